@@ -1,0 +1,331 @@
+#include "GLShape.h"
+#include "GLShapeTable.h"
+
+namespace {
+
+const GLShape* asShape(const GLListItem* item)
+{
+    return static_cast<const GLShape*>(item);
+}
+
+} // namespace
+
+// GLShape -----------------------------------------------------------------------------------
+
+GLShape::GLShape() = default;
+
+GLShape::GLShape(const GLShape& src)
+    : GLListItem(),
+      m_select(src.m_select),
+      m_attr(src.m_attr),
+      m_flag(src.m_flag),
+      m_name(src.m_name),
+      m_note(src.m_note),
+      m_atrcode(src.m_atrcode)
+{
+}
+
+GLShape::~GLShape() = default;
+
+GLShape* GLShape::Clone() const
+{
+    return new GLShape(*this);
+}
+
+bool GLShape::CopyTo(GLShape& target) const
+{
+    if (target.GetID() != GetID())
+        return false;
+    copyto(target);
+    return true;
+}
+
+void GLShape::copyto(GLShape& target) const
+{
+    if (&target == this)
+        return;
+    target.m_flag = m_flag;
+    target.m_name = m_name;
+    target.m_note = m_note;
+    target.m_atrcode = m_atrcode;
+    target.m_select = m_select;
+    target.m_attr = m_attr;
+}
+
+unsigned short GLShape::GetID() const { return 0; }
+const std::wstring& GLShape::GetName() const { return m_name; }
+unsigned GLShape::GetNo() const { return m_number; }
+void GLShape::Draw(Brushwork&) {}
+bool GLShape::Contains(GPoint3d&) const { return false; }
+
+GLShapeGroup* GLShape::GetBelongingGroup() const
+{
+    if (!m_parent)
+        return nullptr;
+    if (m_parent->GetFlag() & GLShapeFlagGroup)
+        return static_cast<GLShapeGroup*>(m_parent);
+    return m_parent->GetBelongingGroup();
+}
+
+GLShapeTable* GLShape::GetBelongingTable() const
+{
+    return m_parent ? m_parent->GetBelongingTable() : nullptr;
+}
+
+const std::wstring& GLShape::GetNote() const { return m_note; }
+const std::wstring& GLShape::GetAtrCode() const { return m_atrcode; }
+void GLShape::SetName(const std::wstring& name) { m_name = name; }
+void GLShape::SetNote(const std::wstring& note) { m_note = note; }
+void GLShape::SetAtrCode(const std::wstring& code) { m_atrcode = code; }
+
+void GLShape::SetParent(GLShape* child)
+{
+    if (child)
+        child->m_parent = m_parent;
+}
+
+GLShape* GLShape::GetNextShape()
+{
+    return const_cast<GLShape*>(static_cast<const GLShape*>(this)->GetNextShape());
+}
+
+const GLShape* GLShape::GetNextShape() const
+{
+    return OwnerList() ? asShape(NextItem()) : nullptr;
+}
+
+GLShape* GLShape::GetPrevShape()
+{
+    return const_cast<GLShape*>(static_cast<const GLShape*>(this)->GetPrevShape());
+}
+
+const GLShape* GLShape::GetPrevShape() const
+{
+    return OwnerList() ? asShape(PrevItem()) : nullptr;
+}
+
+// GLShapeBlock ------------------------------------------------------------------------------
+
+GLShapeBlock::GLShapeBlock() : m_list(new GLList)
+{
+    m_flag = GLShapeFlagBlock;
+}
+
+GLShapeBlock::GLShapeBlock(const GLShapeBlock& src) : GLShape(src), m_list(new GLList)
+{
+    for (const GLListItem* item = src.m_list->Top(); item; item = item->NextItem())
+        if (GLShape* clone = asShape(item)->Clone())
+            if (!AddShape(clone, true))
+                delete clone;
+}
+
+GLShapeBlock::~GLShapeBlock()
+{
+    RemoveAll();
+    delete m_list;
+}
+
+GLShape* GLShapeBlock::Clone() const
+{
+    return new GLShapeBlock(*this);
+}
+
+bool GLShapeBlock::CopyTo(GLShape& target) const
+{
+    if (target.GetID() != GetID())
+        return false;
+    if (&target == this)
+        return true;
+    auto& dst = static_cast<GLShapeBlock&>(target);
+    dst.RemoveAll();
+    for (const GLListItem* item = m_list->Top(); item; item = item->NextItem())
+        if (GLShape* clone = asShape(item)->Clone())
+            if (!dst.AddShape(clone, true))
+                delete clone;
+    return true;
+}
+
+unsigned short GLShapeBlock::GetID() const { return 1; }
+
+GLShapeGroup* GLShapeBlock::GetBelongingGroup() const { return m_group; }
+
+GLShapeTable* GLShapeBlock::GetBelongingTable() const
+{
+    return m_group ? m_group->GetBelongingTable() : nullptr;
+}
+
+void GLShapeBlock::SetParent(GLShape* child)
+{
+    if (!child)
+        return;
+    child->m_parent = this;
+    if (child->m_flag & GLShapeFlagBlock)
+        static_cast<GLShapeBlock*>(child)->m_group = m_group;
+}
+
+int GLShapeBlock::GetCount() const { return m_list->Count(); }
+
+GLShape* GLShapeBlock::TopShape() { return const_cast<GLShape*>(asShape(m_list->Top())); }
+const GLShape* GLShapeBlock::TopShape() const { return asShape(m_list->Top()); }
+GLShape* GLShapeBlock::TailShape() { return const_cast<GLShape*>(asShape(m_list->Tail())); }
+const GLShape* GLShapeBlock::TailShape() const { return asShape(m_list->Tail()); }
+
+GLShape* GLShapeBlock::CreateObject() { return new GLShapeBlock; }
+
+bool GLShapeBlock::AddShape(GLShape* shape, bool atTail, unsigned no)
+{
+    if (!shape || shape->OwnerList() || shape == this)
+        return false;
+    if (atTail)
+        m_list->AddTail(shape);
+    else
+        m_list->AddTop(shape);
+    SetParent(shape);
+    if (GLShapeTable* table = GetBelongingTable())
+        table->addShape(shape, no);
+    return true;
+}
+
+bool GLShapeBlock::AddShape(GLShape* shape, GLShape* after, unsigned no)
+{
+    if (!shape || shape->OwnerList() || shape == this)
+        return false;
+    if (after && after->OwnerList() != m_list)
+        return false;
+    if (!m_list->Insert(after, shape))
+        return false;
+    SetParent(shape);
+    if (GLShapeTable* table = GetBelongingTable())
+        table->addShape(shape, no);
+    return true;
+}
+
+bool GLShapeBlock::AddShape(GLShape* shape, bool atTail)
+{
+    return AddShape(shape, atTail, 0u);
+}
+
+bool GLShapeBlock::RemoveShape(GLShape* shape)
+{
+    if (!shape || shape->OwnerList() != m_list)
+        return false;
+    if (GLShapeTable* table = GetBelongingTable())
+        table->removeShape(shape);
+    m_list->Remove(shape, true);
+    return true;
+}
+
+void GLShapeBlock::RemoveAll()
+{
+    if (GLShapeTable* table = GetBelongingTable())
+        for (GLListItem* item = m_list->Top(); item; item = item->NextItem())
+            table->removeShape(static_cast<GLShape*>(const_cast<GLListItem*>(item)));
+    m_list->RemoveAll();
+}
+
+void GLShapeBlock::Draw(Brushwork& draw)
+{
+    GLShapeTable* table = GetBelongingTable();
+    const GLLayerTable* layers = table ? &table->Property().LayerTable() : nullptr;
+    for (GLListItem* item = m_list->Top(); item; item = item->NextItem()) {
+        auto* child = static_cast<GLShape*>(item);
+        const unsigned flag = child->m_flag;
+        if (flag & GLShapeFlagExcluded)
+            continue;
+        if (!child->m_parent)
+            SetParent(child);
+        if (flag & GLShapeFlagNoDraw)
+            continue;
+        const short layer = child->m_attr.layer;
+        // Without a table there is no layer table to hide a layered child.
+        if (layer == -1 || !layers) {
+            child->Draw(draw);
+            continue;
+        }
+        const int n = layers->count();
+        for (int i = 0; i < n; ++i) {
+            const auto* info = dynamic_cast<const GLLayerInfo*>(layers->get(i));
+            if (info && info->Attribute().layer == layer && info->GetShowFlag()) {
+                child->Draw(draw);
+                break;
+            }
+        }
+    }
+}
+
+// GLShapeGroup ------------------------------------------------------------------------------
+
+GLShapeGroup::GLShapeGroup()
+{
+    m_flag = GLShapeFlagBlock | GLShapeFlagGroup;
+}
+
+GLShapeGroup::GLShapeGroup(const GLShapeGroup& src) : GLShapeBlock(src)
+{
+    m_flag |= GLShapeFlagBlock | GLShapeFlagGroup;
+    // The block constructor attached the clones as a block would; attach them to this group.
+    for (GLListItem* item = GetList()->Top(); item; item = item->NextItem())
+        SetParent(static_cast<GLShape*>(item));
+}
+
+GLShape* GLShapeGroup::Clone() const
+{
+    auto* g = new GLShapeGroup(*this);
+    g->m_table = nullptr;
+    g->m_flag |= GLShapeFlagGroup;
+    CopyTo(*g);
+    return g;
+}
+
+bool GLShapeGroup::CopyTo(GLShape& target) const
+{
+    return GLShapeBlock::CopyTo(target);
+}
+
+unsigned short GLShapeGroup::GetID() const { return 2; }
+
+GLShapeTable* GLShapeGroup::GetBelongingTable() const { return m_table; }
+
+GLShape* GLShapeGroup::CreateObject() { return new GLShapeGroup; }
+
+void GLShapeGroup::SetParent(GLShape* child)
+{
+    if (!child)
+        return;
+    child->m_parent = this;
+    if (child->m_flag & GLShapeFlagBlock) {
+        static_cast<GLShapeBlock*>(child)->m_group = this;
+        if (child->m_flag & GLShapeFlagGroup)
+            static_cast<GLShapeGroup*>(child)->m_table = m_table;
+    }
+}
+
+bool GLShapeGroup::MoveShape(GLShape* shape, GLShape* after)
+{
+    if (!shape || shape->GetBelongingGroup() != this)
+        return false;
+    GLShapeBlock* parent = shape->m_parent;
+    if (!parent || shape->OwnerList() != parent->m_list)
+        return false;
+    if (after == shape)
+        return true;
+    if (after && after->OwnerList() != m_list)
+        return false;
+    GLListItem* prev = shape->PrevItem();
+    parent->m_list->Remove(shape, false);
+    if (!AddShape(shape, after, shape->m_number)) {
+        parent->m_list->Insert(prev, shape);
+        return false;
+    }
+    return true;
+}
+
+bool GLShapeGroup::MoveTop(GLShape* shape)
+{
+    return MoveShape(shape, nullptr);
+}
+
+bool GLShapeGroup::MoveTail(GLShape* shape)
+{
+    return MoveShape(shape, TailShape());
+}

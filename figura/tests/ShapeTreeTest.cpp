@@ -1,0 +1,3 @@
+#include "Figura.h"
+#include <gtest/gtest.h>
+TEST(Placeholder, Builds) { GLShapeDrawing d; EXPECT_EQ(d.GetGroup()->GetCount(), 0); }
