@@ -1,0 +1,597 @@
+#include "VelkoraFileRead.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+#include "VelkoraColumns.h"
+#include "VelkoraKinds.h"
+#include "VelkoraRecordCursor.h"
+#include "VelkoraText.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Diagnostics kept per table; the rest are counted in one closing line.
+constexpr size_t kMaxDiagnostics = 100;
+// Tables above this size are split into pieces parsed on several threads.
+constexpr size_t kSplitBytes = 1u << 20;
+constexpr size_t kMinPieceBytes = 256u << 10;
+
+struct Entry {
+    int id;
+    fs::path path;
+    std::wstring name;
+};
+
+bool Exists(const fs::path& p)
+{
+    std::error_code ec;
+    return fs::exists(p, ec);
+}
+
+bool IsDirectory(const fs::path& p)
+{
+    std::error_code ec;
+    return fs::is_directory(p, ec);
+}
+
+// Wide path text to a native path; '\' counts as a separator.
+fs::path ToPath(std::wstring_view text)
+{
+    std::string bytes = VelkoraToUtf8(text);
+    std::replace(bytes.begin(), bytes.end(), '\\', '/');
+    return fs::path(bytes);
+}
+
+// Last component of a native path, decoded for display ('\' and '/' both separate).
+std::wstring LastComponent(const fs::path& p)
+{
+    const std::string& s = p.native();
+    size_t cut = s.find_last_of("/\\");
+    return VelkoraDecodeText(cut == std::string::npos ? std::string_view(s)
+                                                       : std::string_view(s).substr(cut + 1));
+}
+
+// A native path of folder/name, trying the UTF-8 spelling of name and then its CP932 bytes.
+fs::path FindSpelling(const fs::path& folder, const wchar_t* name)
+{
+    fs::path utf8 = folder / VelkoraToUtf8(name);
+    if (Exists(utf8))
+        return utf8;
+    fs::path cp932 = folder / VelkoraToCp932(name);
+    if (Exists(cp932))
+        return cp932;
+    return utf8;
+}
+
+bool ReadWhole(const fs::path& p, std::string& out)
+{
+    std::FILE* f = std::fopen(p.c_str(), "rb");
+    if (!f)
+        return false;
+    std::error_code ec;
+    auto size = fs::file_size(p, ec);
+    if (!ec && size > 0)
+        out.reserve(static_cast<size_t>(size));
+    char buf[1 << 16];
+    bool ok = true;
+    for (;;) {
+        size_t n = std::fread(buf, 1, sizeof buf, f);
+        out.append(buf, n);
+        if (n < sizeof buf) {
+            ok = !std::ferror(f);
+            break;
+        }
+    }
+    std::fclose(f);
+    return ok;
+}
+
+// idx.csv field splitting: simple quoting, then trimming of white space and quotes.
+std::vector<std::string_view> SplitIndexLine(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    size_t pos = 0;
+    while (pos < line.size()) {
+        size_t from = pos;
+        if (line[pos] == '"') {
+            size_t close = line.find('"', pos + 1);
+            from = close == std::string_view::npos ? line.size() : close;
+        }
+        size_t comma = from >= line.size() ? std::string_view::npos : line.find(',', from);
+        std::string_view field;
+        if (comma == std::string_view::npos) {
+            field = line.substr(pos);
+            pos = line.size();
+        } else {
+            field = line.substr(pos, comma - pos);
+            pos = comma + 1;
+        }
+        auto trim = [&field](const char* set) {
+            size_t b = field.find_first_not_of(set);
+            if (b == std::string_view::npos) {
+                field = {};
+                return;
+            }
+            size_t e = field.find_last_not_of(set);
+            field = field.substr(b, e - b + 1);
+        };
+        trim(" \t\r\n\v\f");
+        trim("\"");
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+// A relative file name that stays inside the folder: no root, no drive, no "..".
+bool IsSafeRelative(const std::string& name)
+{
+    if (name.empty() || name[0] == '/')
+        return false;
+    if (name.size() >= 2 && name[1] == ':')
+        return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t slash = name.find('/', start);
+        if (slash == std::string::npos)
+            slash = name.size();
+        if (name.compare(start, slash - start, "..") == 0 && slash - start == 2)
+            return false;
+        start = slash + 1;
+    }
+    return true;
+}
+
+void Diag(std::vector<VelkoraDiagnostic>& list, VelkoraSeverity sev, std::wstring file, int line,
+          std::wstring reason, int id = 0)
+{
+    list.push_back(VelkoraDiagnostic{sev, std::move(file), line, id, std::move(reason)});
+}
+
+int ThreadCount(int requested)
+{
+    if (requested > 0)
+        return requested;
+    unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : static_cast<int>(n);
+}
+
+template <class F>
+void ParallelFor(size_t n, int threads, F&& fn)
+{
+    const size_t workers = std::min<size_t>(n, static_cast<size_t>(std::max(threads, 1)));
+    if (workers <= 1) {
+        for (size_t i = 0; i < n; ++i)
+            fn(i);
+        return;
+    }
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < n;)
+            fn(i);
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(workers - 1);
+    for (size_t t = 1; t < workers; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+}
+
+// One table on its way from file to container.
+struct Job {
+    fs::path path;
+    int id = 0;
+    VelkoraFileData* data = nullptr;
+    int result = 0;
+    bool pending = false; // records still to be parsed
+    std::string text;
+    size_t recordsBegin = 0;
+    std::wstring name;
+};
+
+// One piece of a table's record lines, parsed on its own.
+struct Piece {
+    Job* job;
+    size_t begin, end; // byte range, starting at a line start
+    std::vector<VKBaseObj*> objects;
+    std::vector<VelkoraDiagnostic> diagnostics; // line numbers relative to the piece
+    int lines = 0;
+};
+
+// Opens and checks one table; leaves records to parse when the result is 0.
+void Prepare(Job& job)
+{
+    if (!job.data) {
+        job.result = VelkoraBadArgument;
+        return;
+    }
+    std::vector<VelkoraDiagnostic>& diags = job.data->Diagnostics();
+    const std::wstring name = LastComponent(job.path);
+    std::error_code ec;
+    fs::file_status st = fs::status(job.path, ec);
+    if (!fs::exists(st)) {
+        Diag(diags, VelkoraSeverity::Error, name, 0, L"file missing");
+        job.result = VelkoraMissing;
+        return;
+    }
+    if (fs::is_directory(st)) {
+        Diag(diags, VelkoraSeverity::Error, name, 0, L"cannot open: is a directory");
+        job.result = VelkoraCannotOpen;
+        return;
+    }
+    if (!ReadWhole(job.path, job.text)) {
+        Diag(diags, VelkoraSeverity::Error, name, 0, L"cannot open or read the file");
+        job.text.clear();
+        job.result = VelkoraCannotOpen;
+        return;
+    }
+    if (job.text.empty()) {
+        Diag(diags, VelkoraSeverity::Error, name, 0, L"empty file: no header line");
+        job.result = VelkoraBadArgument;
+        return;
+    }
+    job.data->FileName() = name;
+    job.name = name;
+    if (!VelkoraIsTableKind(job.id)) {
+        Diag(diags, VelkoraSeverity::Error, name, 0,
+             L"file type id " + std::to_wstring(job.id) + L" has no table");
+        job.text.clear();
+        job.result = VelkoraBadKind;
+        return;
+    }
+    size_t lf = job.text.find('\n');
+    job.recordsBegin = lf == std::string::npos ? job.text.size() : lf + 1;
+    if (const void* found = std::memchr(job.text.data(), '\0', job.text.size())) {
+        const char* text = job.text.data();
+        const char* nul = static_cast<const char*>(found);
+        int line = 1 + static_cast<int>(std::count(text, nul, '\n'));
+        Diag(diags, VelkoraSeverity::Warning, name, line, L"NUL byte: binary data in a text table");
+    }
+    job.result = VelkoraOk;
+    job.pending = true;
+}
+
+void SplitIntoPieces(Job& job, int threads, std::vector<Piece>& pieces)
+{
+    const size_t begin = job.recordsBegin, end = job.text.size();
+    if (begin >= end)
+        return;
+    size_t count = 1;
+    if (threads > 1 && end - begin > kSplitBytes)
+        count = std::min<size_t>(static_cast<size_t>(threads) * 4, (end - begin) / kMinPieceBytes + 1);
+    const size_t step = (end - begin) / count + 1;
+    size_t from = begin;
+    while (from < end) {
+        size_t to = from + step;
+        if (to >= end) {
+            to = end;
+        } else {
+            const void* lf = std::memchr(job.text.data() + to, '\n', end - to);
+            to = lf ? static_cast<size_t>(static_cast<const char*>(lf) - job.text.data()) + 1 : end;
+        }
+        pieces.push_back(Piece{&job, from, to, {}, {}, 0});
+        from = to;
+    }
+}
+
+void ParsePiece(Piece& piece)
+{
+    const Job& job = *piece.job;
+    const char* p = job.text.data() + piece.begin;
+    const char* end = job.text.data() + piece.end;
+    const int columns = static_cast<int>(VelkoraColumns(job.id).size());
+    piece.objects.reserve(static_cast<size_t>((end - p) / 24 + 1));
+    while (p < end) {
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        const char* lineEnd = lf ? lf : end;
+        ++piece.lines;
+        VelkoraRecordCursor cursor(p, lineEnd);
+        VKBaseObj* obj = VelkoraParseRecord(job.id, cursor);
+        piece.objects.push_back(obj);
+        if (cursor.Missing() > 0 && piece.diagnostics.size() < kMaxDiagnostics + 1) {
+            const bool blank = lineEnd == p || (lineEnd == p + 1 && *p == '\r');
+            Diag(piece.diagnostics, VelkoraSeverity::Warning, job.name, piece.lines,
+                 blank ? std::wstring(L"empty line")
+                       : L"line has " + std::to_wstring(columns - cursor.Missing()) + L" of " +
+                             std::to_wstring(columns) + L" fields; the rest read as 0",
+                 obj ? obj->ID() : 0);
+        }
+        p = lf ? lf + 1 : end;
+    }
+}
+
+// Appends the parsed pieces of one job in order and finishes its container.
+void Finish(Job& job, std::vector<Piece*>& pieces)
+{
+    VelkoraFileData& data = *job.data;
+    size_t total = 0;
+    for (Piece* piece : pieces)
+        total += piece->objects.size();
+    data.Reserve(static_cast<int>(std::min<size_t>(total, INT32_MAX)));
+    int lineBase = 1; // the header
+    size_t dropped = 0;
+    for (Piece* piece : pieces) {
+        for (VKBaseObj* o : piece->objects)
+            data.Add(o);
+        piece->objects.clear();
+        for (VelkoraDiagnostic& d : piece->diagnostics) {
+            if (data.Diagnostics().size() >= kMaxDiagnostics) {
+                ++dropped;
+                continue;
+            }
+            d.Line += lineBase;
+            data.Diagnostics().push_back(std::move(d));
+        }
+        lineBase += piece->lines;
+    }
+    if (dropped > 0)
+        Diag(data.Diagnostics(), VelkoraSeverity::Warning, job.name, 0,
+             L"further diagnostics left out");
+    data.ID() = job.id;
+    job.text.clear();
+    job.text.shrink_to_fit();
+}
+
+void RunJobs(std::vector<Job>& jobs, int threads)
+{
+    threads = ThreadCount(threads);
+    ParallelFor(jobs.size(), threads, [&](size_t i) { Prepare(jobs[i]); });
+    std::vector<Piece> pieces;
+    for (Job& job : jobs)
+        if (job.pending)
+            SplitIntoPieces(job, threads, pieces);
+    // Largest pieces first keeps the threads busy to the end.
+    std::vector<size_t> order(pieces.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return pieces[a].end - pieces[a].begin > pieces[b].end - pieces[b].begin;
+    });
+    ParallelFor(order.size(), threads, [&](size_t i) { ParsePiece(pieces[order[i]]); });
+    std::vector<std::vector<Piece*>> byJob(jobs.size());
+    for (Piece& piece : pieces)
+        byJob[static_cast<size_t>(piece.job - jobs.data())].push_back(&piece);
+    ParallelFor(jobs.size(), threads, [&](size_t i) {
+        if (jobs[i].pending)
+            Finish(jobs[i], byJob[i]);
+    });
+}
+
+} // namespace
+
+struct VelkoraFileRead::Impl {
+    std::vector<Entry> entries;
+    std::vector<VelkoraDiagnostic> diagnostics;
+    int threads = 0;
+
+    void List(int id, fs::path path)
+    {
+        entries.push_back(Entry{id, path, LastComponent(path)});
+    }
+
+    void ListPrimitives(const fs::path& folder)
+    {
+        for (const VelkoraTableEntry& t : VelkoraPrimitiveTables()) {
+            fs::path p = folder / VelkoraToUtf8(t.FileName);
+            if (t.FileTypeId == 1 || Exists(p))
+                List(t.FileTypeId, p);
+        }
+    }
+
+    // Checks the folder argument; returns 0 or 1 and sets folder.
+    int CheckFolder(const wchar_t* text, fs::path& folder)
+    {
+        if (!text || !*text) {
+            Diag(diagnostics, VelkoraSeverity::Error, L"", 0, L"no folder given");
+            return VelkoraNoFolder;
+        }
+        folder = ToPath(text);
+        if (!IsDirectory(folder)) {
+            Diag(diagnostics, VelkoraSeverity::Error, text, 0, L"not an existing folder");
+            return VelkoraNoFolder;
+        }
+        return VelkoraOk;
+    }
+};
+
+VelkoraFileRead::VelkoraFileRead() : m(new Impl) {}
+
+VelkoraFileRead::~VelkoraFileRead()
+{
+    delete m;
+}
+
+int VelkoraFileRead::SetSelectFolder(const wchar_t* folderText)
+{
+    fs::path folder;
+    if (int r = m->CheckFolder(folderText, folder))
+        return r;
+    const fs::path idx = folder / "idx.csv";
+    if (!Exists(idx)) {
+        Diag(m->diagnostics, VelkoraSeverity::Error, L"idx.csv", 0, L"file missing");
+        return VelkoraMissing;
+    }
+    std::string text;
+    if (IsDirectory(idx) || !ReadWhole(idx, text)) {
+        Diag(m->diagnostics, VelkoraSeverity::Error, L"idx.csv", 0, L"cannot open the file");
+        return VelkoraCannotOpen;
+    }
+    if (!Exists(folder / "point.csv")) {
+        Diag(m->diagnostics, VelkoraSeverity::Error, L"point.csv", 0, L"file missing");
+        return VelkoraNoPoint;
+    }
+    m->ListPrimitives(folder);
+
+    std::string_view rest(text);
+    int lineNo = 0;
+    while (!rest.empty()) {
+        size_t lf = rest.find('\n');
+        std::string_view line = rest.substr(0, lf);
+        rest = lf == std::string_view::npos ? std::string_view() : rest.substr(lf + 1);
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (lineNo == 1 || line.empty())
+            continue;
+        std::vector<std::string_view> fields = SplitIndexLine(line);
+        if (fields.size() < 3) {
+            Diag(m->diagnostics, VelkoraSeverity::Warning, L"idx.csv", lineNo,
+                 L"fewer than three fields: line skipped");
+            continue;
+        }
+        const std::wstring code = VelkoraDecodeText(fields[1]);
+        const int id = VelkoraCodeToFileTypeId(code);
+        if (id < 0) {
+            Diag(m->diagnostics, VelkoraSeverity::Error, L"idx.csv", lineNo,
+                 L"unknown code \"" + code + L"\": listing ends here");
+            return VelkoraBadKind;
+        }
+        std::string name(fields[2]);
+        std::replace(name.begin(), name.end(), '\\', '/');
+        const std::wstring shown = VelkoraDecodeText(name);
+        if (!IsSafeRelative(name)) {
+            Diag(m->diagnostics, VelkoraSeverity::Warning, L"idx.csv", lineNo,
+                 L"refused path \"" + shown + L"\": not inside the folder; line skipped");
+            continue;
+        }
+        fs::path p = folder / name;
+        if (!Exists(p) && !VelkoraIsUtf8(name)) {
+            fs::path utf8 = folder / VelkoraToUtf8(shown);
+            if (Exists(utf8))
+                p = utf8;
+        }
+        m->List(id, p);
+    }
+    return VelkoraOk;
+}
+
+int VelkoraFileRead::SetSelectFolderByNames(const wchar_t* folderText)
+{
+    fs::path folder;
+    if (int r = m->CheckFolder(folderText, folder))
+        return r;
+    if (!Exists(folder / "point.csv")) {
+        Diag(m->diagnostics, VelkoraSeverity::Error, L"point.csv", 0, L"file missing");
+        return VelkoraNoPoint;
+    }
+    m->ListPrimitives(folder);
+    for (const VelkoraTableEntry& t : VelkoraTableListByNames()) {
+        fs::path p = folder / VelkoraToUtf8(t.FileName);
+        if (Exists(p))
+            m->List(t.FileTypeId, p);
+    }
+    return VelkoraOk;
+}
+
+int VelkoraFileRead::SetSelectFolder100(const wchar_t* folderText)
+{
+    fs::path folder;
+    if (int r = m->CheckFolder(folderText, folder))
+        return r;
+    for (const VelkoraTableEntry& t : VelkoraTableList100()) {
+        fs::path p = FindSpelling(folder, t.FileName);
+        m->entries.push_back(Entry{t.FileTypeId, p, t.FileName});
+    }
+    return VelkoraOk;
+}
+
+int VelkoraFileRead::GetCount() const
+{
+    return static_cast<int>(m->entries.size());
+}
+
+int VelkoraFileRead::GetFileID(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return -1;
+    return m->entries[static_cast<size_t>(index)].id;
+}
+
+fs::path VelkoraFileRead::GetFilePath(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return {};
+    return m->entries[static_cast<size_t>(index)].path;
+}
+
+std::wstring VelkoraFileRead::GetFileName(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return {};
+    return m->entries[static_cast<size_t>(index)].name;
+}
+
+int VelkoraFileRead::ReadFile(int index, VelkoraFileData* data) const
+{
+    if (index < 0 || index >= GetCount())
+        return VelkoraBadArgument;
+    const Entry& e = m->entries[static_cast<size_t>(index)];
+    return ReadFile(e.path, e.id, data);
+}
+
+int VelkoraFileRead::ReadFile(const wchar_t* path, int fileTypeId, VelkoraFileData* data) const
+{
+    if (!data)
+        return VelkoraBadArgument;
+    fs::path p = ToPath(path ? path : L"");
+    // A Japanese table name may be stored in its CP932 spelling.
+    if (!Exists(p) && p.has_filename()) {
+        std::wstring name = VelkoraDecodeText(p.filename().native());
+        std::string cp932 = VelkoraToCp932(name);
+        if (cp932 != p.filename().native()) {
+            fs::path alt = p.parent_path() / cp932;
+            if (Exists(alt))
+                p = alt;
+        }
+    }
+    return ReadFile(p, fileTypeId, data);
+}
+
+int VelkoraFileRead::ReadFile(const fs::path& path, int fileTypeId, VelkoraFileData* data) const
+{
+    std::vector<Job> jobs(1);
+    jobs[0].path = path;
+    jobs[0].id = fileTypeId;
+    jobs[0].data = data;
+    RunJobs(jobs, m->threads);
+    return jobs[0].result;
+}
+
+std::vector<int> VelkoraFileRead::ReadAll(VelkoraFileData* const* tables, int count, int threads) const
+{
+    std::vector<int> results(static_cast<size_t>(std::max(count, 0)), VelkoraBadArgument);
+    std::vector<Job> jobs;
+    std::vector<size_t> slot;
+    for (int i = 0; i < count && tables; ++i) {
+        if (!tables[i] || i >= GetCount())
+            continue;
+        Job job;
+        job.path = m->entries[static_cast<size_t>(i)].path;
+        job.id = m->entries[static_cast<size_t>(i)].id;
+        job.data = tables[i];
+        jobs.push_back(std::move(job));
+        slot.push_back(static_cast<size_t>(i));
+    }
+    RunJobs(jobs, threads);
+    for (size_t j = 0; j < jobs.size(); ++j)
+        results[slot[j]] = jobs[j].result;
+    return results;
+}
+
+void VelkoraFileRead::SetThreadCount(int threads)
+{
+    m->threads = std::max(threads, 0);
+}
+
+const std::vector<VelkoraDiagnostic>& VelkoraFileRead::GetDiagnostics() const
+{
+    return m->diagnostics;
+}

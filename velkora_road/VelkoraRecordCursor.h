@@ -1,0 +1,71 @@
+// Walks the fields of one record line (internal to the reader).
+#pragma once
+
+#include <string>
+
+#include "VelkoraNumber.h"
+#include "VelkoraText.h"
+
+class VKBaseObj;
+
+class VelkoraRecordCursor {
+public:
+    // [begin, end) is the line without its LF.
+    VelkoraRecordCursor(const char* begin, const char* end) : m_p(begin), m_end(end) {}
+
+    int Int()
+    {
+        const char *b, *e;
+        Next(b, e);
+        return VelkoraParseInt(b, e);
+    }
+    double Real()
+    {
+        const char *b, *e;
+        Next(b, e);
+        return VelkoraParseReal(b, e);
+    }
+    char Char()
+    {
+        const char *b, *e;
+        Next(b, e);
+        return b < e ? *b : '\0';
+    }
+    std::wstring Text()
+    {
+        const char *b, *e;
+        Next(b, e);
+        return VelkoraDecodeText(std::string_view(b, static_cast<size_t>(e - b)));
+    }
+    // Number of fields asked for that the line did not have.
+    int Missing() const { return m_missing; }
+
+private:
+    // The next field [b, e): up to a comma, CR or the line end. A field the line lacks is
+    // empty; the position never moves back or into another field.
+    void Next(const char*& b, const char*& e)
+    {
+        const char* p = m_p;
+        if (p >= m_end || *p == '\r') {
+            if (!m_afterComma)
+                ++m_missing;
+            m_afterComma = false;
+            b = e = p;
+            return;
+        }
+        b = p;
+        while (p < m_end && *p != ',' && *p != '\r')
+            ++p;
+        e = p;
+        m_afterComma = p < m_end && *p == ',';
+        m_p = m_afterComma ? p + 1 : p;
+    }
+
+    const char* m_p;
+    const char* m_end;
+    bool m_afterComma = false;
+    int m_missing = 0;
+};
+
+// Makes the object of one record line of the kind (defined with the column tables).
+VKBaseObj* VelkoraParseRecord(int fileTypeId, VelkoraRecordCursor& c);
