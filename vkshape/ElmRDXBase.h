@@ -1,0 +1,97 @@
+#pragma once
+// Element base class and the two blocks that group the elements of a load.
+
+#include <memory>
+#include <string>
+
+#include "VKVFigura.h"
+
+// A map element: a figure built from one map object.
+class ElmRDXBase : public VKVFigura
+{
+public:
+    ElmRDXBase();
+    ElmRDXBase(const ElmRDXBase& src);
+    ~ElmRDXBase() override;
+
+    GLShape* Clone() const override;
+    bool CopyTo(GLShape& target) const override;
+    unsigned short GetID() const override;
+
+    // ID of the map object the element was built from
+    int& RDXID() { return m_rdxId; }
+    const int& RDXID() const { return m_rdxId; }
+
+private:
+    int m_rdxId = 0;
+};
+
+// The elements of one feature kind and type.
+class ElementRDXDataBlock : public GLShapeBlock
+{
+public:
+    ElementRDXDataBlock(const std::wstring& name, int blockDataId, bool listDraw, bool typed,
+                        int blockDataType);
+    ElementRDXDataBlock(const ElementRDXDataBlock& src);
+    ~ElementRDXDataBlock() override;
+
+    GLShape* Clone() const override;
+    bool CopyTo(GLShape& target) const override;
+    unsigned short GetID() const override;
+    void Draw(Brushwork& draw) override;
+
+    int GetBlockDataId() const;
+    int GetBlockDataType() const;
+    bool IsTyped() const;
+
+    void SetListDraw(bool listDraw);
+    bool IsListDraw() const;
+
+    VKVGLShapeAttr& VkvAttribute();
+    const VKVGLShapeAttr& VkvAttribute() const;
+
+    // true shows the block, false hides it
+    void SetDraw(bool show);
+    bool IsDrawFlag() const;
+
+    // Gives every figure of the block the colour c; the block's own
+    // attribute keeps its colour.
+    void SetDataColor(const BrushworkColorData& c);
+
+    void SetFileName(const std::wstring& fileName);
+    const std::wstring& GetFileName() const;
+
+private:
+    struct Record;
+    std::unique_ptr<Record> m_rec;
+};
+
+// The data blocks of one load.
+class ElmRDXFolderBlock : public GLShapeBlock
+{
+public:
+    ElmRDXFolderBlock();
+    ElmRDXFolderBlock(const ElmRDXFolderBlock& src);
+    ~ElmRDXFolderBlock() override;
+
+    GLShape* Clone() const override;
+    bool CopyTo(GLShape& target) const override;
+    unsigned short GetID() const override;
+    void Draw(Brushwork& draw) override;
+
+    GLProperty& Property();
+    const GLProperty& Property() const;
+    // index of a new shown layer called name in the folder's own layer table
+    short AddLayer(const std::wstring& name);
+
+    void SetListDraw(bool listDraw);
+    bool IsListDraw() const;
+
+    bool IsDrawFlag() const;
+    // true shows the folder, false hides it
+    void SetDraw(bool show);
+
+private:
+    struct Record;
+    std::unique_ptr<Record> m_rec;
+};

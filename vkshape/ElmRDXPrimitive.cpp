@@ -1,0 +1,439 @@
+#include "ElmRDXPrimitive.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "VKVColor.h"
+
+// Copy constructor, destructor, Clone and GetID of an element class.
+#define VKV_SHAPE_COMMON(Cls, Base, Id)                                 \
+    Cls::~Cls() = default;                                              \
+    GLShape* Cls::Clone() const { return new Cls(*this); }              \
+    unsigned short Cls::GetID() const { return Id; }
+
+// First lines of CopyTo: fail without touching the target when it is not
+// of this class, else copy the base part.
+#define VKV_COPY_BEGIN(Cls, Base)                                       \
+    auto* t = dynamic_cast<Cls*>(&target);                              \
+    if (!t || target.GetID() != GetID() || !Base::CopyTo(target))       \
+        return false;
+
+namespace {
+
+constexpr double kStraightRadius = 90000000000.0;
+
+} // namespace
+
+// ------------------------------------------------------------ Point3dCircle
+
+Point3dCircle::Point3dCircle() = default;
+Point3dCircle::Point3dCircle(const Point3dCircle& src) = default;
+Point3dCircle& Point3dCircle::operator=(const Point3dCircle& src) = default;
+Point3dCircle::~Point3dCircle() = default;
+void Point3dCircle::Reset() { m_points.clear(); }
+
+// -------------------------------------------------------------- ElmRDXPoint
+
+ElmRDXPoint::ElmRDXPoint() = default;
+ElmRDXPoint::ElmRDXPoint(const ElmRDXPoint& src) = default;
+VKV_SHAPE_COMMON(ElmRDXPoint, ElmRDXBase, VKV_ID_POINT)
+
+bool ElmRDXPoint::CopyTo(GLShape& target) const
+{
+    VKV_COPY_BEGIN(ElmRDXPoint, ElmRDXBase)
+    t->m_b = m_b;
+    t->m_l = m_l;
+    t->m_h = m_h;
+    t->m_bx = m_bx;
+    t->m_ly = m_ly;
+    t->m_ref = m_ref;
+    t->m_mcode1 = m_mcode1;
+    t->m_mcode2 = m_mcode2;
+    t->m_mcode3 = m_mcode3;
+    t->m_npoint = m_npoint;
+    return true;
+}
+
+void ElmRDXPoint::Draw(Brushwork& draw) { draw.DrawPoint(m_npoint); }
+
+GPoint3d ElmRDXPoint::GetPoint() const { return GPoint3d(m_bx, m_ly, m_h); }
+
+// --------------------------------------------------------------- ElmRDXLine
+
+ElmRDXLine::ElmRDXLine() = default;
+ElmRDXLine::ElmRDXLine(const ElmRDXLine& src) = default;
+VKV_SHAPE_COMMON(ElmRDXLine, ElmRDXBase, VKV_ID_LINE)
+
+bool ElmRDXLine::CopyTo(GLShape& target) const
+{
+    VKV_COPY_BEGIN(ElmRDXLine, ElmRDXBase)
+    m_bp.CopyTo(t->m_bp);
+    m_fp.CopyTo(t->m_fp);
+    return true;
+}
+
+void ElmRDXLine::Draw(Brushwork& draw)
+{
+    draw.DrawLine(m_bp.GetNPoint(), m_fp.GetNPoint());
+    if (IsArrowFlag())
+        DrawArrow(draw);
+}
+
+void ElmRDXLine::DrawArrow(Brushwork& draw)
+{
+    const GPoint3d* a = VkvAttribute().arrowPoint;
+    draw.DrawTriangle(a[0], a[1], a[2]);
+}
+
+bool ElmRDXLine::CheckBFPoint() const { return m_bp.GetPoint() == m_fp.GetPoint(); }
+
+bool ElmRDXLine::CheckDistance(double d) const
+{
+    GPoint3d diff = m_fp.GetPoint();
+    diff -= m_bp.GetPoint();
+    return d > diff.Length();
+}
+
+// --------------------------------------------------------------- ElmRDXArea
+
+ElmRDXArea::ElmRDXArea() = default;
+ElmRDXArea::ElmRDXArea(const ElmRDXArea& src) = default;
+VKV_SHAPE_COMMON(ElmRDXArea, ElmRDXBase, VKV_ID_AREA)
+
+bool ElmRDXArea::CopyTo(GLShape& target) const
+{
+    VKV_COPY_BEGIN(ElmRDXArea, ElmRDXBase)
+    if (t == this)
+        return true;
+    t->m_lines.clear();
+    t->m_lines.reserve(m_lines.size());
+    for (const ElmRDXLine& line : m_lines)
+        t->m_lines.push_back(line);
+    return true;
+}
+
+void ElmRDXArea::Draw(Brushwork& draw)
+{
+    if (m_lines.size() < 3)
+        return;
+    for (ElmRDXLine& line : m_lines)
+        line.Draw(draw);
+    draw.DrawLine(m_lines.back().FPID().GetNPoint(), m_lines.front().BPID().GetNPoint());
+}
+
+void ElmRDXArea::SetFlagEx(unsigned flag)
+{
+    for (ElmRDXLine& line : m_lines)
+        line.SetFlagEx(flag);
+    ElmRDXBase::SetFlagEx(flag);
+}
+
+void ElmRDXArea::ClearFlagEx(unsigned flag)
+{
+    for (ElmRDXLine& line : m_lines)
+        line.ClearFlagEx(flag);
+    ElmRDXBase::ClearFlagEx(flag);
+}
+
+void ElmRDXArea::Add(const ElmRDXLine& line) { m_lines.push_back(line); }
+void ElmRDXArea::Clear() { m_lines.clear(); }
+int ElmRDXArea::GetCount() const { return static_cast<int>(m_lines.size()); }
+
+ElmRDXLine* ElmRDXArea::Get(int i)
+{
+    return (i < 0 || i >= GetCount()) ? nullptr : &m_lines[static_cast<size_t>(i)];
+}
+
+const ElmRDXLine* ElmRDXArea::Get(int i) const
+{
+    return (i < 0 || i >= GetCount()) ? nullptr : &m_lines[static_cast<size_t>(i)];
+}
+
+ElmRDXLine* ElmRDXArea::GetSLID() { return m_lines.empty() ? nullptr : &m_lines.front(); }
+ElmRDXLine* ElmRDXArea::GetELID() { return m_lines.empty() ? nullptr : &m_lines.back(); }
+
+// ------------------------------------------------------------- ElmRDXVector
+
+ElmRDXVector::ElmRDXVector() = default;
+ElmRDXVector::ElmRDXVector(const ElmRDXVector& src) = default;
+VKV_SHAPE_COMMON(ElmRDXVector, ElmRDXBase, VKV_ID_VECTOR)
+
+bool ElmRDXVector::CopyTo(GLShape& target) const
+{
+    VKV_COPY_BEGIN(ElmRDXVector, ElmRDXBase)
+    m_pid.CopyTo(t->m_pid);
+    t->m_hang = m_hang;
+    t->m_vang = m_vang;
+    t->m_circle = m_circle;
+    t->m_distPoint = m_distPoint;
+    return true;
+}
+
+void ElmRDXVector::Draw(Brushwork& draw) { m_pid.Draw(draw); }
+
+void ElmRDXVector::DrawSupportVector(Brushwork& draw)
+{
+    draw.DrawLine(m_pid.GetNPoint(), m_distPoint);
+}
+
+void ElmRDXVector::DrawSupportCircle(Brushwork& draw)
+{
+    const std::vector<GPoint3d>& ring = m_circle.Points();
+    const size_t n = ring.size();
+    if (n < 2)
+        return;
+    for (size_t i = 1; i < n; ++i)
+        draw.DrawLine(ring[i - 1], ring[i]);
+    draw.DrawLine(ring[0], ring[n - 1]);
+}
+
+void ElmRDXVector::DrawFillCircle(Brushwork& draw)
+{
+    draw.SetPolygonMode(Brushwork::FaceBoth, Brushwork::ModeFill);
+    const std::vector<GPoint3d>& ring = m_circle.Points();
+    const size_t n = ring.size();
+    if (n < 2)
+        return;
+    const GPoint3d& c = m_pid.GetNPoint();
+    draw.DrawTriangle(c, ring[0], ring[n - 1]);
+    for (size_t i = 1; i < n; ++i)
+        draw.DrawTriangle(c, ring[i - 1], ring[i]);
+}
+
+// --------------------------------------------------------------- ElmRDXPole
+
+ElmRDXPole::ElmRDXPole() = default;
+ElmRDXPole::ElmRDXPole(const ElmRDXPole& src) = default;
+VKV_SHAPE_COMMON(ElmRDXPole, ElmRDXBase, VKV_ID_POLE)
+
+bool ElmRDXPole::CopyTo(GLShape& target) const
+{
+    VKV_COPY_BEGIN(ElmRDXPole, ElmRDXBase)
+    m_vid.CopyTo(t->m_vid);
+    t->m_length = m_length;
+    t->m_dim = m_dim;
+    t->m_start = m_start;
+    t->m_end = m_end;
+    return true;
+}
+
+void ElmRDXPole::Draw(Brushwork&) {}
+
+// Both rings are walked up to the shorter one's length, so rings of unequal
+// size never read past an end.
+void ElmRDXPole::DrawSupport(Brushwork& draw)
+{
+    const std::vector<GPoint3d>& s = m_start.Points();
+    const std::vector<GPoint3d>& e = m_end.Points();
+    const size_t n = std::min(s.size(), e.size());
+    if (n < 2)
+        return;
+    for (size_t i = 0; i + 1 < n; ++i) {
+        draw.DrawLine(s[i], s[i + 1]);
+        draw.DrawLine(e[i], e[i + 1]);
+        draw.DrawLine(s[i + 1], e[i + 1]);
+    }
+    draw.DrawLine(s[0], s[n - 1]);
+    draw.DrawLine(e[0], e[n - 1]);
+    draw.DrawLine(s[0], e[0]);
+}
+
+void ElmRDXPole::DrawFill(Brushwork& draw)
+{
+    const std::vector<GPoint3d>& s = m_start.Points();
+    const std::vector<GPoint3d>& e = m_end.Points();
+    const size_t n = std::min(s.size(), e.size());
+    if (n == 0)
+        return;
+    auto normal = [](const GPoint3d& p, const GPoint3d& centre) {
+        GPoint3d d = p;
+        d -= centre;
+        d.ToUnit();
+        return d;
+    };
+    std::vector<GPoint3d> points;
+    std::vector<GPoint3d> normals;
+    points.reserve(2 * n + 2);
+    normals.reserve(2 * n + 2);
+    for (size_t i = 0; i <= n; ++i) {
+        const size_t k = i % n;
+        points.push_back(s[k]);
+        normals.push_back(normal(s[k], m_start.Center()));
+        points.push_back(e[k]);
+        normals.push_back(normal(e[k], m_end.Center()));
+    }
+    draw.DrawTriangle(points.data(), normals.data(), static_cast<int>(points.size()));
+}
+
+// ---------------------------------------------------------------- ElmRDXBox
+
+ElmRDXBox::ElmRDXBox() = default;
+ElmRDXBox::ElmRDXBox(const ElmRDXBox& src) = default;
+VKV_SHAPE_COMMON(ElmRDXBox, ElmRDXBase, VKV_ID_BOX)
+
+bool ElmRDXBox::CopyTo(GLShape& target) const
+{
+    VKV_COPY_BEGIN(ElmRDXBox, ElmRDXBase)
+    for (int i = 0; i < 4; ++i) {
+        m_pid[i].CopyTo(t->m_pid[i]);
+        m_top[i].CopyTo(t->m_top[i]);
+    }
+    t->m_heigth = m_heigth;
+    return true;
+}
+
+void ElmRDXBox::Draw(Brushwork&) {}
+
+// ------------------------------------------------------------- ElmRDXDtlane
+
+ElmRDXDtlane::ElmRDXDtlane() = default;
+ElmRDXDtlane::ElmRDXDtlane(const ElmRDXDtlane& src) = default;
+VKV_SHAPE_COMMON(ElmRDXDtlane, ElmRDXBase, VKV_ID_DTLANE)
+
+bool ElmRDXDtlane::CopyTo(GLShape& target) const
+{
+    VKV_COPY_BEGIN(ElmRDXDtlane, ElmRDXBase)
+    t->m_dist = m_dist;
+    m_pid.CopyTo(t->m_pid);
+    t->m_dir = m_dir;
+    t->m_apara = m_apara;
+    t->m_r = m_r;
+    t->m_slope = m_slope;
+    t->m_cant = m_cant;
+    t->m_lw = m_lw;
+    t->m_rw = m_rw;
+    t->m_pointL = m_pointL;
+    t->m_pointR = m_pointR;
+    return true;
+}
+
+void ElmRDXDtlane::Draw(Brushwork& draw)
+{
+    draw.SetPointSize(5.0f);
+    if (!IsPeculiarFlag())
+        draw.SetColor(VkvAttribute().color);
+    else if (Ortho::IsNear(m_r, kStraightRadius))
+        draw.SetColor(vkvColor(255, 255, 255, 255));   // straight
+    else if (Ortho::IsNearZero(m_apara))
+        draw.SetColor(vkvColor(255, 0, 255, 0));       // circular arc
+    else
+        draw.SetColor(vkvColor(255, 0, 0, 255));       // transition curve
+    m_pid.Draw(draw);
+}
+
+// -------------------------------------------------------- ElmRDXDtlaneArray
+
+ElmRDXDtlaneArray::ElmRDXDtlaneArray() = default;
+ElmRDXDtlaneArray::ElmRDXDtlaneArray(const ElmRDXDtlaneArray& src) = default;
+VKV_SHAPE_COMMON(ElmRDXDtlaneArray, ElmRDXBase, VKV_ID_DTLANEARRAY)
+
+bool ElmRDXDtlaneArray::CopyTo(GLShape& target) const
+{
+    VKV_COPY_BEGIN(ElmRDXDtlaneArray, ElmRDXBase)
+    t->m_stations = m_stations;
+    return true;
+}
+
+void ElmRDXDtlaneArray::Draw(Brushwork& draw)
+{
+    draw.SetColor(VkvAttribute().color);
+    draw.SetLineWidth(VkvAttribute().lineWidth);
+    if (m_stations.size() < 2)
+        return;
+    for (size_t i = 1; i < m_stations.size(); ++i) {
+        if (m_stations[i - 1] && m_stations[i])
+            draw.DrawLine(m_stations[i - 1]->PID().GetNPoint(), m_stations[i]->PID().GetNPoint());
+    }
+    for (ElmRDXDtlane* station : m_stations) {
+        if (station)
+            station->Draw(draw);
+    }
+}
+
+void ElmRDXDtlaneArray::Add(ElmRDXDtlane* station) { m_stations.push_back(station); }
+void ElmRDXDtlaneArray::Clear() { m_stations.clear(); }
+int ElmRDXDtlaneArray::GetCount() const { return static_cast<int>(m_stations.size()); }
+
+ElmRDXDtlane* ElmRDXDtlaneArray::Get(int i) const
+{
+    return (i < 0 || i >= GetCount()) ? nullptr : m_stations[static_cast<size_t>(i)];
+}
+
+// --------------------------------------------------------------- ElmRDXNode
+
+ElmRDXNode::ElmRDXNode() = default;
+ElmRDXNode::ElmRDXNode(const ElmRDXNode& src) = default;
+VKV_SHAPE_COMMON(ElmRDXNode, ElmRDXBase, VKV_ID_NODE)
+
+bool ElmRDXNode::CopyTo(GLShape& target) const
+{
+    VKV_COPY_BEGIN(ElmRDXNode, ElmRDXBase)
+    m_pid.CopyTo(t->m_pid);
+    return true;
+}
+
+void ElmRDXNode::Draw(Brushwork& draw)
+{
+    draw.SetPointSize(5.0f);
+    draw.SetColor(VkvAttribute().color);
+    m_pid.Draw(draw);
+}
+
+// --------------------------------------------------------------- ElmRDXLane
+
+ElmRDXLane::ElmRDXLane() = default;
+ElmRDXLane::ElmRDXLane(const ElmRDXLane& src) = default;
+VKV_SHAPE_COMMON(ElmRDXLane, ElmRDXBase, VKV_ID_LANE)
+
+bool ElmRDXLane::CopyTo(GLShape& target) const
+{
+    VKV_COPY_BEGIN(ElmRDXLane, ElmRDXBase)
+    t->m_noDtlane = m_noDtlane;
+    t->m_noBLID = m_noBLID;
+    t->m_noFLID = m_noFLID;
+    t->m_noBNID = m_noBNID;
+    t->m_noFNID = m_noFNID;
+    t->m_jct = m_jct;
+    t->m_noBLID2 = m_noBLID2;
+    t->m_noBLID3 = m_noBLID3;
+    t->m_noBLID4 = m_noBLID4;
+    t->m_noFLID2 = m_noFLID2;
+    t->m_noFLID3 = m_noFLID3;
+    t->m_noFLID4 = m_noFLID4;
+    t->m_noClossID = m_noClossID;
+    t->m_span = m_span;
+    t->m_lcnt = m_lcnt;
+    t->m_lno = m_lno;
+    t->m_noDereDB = m_noDereDB;
+    return true;
+}
+
+void ElmRDXLane::Draw(Brushwork& draw)
+{
+    draw.SetColor(VkvAttribute().color);
+    draw.SetLineWidth(VkvAttribute().lineWidth);
+    if (GLShapeTable* table = GetBelongingTable()) {
+        auto* back = dynamic_cast<ElmRDXNode*>(table->GetShape(m_noBNID));
+        auto* fwd = dynamic_cast<ElmRDXNode*>(table->GetShape(m_noFNID));
+        if (back && fwd)
+            draw.DrawLine(back->PID().GetNPoint(), fwd->PID().GetNPoint());
+    }
+    if (IsArrowFlag())
+        DrawArrow(draw);
+}
+
+void ElmRDXLane::DrawArrow(Brushwork& draw)
+{
+    const GPoint3d* a = VkvAttribute().arrowPoint;
+    draw.DrawTriangle(a[0], a[1], a[2]);
+}
+
+void ElmRDXLane::AddNoDereEB(unsigned no) { m_noDereDB.push_back(no); }
+
+unsigned ElmRDXLane::GetNoDereDB(int i) const
+{
+    return (i < 0 || i >= GetCountNoDereDB()) ? 0u : m_noDereDB[static_cast<size_t>(i)];
+}
+
+int ElmRDXLane::GetCountNoDereDB() const { return static_cast<int>(m_noDereDB.size()); }
+void ElmRDXLane::ClearNoDereDB() { m_noDereDB.clear(); }
