@@ -1,0 +1,18 @@
+#pragma once
+// The command line of the viewer: VelkoraViewer [--format 1.00|1.10|names] [FOLDER]
+
+#include <string>
+#include <vector>
+
+struct ViewerOptions
+{
+    short version = 1;       // 0 = 1.00, 1 = 1.10, 2 = English table names
+    std::wstring folder;     // opened at start instead of asking; empty = ask
+    bool help = false;
+};
+
+// Parses the arguments after the program name. False with a message in `error` on a bad line.
+bool ParseViewerCommandLine(const std::vector<std::wstring>& args, ViewerOptions& options, std::wstring& error);
+
+// The text of --help.
+std::wstring ViewerUsage();

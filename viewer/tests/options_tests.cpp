@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include "ViewerOptions.h"
+
+#include <QString>
+
+namespace {
+
+std::string narrow(const std::wstring& s)
+{
+    return QString::fromStdWString(s).toStdString();
+}
+
+TEST(ViewerCommandLine, Cases)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> args;
+        bool ok;
+        short version;
+        std::wstring folder;
+        bool help;
+    } cases[] = {
+        {"nothing", {}, true, 1, L"", false},
+        {"folder only", {L"/maps/town"}, true, 1, L"/maps/town", false},
+        {"format 1.00 then folder", {L"--format", L"1.00", L"/m"}, true, 0, L"/m", false},
+        {"folder then format names", {L"/m", L"--format", L"names"}, true, 2, L"/m", false},
+        {"format with equals", {L"--format=1.10", L"東京"}, true, 1, L"東京", false},
+        {"help", {L"--help"}, true, 1, L"", true},
+        {"short help", {L"-h"}, true, 1, L"", true},
+        {"dash folder after --", {L"--", L"-odd"}, true, 1, L"-odd", false},
+        {"format without value", {L"--format"}, false, 1, L"", false},
+        {"unknown format", {L"--format", L"2.0"}, false, 1, L"", false},
+        {"unknown option", {L"--fast"}, false, 1, L"", false},
+        {"two folders", {L"/a", L"/b"}, false, 1, L"", false},
+    };
+    for (const Case& c : cases) {
+        ViewerOptions o;
+        std::wstring error;
+        const bool ok = ParseViewerCommandLine(c.args, o, error);
+        EXPECT_EQ(ok, c.ok) << c.name << ": " << narrow(error);
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(o.version, c.version) << c.name;
+        EXPECT_EQ(o.folder, c.folder) << c.name;
+        EXPECT_EQ(o.help, c.help) << c.name;
+    }
+}
+
+} // namespace
