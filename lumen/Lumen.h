@@ -1,0 +1,7 @@
+#pragma once
+// Camera, 3D view window and view commands.
+
+#include "LumenEvents.h"
+#include "LumenCommand.h"
+#include "LumenView.h"
+#include "GluProject.h"
