@@ -1,0 +1,178 @@
+#include <climits>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "VelkoraRoad.h"
+
+TEST(VelkoraFileData, NewContainerIsEmpty)
+{
+    VelkoraFileData d;
+    EXPECT_EQ(d.Count(), 0);
+    EXPECT_EQ(d.GetMaxId(), 0);
+    EXPECT_EQ(d.ID(), -1);
+    EXPECT_EQ(d.Get(0), nullptr);
+    EXPECT_EQ(d.GetData(1), nullptr);
+    EXPECT_EQ(d.GetData(0), nullptr);
+}
+
+TEST(VelkoraFileData, FindsByPositionAndId)
+{
+    VelkoraFileData d;
+    auto* a = new VKNodeObj(3, 30);
+    auto* b = new VKNodeObj(7, 70);
+    d.Add(a);
+    d.Add(b);
+    d.Add(nullptr);
+    EXPECT_EQ(d.Count(), 2);
+    EXPECT_EQ(d.GetMaxId(), 8);
+    EXPECT_EQ(d.GetData(7), b);
+    EXPECT_EQ(d.GetData(3), a);
+    EXPECT_EQ(d.GetData(5), nullptr);
+    EXPECT_EQ(d.GetData(8), nullptr);
+    EXPECT_EQ(d.GetData(-3), nullptr);
+    EXPECT_EQ(d.Get(1), b);
+    EXPECT_EQ(d.Get(2), nullptr);
+    EXPECT_EQ(d.Get(-1), nullptr);
+}
+
+TEST(VelkoraFileData, NegativeAndDuplicateIds)
+{
+    VelkoraFileData d;
+    d.Add(new VKNodeObj(4, 1));
+    d.Add(new VKNodeObj(-2, 1));
+    EXPECT_EQ(d.Count(), 2);
+    EXPECT_EQ(d.GetMaxId(), 5);
+    auto* later = new VKNodeObj(4, 2);
+    d.Add(later);
+    EXPECT_EQ(d.Count(), 3);
+    EXPECT_EQ(d.GetData(4), later);
+}
+
+TEST(VelkoraFileData, ClearForgetsEverything)
+{
+    VelkoraFileData d;
+    d.ID() = 8;
+    d.FileName() = L"node.csv";
+    d.Add(new VKNodeObj(3, 1));
+    d.Add(new VKNodeObj(9, 1));
+    d.Clear();
+    EXPECT_EQ(d.Count(), 0);
+    EXPECT_EQ(d.GetMaxId(), 0);
+    EXPECT_EQ(d.ID(), -1);
+    EXPECT_EQ(d.FileName(), L"node.csv");
+    d.Add(new VKNodeObj(1, 1));
+    EXPECT_EQ(d.GetData(3), nullptr);
+    EXPECT_EQ(d.GetData(9), nullptr);
+    EXPECT_NE(d.GetData(1), nullptr);
+}
+
+TEST(VelkoraFileData, LargeAndSparseIdsStayFindable)
+{
+    // Ids up to INT_MAX must neither allocate per id nor be lost.
+    VelkoraFileData d;
+    std::vector<VKBaseObj*> added;
+    for (int k = 0; k < 2000; ++k) {
+        const int id = INT_MAX - k * 1000003;
+        added.push_back(new VKNodeObj(id, k));
+        d.Add(added.back());
+    }
+    d.Add(new VKNodeObj(12000, 1));
+    d.Add(new VKNodeObj(4999, 1));
+    EXPECT_EQ(d.GetMaxId(), INT_MAX); // saturated: INT_MAX + 1 does not fit
+    for (int k = 0; k < 2000; ++k) {
+        const int id = INT_MAX - k * 1000003;
+        ASSERT_EQ(d.GetData(id), added[static_cast<size_t>(k)]) << "id " << id;
+    }
+    EXPECT_NE(d.GetData(12000), nullptr);
+    EXPECT_NE(d.GetData(4999), nullptr);
+    EXPECT_EQ(d.GetData(12001), nullptr);
+    EXPECT_EQ(d.GetData(INT_MAX - 1), nullptr);
+}
+
+TEST(VelkoraFileData, CompactIdsAfterSparseOnesMoveIntoTheDenseRange)
+{
+    VelkoraFileData d;
+    d.Add(new VKNodeObj(900000, 1));
+    for (int id = 1; id <= 200000; ++id)
+        d.Add(new VKNodeObj(id, id));
+    EXPECT_EQ(d.GetMaxId(), 900001);
+    for (int id : {1, 4999, 5000, 150000, 200000})
+        EXPECT_EQ(static_cast<VKNodeObj*>(d.GetData(id))->PID(), id) << "id " << id;
+    EXPECT_EQ(d.GetData(900000), d.Get(0));
+    EXPECT_EQ(d.GetData(200001), nullptr);
+}
+
+TEST(VKObjects, FileTypeIdsMatchTheKindTable)
+{
+    EXPECT_EQ(VKBaseObj().GetFileTypeId(), 0);
+    EXPECT_EQ(VKInstBaseObj().GetFileTypeId(), 10);
+    EXPECT_EQ(VKGeneralBoxObj().GetFileTypeId(), 37);
+    for (const VelkoraKind& k : VelkoraKinds()) {
+        std::unique_ptr<VKBaseObj> o(VelkoraNewObject(k.FileTypeId));
+        ASSERT_NE(o, nullptr) << k.ClassName;
+        EXPECT_EQ(o->GetFileTypeId(), k.FileTypeId) << k.ClassName;
+        std::unique_ptr<VKBaseObj> c(o->Clone());
+        EXPECT_EQ(c->GetFileTypeId(), k.FileTypeId) << k.ClassName;
+        EXPECT_EQ(typeid(*c), typeid(*o)) << k.ClassName;
+    }
+    EXPECT_EQ(VelkoraKinds().size(), 36u);
+    EXPECT_EQ(VelkoraNewObject(10), nullptr);
+    EXPECT_EQ(VelkoraNewObject(38), nullptr);
+}
+
+TEST(VKObjects, CloneCopiesEveryFieldAndIsIndependent)
+{
+    VKRoadMarkObj mark(5, 17, L"止まれ", 42);
+    std::unique_ptr<VKBaseObj> c(mark.Clone());
+    auto* copy = dynamic_cast<VKRoadMarkObj*>(c.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->ID(), 5);
+    EXPECT_EQ(copy->AID(), 17);
+    EXPECT_EQ(copy->Type(), L"止まれ");
+    EXPECT_EQ(copy->LinkID(), 42);
+    copy->Type() = L"x";
+    copy->LinkID() = 1;
+    EXPECT_EQ(mark.Type(), L"止まれ");
+    EXPECT_EQ(mark.LinkID(), 42);
+
+    VKLaneObj lane(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 1.5, 16, 17);
+    VKLaneObj other;
+    EXPECT_TRUE(lane.CopyTo(other));
+    EXPECT_EQ(VelkoraFields(other), VelkoraFields(lane));
+    EXPECT_EQ(other.ClossID(), 14);
+    EXPECT_EQ(other.Lno(), 17);
+
+    VKWhiteLineObj white(1, 2, 0.15, 'W', 1, 9);
+    VKLineObj line;
+    EXPECT_FALSE(white.CopyTo(line)); // another class is refused, not overwritten
+    EXPECT_EQ(line.ID(), 0);
+}
+
+TEST(VKObjects, ConstAndMutableAccessorsReachTheSameField)
+{
+    VKBoxObj box(1, 1, 2, 3, 4, 2.5);
+    const VKBoxObj& cbox = box;
+    EXPECT_EQ(cbox.PID1(), 1);
+    EXPECT_EQ(cbox.PID4(), 4);
+    EXPECT_EQ(cbox.Heigth(), 2.5);
+    box.Heigth() = 3.0;
+    EXPECT_EQ(&cbox.Heigth(), &box.Heigth());
+    EXPECT_EQ(cbox.Heigth(), 3.0);
+}
+
+TEST(VelkoraKinds, CodesAreExactAndListsAreComplete)
+{
+    EXPECT_EQ(VelkoraCodeToFileTypeId(L"R001"), 11);
+    EXPECT_EQ(VelkoraCodeToFileTypeId(L"G05"), 37);
+    EXPECT_EQ(VelkoraCodeToFileTypeId(L"r001"), -1);
+    EXPECT_EQ(VelkoraCodeToFileTypeId(L"point.csv"), -1);
+    ASSERT_EQ(VelkoraTableList100().size(), 25u);
+    EXPECT_STREQ(VelkoraTableList100()[9].FileName, L"道路縁.csv");
+    EXPECT_EQ(VelkoraTableList100()[24].FileTypeId, 14);
+    EXPECT_EQ(VelkoraTableListByNames().size(), 21u);
+    for (const VelkoraKind& k : VelkoraKinds())
+        EXPECT_EQ(VelkoraColumns(k.FileTypeId).front().Name, std::string("ID")) << k.ClassName;
+    EXPECT_EQ(VelkoraColumns(9).size(), 17u);
+    EXPECT_EQ(std::string(VelkoraColumns(16).back().Name), "LinkID");
+}
