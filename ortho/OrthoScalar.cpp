@@ -218,8 +218,8 @@ double Ortho::GRound(double v, double unit, unsigned short mode)
     if (mode == 10) {
         const double r = add_double(GRound(v, unit, 0), -GRound(v, 10.0 * unit, 0));
         const double q = std::fabs(unit) > g_valueZero ? r / unit : r;
-        const long long digit = static_cast<long long>(GRound(q, 0, 0, 1));
-        return GRound(v, unit, static_cast<unsigned short>((digit % 2 != 0) ? 5 : 4));
+        const bool odd = std::fmod(std::fabs(GRound(q, 0, 0, 1)), 2.0) == 1.0;
+        return GRound(v, unit, static_cast<unsigned short>(odd ? 5 : 4));
     }
     const double u = std::fabs(unit);
     const double av = Nudge(std::fabs(v));
