@@ -1,0 +1,638 @@
+#include "VelkoraBuild.h"
+
+#include "VelkoraIdTable.h"
+#include "VelkoraKindTable.h"
+
+#include <Figura.h>
+#include <Ortho.h>
+#include <Ortho3d.h>
+#include <VKShape.h>
+#include <VelkoraRoad.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+// One row of the kind table while a build runs.
+struct KindGroup {
+    ElementRDXDataBlock* block = nullptr;
+    std::vector<std::pair<ElmRDXBase*, const VKBaseObj*>> elements; // table order
+    VelkoraIdTable<ElmRDXBase*> elementById;
+    VelkoraIdTable<const VKBaseObj*> objectById;
+};
+
+struct BuildContext {
+    ChangeParam param;
+    VelkoraIdTable<const VKPointObj*> points;
+    VelkoraIdTable<const VKLineObj*> lines;
+    VelkoraIdTable<const VKAreaObj*> areas;
+    VelkoraIdTable<const VKVectorObj*> vectors;
+    VelkoraIdTable<const VKPoleObj*> poles;
+    VelkoraIdTable<const VKBoxObj*> boxes;
+    KindGroup groups[VelkoraKindRowCount];
+
+    bool placed = false;
+
+    ~BuildContext()
+    {
+        // Blocks and elements that never reached the tree.
+        if (placed)
+            return;
+        for (KindGroup& g : groups) {
+            for (auto& e : g.elements)
+                delete e.first;
+            delete g.block;
+        }
+    }
+
+    KindGroup& group(int row) { return groups[row - 1]; }
+};
+
+const double kDeg90 = M_PI / 2.0;
+
+// ---- primitive tables ----------------------------------------------------------------
+
+template <class Obj>
+void fillPrimitiveTable(VelkoraIdTable<const Obj*>& table, const VelkoraFileData& data)
+{
+    table.Reserve(data.GetMaxId(), data.Count());
+    for (int i = 0; i < data.Count(); ++i) {
+        const Obj* obj = dynamic_cast<const Obj*>(data.Get(i));
+        if (!obj)
+            return;
+        table.Set(obj->ID(), obj);
+    }
+}
+
+// ---- fill steps ----------------------------------------------------------------------
+
+bool pointFill(const BuildContext& ctx, int id, ElmRDXPoint& e)
+{
+    const VKPointObj* p = ctx.points.Get(id);
+    if (!p)
+        return false;
+    e.RDXID() = p->ID();
+    e.B() = p->B();
+    e.L() = p->L();
+    e.H() = p->H();
+    e.Bx() = p->Bx();
+    e.Ly() = p->Ly();
+    e.Ref() = p->Ref();
+    e.MCode1() = p->MCode1();
+    e.MCode2() = p->MCode2();
+    e.MCode3() = p->MCode3();
+    e.GetNPoint() = ctx.param.Convert(p->Bx(), p->Ly(), p->H());
+    return true;
+}
+
+// The map point (Bx, Ly, H) of a point id; false when it names no point.
+bool mapPoint(const BuildContext& ctx, int id, GPoint3d& out)
+{
+    const VKPointObj* p = ctx.points.Get(id);
+    if (!p)
+        return false;
+    out = GPoint3d(p->Bx(), p->Ly(), p->H());
+    return true;
+}
+
+bool lineFill(const BuildContext& ctx, int id, ElmRDXLine& e)
+{
+    const VKLineObj* l = ctx.lines.Get(id);
+    if (!l)
+        return false;
+    e.RDXID() = l->ID();
+    pointFill(ctx, l->BPID(), e.BPID());
+    pointFill(ctx, l->FPID(), e.FPID());
+    return true;
+}
+
+bool areaFill(const BuildContext& ctx, int id, ElmRDXArea& e)
+{
+    const VKAreaObj* a = ctx.areas.Get(id);
+    if (!a)
+        return false;
+    e.RDXID() = a->ID();
+    // Walk the chain from SLID along FLID to ELID. A chain that comes back to a line it has
+    // already taken ends there.
+    std::vector<int> taken;
+    std::unordered_set<int> takenSet;
+    auto isTaken = [&](int lid) {
+        if (takenSet.empty())
+            return std::find(taken.begin(), taken.end(), lid) != taken.end();
+        return takenSet.count(lid) != 0;
+    };
+    auto take = [&](int lid) {
+        if (takenSet.empty() && taken.size() < 64) {
+            taken.push_back(lid);
+            return;
+        }
+        if (takenSet.empty())
+            takenSet.insert(taken.begin(), taken.end());
+        takenSet.insert(lid);
+    };
+    const VKLineObj* line = ctx.lines.Get(a->SLID());
+    while (line) {
+        if (isTaken(line->ID()))
+            break;
+        take(line->ID());
+        ElmRDXLine tmp;
+        lineFill(ctx, line->ID(), tmp);
+        e.Add(tmp);
+        if (line->ID() == a->ELID())
+            break;
+        line = ctx.lines.Get(line->FLID());
+    }
+    return true;
+}
+
+bool vectorFill(const BuildContext& ctx, int id, ElmRDXVector& e)
+{
+    const VKVectorObj* v = ctx.vectors.Get(id);
+    if (!v)
+        return false;
+    e.RDXID() = v->ID();
+    pointFill(ctx, v->PID(), e.PID());
+    e.Hang() = v->Hang();
+    e.Vang() = v->Vang();
+    GPoint3d P;
+    mapPoint(ctx, v->PID(), P);
+    const double h = Ortho::DmsToRad(v->Hang());
+    const double va = Ortho::DmsToRad(v->Vang());
+    e.GetVectorDistPoint() = ctx.param.Convert(P.x + 0.2 * std::sin(va) * std::cos(h),
+                                               P.y + 0.2 * std::sin(va) * std::sin(h),
+                                               P.z + 0.2 * std::cos(va));
+    Point3dCircle& circle = e.GetPoint3dCircle();
+    circle.Reset();
+    circle.Center() = e.PID().GetNPoint();
+    circle.Points().reserve(360);
+    const double ch = std::cos(h + kDeg90);
+    const double sh = std::sin(h + kDeg90);
+    for (int u = 0; u < 360; ++u) {
+        const double a = Ortho::DegToRad(u) + va;
+        circle.Add(ctx.param.Convert(P.x + 0.2 * ch * std::sin(a), P.y + 0.2 * sh * std::sin(a),
+                                     P.z + 0.2 * std::cos(a)));
+    }
+    return true;
+}
+
+bool poleFill(const BuildContext& ctx, int id, ElmRDXPole& e)
+{
+    const VKPoleObj* p = ctx.poles.Get(id);
+    if (!p)
+        return false;
+    e.RDXID() = p->ID();
+    vectorFill(ctx, p->VID(), e.VID());
+    e.Length() = p->Length();
+    e.Dim() = p->Dim();
+
+    GPoint3d P;
+    double h = 0.0;
+    double va = 0.0;
+    if (const VKVectorObj* v = ctx.vectors.Get(p->VID())) {
+        mapPoint(ctx, v->PID(), P);
+        h = Ortho::DmsToRad(v->Hang());
+        va = Ortho::DmsToRad(v->Vang());
+    }
+    const double L = p->Length();
+    const GPoint3d bottom = P;
+    const GPoint3d top(P.x + std::cos(h) * std::sin(va) * L, P.y + std::sin(h) * std::sin(va) * L,
+                       P.z + std::cos(va) * L);
+    Point3dCircle& s = e.GetPoint3dCircleStart();
+    Point3dCircle& t = e.GetPoint3dCircleEnd();
+    s.Reset();
+    t.Reset();
+    s.Center() = ctx.param.Convert(bottom);
+    t.Center() = ctx.param.Convert(top);
+    const double r = p->Dim() / 2.0;
+    for (int k = 0; k < 20; ++k) {
+        const double u = Ortho::DegToRad(18.0 * k);
+        const GPoint3d o(std::cos(u + h) * std::sin(kDeg90 + va) * r, std::sin(u + h) * std::sin(kDeg90 + va) * r,
+                         std::cos(kDeg90 + va) * r);
+        s.Add(ctx.param.Convert(bottom + o));
+        t.Add(ctx.param.Convert(top + o));
+    }
+    return true;
+}
+
+// ---- computed points -----------------------------------------------------------------
+
+void dtlaneSides(const BuildContext& ctx, const VKDtlaneObj& o, ElmRDXDtlane& e)
+{
+    GPoint3d P;
+    mapPoint(ctx, o.PID(), P);
+    const double d = o.Dir();
+    e.PointL() = ctx.param.Convert(P.x + std::sin(d + kDeg90) * o.LW(), P.y + std::cos(d + kDeg90) * o.LW(), P.z);
+    e.PointR() = ctx.param.Convert(P.x + std::sin(d - kDeg90) * o.RW(), P.y + std::cos(d - kDeg90) * o.RW(), P.z);
+}
+
+// Start and end map points of a line id; false when the line or a point is missing.
+bool lineEnds(const BuildContext& ctx, int lid, GPoint3d& p1, GPoint3d& p2)
+{
+    const VKLineObj* l = ctx.lines.Get(lid);
+    if (!l)
+        return false;
+    const bool a = mapPoint(ctx, l->BPID(), p1);
+    const bool b = mapPoint(ctx, l->FPID(), p2);
+    return a && b;
+}
+
+void whiteLineSides(const BuildContext& ctx, const VKWhiteLineObj& o, ElmRDXInstWhiteLine& e)
+{
+    GPoint3d p1, p2;
+    lineEnds(ctx, o.LID(), p1, p2);
+    const double theta = Ortho::GetAngle(GPoint(p1.x, p1.y), GPoint(p2.x, p2.y));
+    const double w = o.Width() / 2.0;
+    auto side = [&](double phi) {
+        const GPoint3d off(w * std::cos(phi), w * std::sin(phi), 0.0);
+        return GLine3d(ctx.param.Convert(p1 + off), ctx.param.Convert(p2 + off));
+    };
+    e.LineR() = side(theta + kDeg90);
+    e.LineL() = side(theta - kDeg90);
+}
+
+void curbLines(const BuildContext& ctx, const VKCurbStoneObj& o, ElmRDXInstCurbStone& e)
+{
+    GPoint3d p1, p2;
+    lineEnds(ctx, o.LID(), p1, p2);
+    const double theta = Ortho::GetAngle(GPoint(p1.x, p1.y), GPoint(p2.x, p2.y));
+    const GPoint3d up(0.0, 0.0, o.Heigth());
+    const GPoint3d h1 = p1 + up;
+    const GPoint3d h2 = p2 + up;
+    const double phi = o.Dir() == 1 ? theta - kDeg90 : theta + kDeg90;
+    const GPoint3d side(o.Width() * std::cos(phi), o.Width() * std::sin(phi), 0.0);
+    e.LineH() = GLine3d(ctx.param.Convert(h1), ctx.param.Convert(h2));
+    e.LineW() = GLine3d(ctx.param.Convert(h1 + side), ctx.param.Convert(h2 + side));
+}
+
+// ---- the builders --------------------------------------------------------------------
+
+// Builds the elements of one table of one kind. `fill` fills an element from its object;
+// `typeOf` gives the object's type value for typed kinds. A table object of another class
+// stops the build of this table: what it built is discarded.
+template <class Obj, class Elm, class Fill, class TypeOf>
+void buildKind(BuildContext& ctx, const VelkoraFileData& data, int fileTypeId, Fill fill, TypeOf typeOf)
+{
+    struct Built {
+        int row;
+        Elm* element;
+        const Obj* object;
+    };
+    std::vector<Built> built;
+    built.reserve(static_cast<std::size_t>(data.Count()));
+    for (int i = 0; i < data.Count(); ++i) {
+        const Obj* obj = dynamic_cast<const Obj*>(data.Get(i));
+        if (!obj) {
+            for (Built& b : built)
+                delete b.element;
+            return;
+        }
+        const int row = VelkoraKindRowIndexFor(fileTypeId, typeOf(*obj)) + 1;
+        Elm* e = new Elm;
+        e->RDXID() = obj->ID();
+        fill(*obj, *e);
+        built.push_back({row, e, obj});
+    }
+
+    // Size the tables of every group of the kind, then enter the elements.
+    const VelkoraKindRow* rows = VelkoraKindTable();
+    for (int r = 0; r < VelkoraKindRowCount; ++r) {
+        if (rows[r].fileTypeId != fileTypeId)
+            continue;
+        KindGroup& g = ctx.groups[r];
+        g.elementById.Reserve(data.GetMaxId(), data.Count());
+        g.objectById.Reserve(data.GetMaxId(), data.Count());
+    }
+    for (Built& b : built) {
+        KindGroup& g = ctx.group(b.row);
+        g.elements.emplace_back(b.element, b.object);
+        g.elementById.Set(b.object->ID(), b.element);
+        g.objectById.Set(b.object->ID(), b.object);
+    }
+    for (int r = 0; r < VelkoraKindRowCount; ++r) {
+        const VelkoraKindRow& row = rows[r];
+        KindGroup& g = ctx.groups[r];
+        if (row.fileTypeId != fileTypeId || g.block || g.elements.empty())
+            continue;
+        g.block = new ElementRDXDataBlock(row.name, row.dataId, true, row.typed, row.type);
+        g.block->SetFileName(data.FileName());
+    }
+}
+
+template <class Obj>
+int noType(const Obj&)
+{
+    return 0;
+}
+
+template <class Obj>
+int objType(const Obj& o)
+{
+    return o.Type();
+}
+
+template <class Obj, class Elm>
+void buildLineKind(BuildContext& ctx, const VelkoraFileData& data, int fileTypeId)
+{
+    buildKind<Obj, Elm>(
+        ctx, data, fileTypeId, [&](const Obj& o, Elm& e) { lineFill(ctx, o.LID(), e.LID()); }, noType<Obj>);
+}
+
+template <class Obj, class Elm>
+void buildAreaKind(BuildContext& ctx, const VelkoraFileData& data, int fileTypeId)
+{
+    buildKind<Obj, Elm>(
+        ctx, data, fileTypeId, [&](const Obj& o, Elm& e) { areaFill(ctx, o.AID(), e.AID()); }, noType<Obj>);
+}
+
+template <class Obj, class Elm>
+void buildPoleKind(BuildContext& ctx, const VelkoraFileData& data, int fileTypeId)
+{
+    buildKind<Obj, Elm>(
+        ctx, data, fileTypeId, [&](const Obj& o, Elm& e) { poleFill(ctx, o.PLID(), e.PLID()); }, noType<Obj>);
+}
+
+void buildTable(BuildContext& ctx, const VelkoraFileData& data)
+{
+    const int id = data.ID();
+    switch (id) {
+    case 1: fillPrimitiveTable(ctx.points, data); break;
+    case 2: fillPrimitiveTable(ctx.lines, data); break;
+    case 3: fillPrimitiveTable(ctx.areas, data); break;
+    case 4: fillPrimitiveTable(ctx.vectors, data); break;
+    case 5: fillPrimitiveTable(ctx.poles, data); break;
+    case 6: fillPrimitiveTable(ctx.boxes, data); break;
+    case 7:
+        buildKind<VKDtlaneObj, ElmRDXDtlane>(
+            ctx, data, id,
+            [&](const VKDtlaneObj& o, ElmRDXDtlane& e) {
+                e.Dist() = o.Dist();
+                pointFill(ctx, o.PID(), e.PID());
+                e.Dir() = o.Dir();
+                e.Apara() = o.Apara();
+                e.R() = o.R();
+                e.Slope() = o.Slope();
+                e.Cant() = o.Cant();
+                e.LW() = o.LW();
+                e.RW() = o.RW();
+                dtlaneSides(ctx, o, e);
+            },
+            noType<VKDtlaneObj>);
+        break;
+    case 8:
+        buildKind<VKNodeObj, ElmRDXNode>(
+            ctx, data, id, [&](const VKNodeObj& o, ElmRDXNode& e) { pointFill(ctx, o.PID(), e.PID()); },
+            noType<VKNodeObj>);
+        break;
+    case 9:
+        buildKind<VKLaneObj, ElmRDXLane>(
+            ctx, data, id,
+            [&](const VKLaneObj& o, ElmRDXLane& e) {
+                e.JCT() = o.JCT();
+                e.Span() = o.Span();
+                e.LCnt() = o.LCnt();
+                e.Lno() = o.Lno();
+            },
+            noType<VKLaneObj>);
+        break;
+    case 11: buildLineKind<VKRoadEdgeObj, ElmRDXInstRoadEdge>(ctx, data, id); break;
+    case 12:
+        buildKind<VKGutterObj, ElmRDXInstGutter>(
+            ctx, data, id,
+            [&](const VKGutterObj& o, ElmRDXInstGutter& e) {
+                areaFill(ctx, o.AID(), e.AID());
+                e.Type() = o.Type();
+            },
+            objType<VKGutterObj>);
+        break;
+    case 13:
+        buildKind<VKCurbStoneObj, ElmRDXInstCurbStone>(
+            ctx, data, id,
+            [&](const VKCurbStoneObj& o, ElmRDXInstCurbStone& e) {
+                lineFill(ctx, o.LID(), e.LID());
+                e.Heigth() = o.Heigth();
+                e.Width() = o.Width();
+                e.Dir() = o.Dir();
+                curbLines(ctx, o, e);
+            },
+            noType<VKCurbStoneObj>);
+        break;
+    case 14: buildAreaKind<VKCrossingAreaObj, ElmRDXInstCrossingArea>(ctx, data, id); break;
+    case 15: buildLineKind<VKShoulderConcreteObj, ElmRDXInstShoulderConcrete>(ctx, data, id); break;
+    case 16:
+        buildKind<VKWhiteLineObj, ElmRDXInstWhiteLine>(
+            ctx, data, id,
+            [&](const VKWhiteLineObj& o, ElmRDXInstWhiteLine& e) {
+                lineFill(ctx, o.LID(), e.LID());
+                e.Width() = o.Width();
+                e.Color() = o.Color();
+                e.Type() = o.Type();
+                whiteLineSides(ctx, o, e);
+            },
+            objType<VKWhiteLineObj>);
+        break;
+    case 17:
+        buildKind<VKStopLineObj, ElmRDXInstStopLine>(
+            ctx, data, id,
+            [&](const VKStopLineObj& o, ElmRDXInstStopLine& e) {
+                lineFill(ctx, o.LID(), e.LID());
+                vectorFill(ctx, o.TLID(), e.TLID());
+                vectorFill(ctx, o.SignID(), e.SignID());
+            },
+            noType<VKStopLineObj>);
+        break;
+    case 18: buildAreaKind<VKZebraZoneObj, ElmRDXInstZebraZone>(ctx, data, id); break;
+    case 19:
+        buildKind<VKPedestrianCrossingObj, ElmRDXInstPedestrianCrossing>(
+            ctx, data, id,
+            [&](const VKPedestrianCrossingObj& o, ElmRDXInstPedestrianCrossing& e) {
+                areaFill(ctx, o.AID(), e.AID());
+                e.Type() = o.Type();
+            },
+            objType<VKPedestrianCrossingObj>);
+        break;
+    case 20:
+        buildKind<VKRoadMarkObj, ElmRDXInstRoadMark>(
+            ctx, data, id,
+            [&](const VKRoadMarkObj& o, ElmRDXInstRoadMark& e) {
+                areaFill(ctx, o.AID(), e.AID());
+                e.Type() = o.Type();
+            },
+            noType<VKRoadMarkObj>);
+        break;
+    case 21:
+        buildKind<VKGuardrailObj, ElmRDXInstGuardrail>(
+            ctx, data, id,
+            [&](const VKGuardrailObj& o, ElmRDXInstGuardrail& e) {
+                areaFill(ctx, o.AID(), e.AID());
+                e.Type() = o.Type();
+            },
+            objType<VKGuardrailObj>);
+        break;
+    case 22: buildAreaKind<VKWalkerAreaObj, ElmRDXInstWalkerArea>(ctx, data, id); break;
+    case 23: buildAreaKind<VKVehicleEntryObj, ElmRDXInstVehicleEntry>(ctx, data, id); break;
+    case 24: buildPoleKind<VKPoleDataObj, ElmRDXInstPole>(ctx, data, id); break;
+    case 25: buildPoleKind<VKTelegraphPoleObj, ElmRDXInstTelegraphPole>(ctx, data, id); break;
+    case 26:
+        buildKind<VKSignObj, ElmRDXInstSign>(
+            ctx, data, id,
+            [&](const VKSignObj& o, ElmRDXInstSign& e) {
+                vectorFill(ctx, o.VID(), e.VID());
+                e.Type() = o.Type();
+                if (o.PLID() > 0)
+                    poleFill(ctx, o.PLID(), e.PLID());
+            },
+            noType<VKSignObj>);
+        break;
+    case 27:
+        buildKind<VKSignalLampObj, ElmRDXInstSignalLamp>(
+            ctx, data, id,
+            [&](const VKSignalLampObj& o, ElmRDXInstSignalLamp& e) {
+                vectorFill(ctx, o.VID(), e.VID());
+                e.Type() = o.Type();
+                if (o.PLID() > 0)
+                    poleFill(ctx, o.PLID(), e.PLID());
+            },
+            objType<VKSignalLampObj>);
+        break;
+    case 28:
+        buildKind<VKStreetLampObj, ElmRDXInstStreetLamp>(
+            ctx, data, id,
+            [&](const VKStreetLampObj& o, ElmRDXInstStreetLamp& e) {
+                lineFill(ctx, o.LID(), e.LID());
+                if (o.PLID() > 0)
+                    poleFill(ctx, o.PLID(), e.PLID());
+            },
+            noType<VKStreetLampObj>);
+        break;
+    case 29:
+        buildKind<VKRoadMirrorObj, ElmRDXInstRoadMirror>(
+            ctx, data, id,
+            [&](const VKRoadMirrorObj& o, ElmRDXInstRoadMirror& e) {
+                e.Type() = o.Type();
+                vectorFill(ctx, o.VID(), e.VID());
+                if (o.PLID() > 0)
+                    poleFill(ctx, o.PLID(), e.PLID());
+            },
+            noType<VKRoadMirrorObj>);
+        break;
+    case 30: buildAreaKind<VKWallSurfaceObj, ElmRDXInstWallSurface>(ctx, data, id); break;
+    case 31: buildAreaKind<VKFenceObj, ElmRDXInstFence>(ctx, data, id); break;
+    case 32: buildAreaKind<VKRailroadCrossingZoneObj, ElmRDXInstRailroadCrossingZone>(ctx, data, id); break;
+    default: break;
+    }
+}
+
+// ---- links ---------------------------------------------------------------------------
+
+unsigned resolve(const KindGroup& g, int id)
+{
+    if (id <= 0 || id >= g.elementById.Length())
+        return 0;
+    const ElmRDXBase* e = g.elementById.Get(id);
+    return e ? e->GetNo() : 0;
+}
+
+void resolveLinks(BuildContext& ctx)
+{
+    KindGroup& lanes = ctx.group(3);
+    // Instance links, section by section (rows 4-41) and id by id.
+    for (int row = 4; row <= VelkoraKindRowCount; ++row) {
+        KindGroup& g = ctx.group(row);
+        g.elementById.ForEachAscending([&](int id, ElmRDXBase* element) {
+            const VKInstBaseObj* obj = dynamic_cast<const VKInstBaseObj*>(g.objectById.Get(id));
+            ElmRDXInstBase* inst = dynamic_cast<ElmRDXInstBase*>(element);
+            if (!obj || !inst || obj->LinkID() <= 0)
+                return;
+            inst->NoLinkID() = resolve(lanes, obj->LinkID());
+            if (inst->NoLinkID() != 0) {
+                if (ElmRDXLane* lane = dynamic_cast<ElmRDXLane*>(lanes.elementById.Get(obj->LinkID())))
+                    lane->AddNoDereEB(inst->GetNo());
+            }
+        });
+    }
+
+    // Stripes and bicycle lanes point at their outer frame.
+    const KindGroup& frames = ctx.group(18);
+    for (int row : {19, 20}) {
+        for (auto& [element, object] : ctx.group(row).elements) {
+            const VKPedestrianCrossingObj* obj = dynamic_cast<const VKPedestrianCrossingObj*>(object);
+            ElmRDXInstPedestrianCrossing* e = dynamic_cast<ElmRDXInstPedestrianCrossing*>(element);
+            if (obj && e && obj->BdID() > 0)
+                e->NoBdID() = resolve(frames, obj->BdID());
+        }
+    }
+
+    const KindGroup& dtlanes = ctx.group(1);
+    const KindGroup& nodes = ctx.group(2);
+    const KindGroup& crossings = ctx.group(10);
+    for (auto& [element, object] : lanes.elements) {
+        const VKLaneObj* o = dynamic_cast<const VKLaneObj*>(object);
+        ElmRDXLane* e = dynamic_cast<ElmRDXLane*>(element);
+        if (!o || !e)
+            continue;
+        e->NoDtlane() = resolve(dtlanes, o->DID());
+        e->NoBNID() = resolve(nodes, o->BNID());
+        e->NoFNID() = resolve(nodes, o->FNID());
+        e->NoBLID() = resolve(lanes, o->BLID());
+        e->NoFLID() = resolve(lanes, o->FLID());
+        e->NoBLID2() = resolve(lanes, o->BLID2());
+        e->NoBLID3() = resolve(lanes, o->BLID3());
+        e->NoBLID4() = resolve(lanes, o->BLID4());
+        e->NoFLID2() = resolve(lanes, o->FLID2());
+        e->NoFLID3() = resolve(lanes, o->FLID3());
+        e->NoFLID4() = resolve(lanes, o->FLID4());
+        e->NoClossID() = resolve(crossings, o->ClossID());
+    }
+}
+
+} // namespace
+
+bool VelkoraBuildElements(GLShapeTable& table, const ChangeParam& param, VelkoraFileData* tables, int count)
+{
+    if (!tables)
+        return false;
+    BuildContext ctx;
+    ctx.param = param;
+    for (int i = 0; i < count; ++i)
+        buildTable(ctx, tables[i]);
+
+    ElmRDXFolderBlock* folder = new ElmRDXFolderBlock;
+    wchar_t name[32];
+    std::swprintf(name, 32, L"LoadData%02d", table.GetGroup()->GetCount() + 1);
+    folder->SetName(name);
+    if (!table.AddShape(folder)) {
+        delete folder;
+        return false;
+    }
+    ctx.placed = true;
+    for (KindGroup& g : ctx.groups) {
+        if (!g.block)
+            continue;
+        folder->AddShape(g.block, true);
+        for (auto& e : g.elements) {
+            if (e.first)
+                g.block->AddShape(e.first, true);
+        }
+    }
+    resolveLinks(ctx);
+    return true;
+}
+
+void VelkoraComputeArrow(const GPoint3d& p, const GPoint3d& q, double s, GPoint3d out[3])
+{
+    const double d = Ortho::GetDistance(p, q);
+    GVector3d u(q.x - p.x, q.y - p.y, q.z - p.z);
+    u.ToUnit();
+    const double len = s <= d / 2.0 ? s : d / 2.0;
+    u *= len;
+    const GPoint3d base(q.x - u.x, q.y - u.y, q.z - u.z);
+    GVector3d v = u / 2.0;
+    v.RotateAxis(M_PI / 2.0, 2);
+    out[0] = q;
+    out[1] = GPoint3d(base.x + v.x, base.y + v.y, base.z + v.z);
+    out[2] = GPoint3d(base.x - v.x, base.y - v.y, base.z - v.z);
+}

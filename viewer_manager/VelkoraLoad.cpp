@@ -1,0 +1,148 @@
+#include "VelkoraLoad.h"
+
+#include "VistaDocItemVKV.h"
+
+#include <Nimbus.h>
+#include <Ortho.h>
+#include <VKShape.h>
+#include <VelkoraRoad.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+bool VelkoraLoadPointTask(VistaDocItemVKV& doc, const std::wstring& path, VelkoraLoadMonitor& monitor)
+{
+    std::unique_lock<std::shared_mutex> lock(doc.DataMutex());
+    monitor.EnableCancel(true);
+    monitor.SetTitle(L"Point.csv読込");
+    monitor.SetRange(0, 10);
+    monitor.SetPos(0);
+    monitor.SetMsg(L"空間領域計算中...");
+
+    VelkoraFileRead reader;
+    VelkoraFileData data;
+    reader.ReadFile(path.c_str(), 1, &data);
+
+    PointCloudPoints cloud;
+    GArea3d extent;
+    bool first = true;
+    const int n = data.Count();
+    const int step = n / 2;
+    int next = step;
+    int pos = 0;
+    for (int j = 0; j < n; ++j) {
+        if (const VKPointObj* p = dynamic_cast<const VKPointObj*>(data.Get(j))) {
+            cloud.Add(PointWithRGB(p->Bx(), p->Ly(), p->H(), 255, 255, 255));
+            if (first) {
+                extent = GArea3d();
+                extent.p0 = extent.p1 = GPoint3d(p->Bx(), p->Ly(), p->H());
+                first = false;
+            } else {
+                extent.Expand(p->Bx(), p->Ly(), p->H());
+            }
+        }
+        if (j >= next) {
+            ++pos;
+            monitor.SetPos(pos);
+            next += step;
+        }
+    }
+    if (monitor.IsCancel())
+        return false;
+
+    NormalizedPointArray& store = doc.GetNPoints();
+    if (first) {
+        store.SetPoints(cloud, true, nullptr, nullptr);
+    } else {
+        extent.Correct();
+        store.SetPoints(cloud, true, &extent.p0, &extent.p1);
+    }
+    store.ChangeAxis();
+    monitor.SetPos(9);
+    return !monitor.IsCancel();
+}
+
+
+bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, short version,
+                           VelkoraLoadMonitor& monitor, bool parallel)
+{
+    std::unique_lock<std::shared_mutex> lock(doc.DataMutex());
+    monitor.EnableCancel(true);
+    monitor.SetTitle(L"データ読込");
+    monitor.SetRange(0, 2);
+    monitor.SetPos(0);
+    monitor.SetMsg(L"Velkoraデータ読み込み中...");
+
+    VelkoraFileRead reader;
+    if (version == VelkoraFormat110)
+        reader.SetSelectFolder(folder.c_str());
+    else if (version == VelkoraFormat100)
+        reader.SetSelectFolder100(folder.c_str());
+    else if (version == VelkoraFormatNames)
+        reader.SetSelectFolderByNames(folder.c_str());
+    else {
+        doc.RemoveVelkora();
+        return false;
+    }
+    const int n = reader.GetCount();
+    std::unique_ptr<VelkoraFileData[]> tables(new VelkoraFileData[static_cast<std::size_t>(std::max(n, 1))]);
+    {
+        std::vector<VelkoraFileData*> targets(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            targets[static_cast<std::size_t>(i)] = &tables[i];
+        if (!parallel)
+            reader.SetThreadCount(1);
+        reader.ReadAll(targets.data(), n, parallel ? 0 : 1);
+    }
+
+    if (monitor.IsCancel()) {
+        tables.reset();
+        doc.RemoveVelkora();
+        return false;
+    }
+
+    monitor.SetPos(1);
+    monitor.SetMsg(L"Velkoraデータ構成中...");
+    const bool ok = doc.AddVelkoraData(tables.get(), n);
+    tables.reset();
+
+    if (ok && !monitor.IsCancel()) {
+        monitor.SetPos(2);
+        monitor.SetMsg(L"Velkoraデータ色設定中...");
+        doc.SetRDXDataColor(doc.GetLastFolder());
+        doc.SetRDXArrowPoint(doc.GetAppConfig().RDQDataArrowSize());
+        return true;
+    }
+    doc.RemoveVelkora();
+    return false;
+}
+
+bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, short version, VelkoraLoadMonitor* monitor)
+{
+    VelkoraLoadMonitor none;
+    VelkoraLoadMonitor& m = monitor ? *monitor : none;
+    doc.RemoveAll();
+    const std::wstring point = folder + L"/point.csv";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(point), ec))
+        return false;
+    if (!VelkoraLoadPointTask(doc, point, m))
+        return false;
+    return VelkoraLoadFolderTask(doc, folder, version, m);
+}
+
+short VelkoraParseFormat(const std::wstring& text)
+{
+    if (text == L"1.00")
+        return VelkoraFormat100;
+    if (text == L"1.10")
+        return VelkoraFormat110;
+    if (text == L"names")
+        return VelkoraFormatNames;
+    return -1;
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+
+class VistaDocItemVKV;
+
+// What a loading task reports and polls. A wait dialog implements it; the defaults do nothing
+// and never cancel.
+class VelkoraLoadMonitor
+{
+public:
+    virtual ~VelkoraLoadMonitor() = default;
+    virtual void EnableCancel(bool) {}
+    virtual void SetTitle(const std::wstring&) {}
+    virtual void SetMsg(const std::wstring&) {}
+    virtual void SetRange(int, int) {}
+    virtual void SetPos(int) {}
+    virtual bool IsCancel() const { return false; }
+};
+
+// A monitor whose cancel request is a flag that another thread may set.
+class VelkoraCancelFlagMonitor : public VelkoraLoadMonitor
+{
+public:
+    explicit VelkoraCancelFlagMonitor(const std::atomic<bool>& cancel) : m_cancel(cancel) {}
+    bool IsCancel() const override { return m_cancel.load(); }
+
+private:
+    const std::atomic<bool>& m_cancel;
+};
+
+// One stage of a load as a task object (what a wait dialog runs on its worker thread).
+class VelkoraLoadTask
+{
+public:
+    virtual ~VelkoraLoadTask() = default;
+    // The task's body; `monitor` gets its progress and is polled for cancel.
+    virtual bool Loop(VelkoraLoadMonitor& monitor) = 0;
+};
+
+// Format versions of a map folder.
+enum VelkoraFormatVersion : short {
+    VelkoraFormat100 = 0,
+    VelkoraFormat110 = 1,
+    VelkoraFormatNames = 2, // point.csv and English-named feature tables, no idx.csv
+};
+
+// The point task: reads `path` as a point table, fills and normalizes the document's point
+// store (x and y exchanged). False when cancelled (the store stays empty).
+bool VelkoraLoadPointTask(VistaDocItemVKV& doc, const std::wstring& path, VelkoraLoadMonitor& monitor);
+
+// The folder task: reads every table of `folder` (tables on several threads when `parallel`),
+// builds the element tree, colours the kinds and computes the arrow heads. On cancel, an
+// unknown version or a failed build the element table is left empty and the result is false.
+bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, short version,
+                           VelkoraLoadMonitor& monitor, bool parallel = true);
+
+class VelkoraPointTask : public VelkoraLoadTask
+{
+public:
+    VelkoraPointTask(VistaDocItemVKV& doc, std::wstring path) : m_doc(doc), m_path(std::move(path)) {}
+    bool Loop(VelkoraLoadMonitor& monitor) override { return VelkoraLoadPointTask(m_doc, m_path, monitor); }
+    const std::wstring& Path() const { return m_path; }
+
+private:
+    VistaDocItemVKV& m_doc;
+    std::wstring m_path;
+};
+
+class VelkoraFolderTask : public VelkoraLoadTask
+{
+public:
+    VelkoraFolderTask(VistaDocItemVKV& doc, std::wstring folder, short version)
+        : m_doc(doc), m_folder(std::move(folder)), m_version(version) {}
+    bool Loop(VelkoraLoadMonitor& monitor) override
+    {
+        return VelkoraLoadFolderTask(m_doc, m_folder, m_version, monitor);
+    }
+    const std::wstring& Folder() const { return m_folder; }
+    short Version() const { return m_version; }
+
+private:
+    VistaDocItemVKV& m_doc;
+    std::wstring m_folder;
+    short m_version;
+};
+
+// A whole load in one call, without dialogs: empties the document, loads folder/point.csv and
+// then the folder. True when both stages succeeded.
+bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, short version,
+                    VelkoraLoadMonitor* monitor = nullptr);
+
+// "1.00", "1.10" or "names" → version; -1 for anything else.
+short VelkoraParseFormat(const std::wstring& text);

@@ -1,0 +1,204 @@
+#include "VelkoraRender.h"
+
+#include "VelkoraLoad.h"
+#include "VistaVKV.h"
+
+#include <Lumen.h>
+
+#include <QString>
+
+#include <cstdio>
+#include <filesystem>
+
+std::string VelkoraRenderUsage()
+{
+    return "usage: velkora-render FOLDER --out FILE.png [--format 1.00|1.10|names]\n"
+           "                      [--view east|west|south|north|above] [--size WxH]\n"
+           "                      [--peculiar] [--arrows] [--compass] [--no-bottom]\n"
+           "Renders a map folder from a preset viewpoint into a PNG file.\n";
+}
+
+bool VelkoraParseRenderArgs(const QStringList& args, VelkoraRenderOptions& o, std::string& error)
+{
+    o = VelkoraRenderOptions();
+    auto value = [&](int& i, const QString& name, QString& out) {
+        if (i + 1 >= args.size()) {
+            error = name.toStdString() + " needs a value";
+            return false;
+        }
+        out = args[++i];
+        return true;
+    };
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        QString v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--out") {
+            if (!value(i, a, v))
+                return false;
+            o.out = v.toStdWString();
+        } else if (a == "--format") {
+            if (!value(i, a, v))
+                return false;
+            o.version = VelkoraParseFormat(v.toStdWString());
+            if (o.version < 0) {
+                error = "unknown format '" + v.toStdString() + "' (1.00, 1.10 or names)";
+                return false;
+            }
+        } else if (a == "--view") {
+            if (!value(i, a, v))
+                return false;
+            const QStringList names = {"east", "west", "south", "north", "above"};
+            o.view = static_cast<int>(names.indexOf(v));
+            if (o.view < 0) {
+                error = "unknown view '" + v.toStdString() + "' (east, west, south, north or above)";
+                return false;
+            }
+        } else if (a == "--size") {
+            if (!value(i, a, v))
+                return false;
+            const QStringList wh = v.split('x');
+            bool okw = false, okh = false;
+            const int w = wh.size() == 2 ? wh[0].toInt(&okw) : 0;
+            const int h = wh.size() == 2 ? wh[1].toInt(&okh) : 0;
+            if (!okw || !okh || w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+                error = "bad size '" + v.toStdString() + "' (WxH, for example 640x480)";
+                return false;
+            }
+            o.size = QSize(w, h);
+        } else if (a == "--peculiar") {
+            o.peculiar = true;
+        } else if (a == "--arrows") {
+            o.arrows = true;
+        } else if (a == "--compass") {
+            o.compass = true;
+        } else if (a == "--no-bottom") {
+            o.bottom = false;
+        } else if (a.startsWith("--")) {
+            error = "unknown option '" + a.toStdString() + "'";
+            return false;
+        } else if (o.folder.empty()) {
+            o.folder = a.toStdWString();
+        } else {
+            error = "more than one folder given";
+            return false;
+        }
+    }
+    if (o.help)
+        return true;
+    if (o.folder.empty()) {
+        error = "no map folder given";
+        return false;
+    }
+    if (o.out.empty()) {
+        error = "no output file given (--out FILE.png)";
+        return false;
+    }
+    return true;
+}
+
+short VelkoraDefaultFormat(const std::wstring& folder)
+{
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(std::filesystem::path(folder) / "idx.csv", ec))
+        return VelkoraFormat110;
+    return VelkoraFormatNames;
+}
+
+VelkoraOffscreenMap::VelkoraOffscreenMap()
+{
+    VistaVKV& app = VistaVKV::Instance();
+    m_doc.Init(&app, &m_document);
+    m_view.Init(&app, nullptr);
+    m_view.OnInitialUpdate(&m_document);
+}
+
+VelkoraOffscreenMap::~VelkoraOffscreenMap() = default;
+
+bool VelkoraOffscreenMap::Create(const QSize& size)
+{
+    if (!m_view.CreateOffscreen(size))
+        return false;
+    m_size = size;
+    double fovy = 0, aspect = 0, zNear = 0, zFar = 0;
+    GL().getPerspectiveParam(fovy, aspect, zNear, zFar);
+    GL().setPerspectiveParam(fovy, aspect, zNear / 2.0, zFar);
+    return true;
+}
+
+bool VelkoraOffscreenMap::Load(const std::wstring& folder, short version)
+{
+    m_view.RemoveAll();
+    return VelkoraLoadMap(m_doc, folder, version);
+}
+
+QImage VelkoraOffscreenMap::Render()
+{
+    return GL().RenderOffscreen(m_size);
+}
+
+bool VelkoraRenderImage(const VelkoraRenderOptions& o, QImage& image, std::string& error)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_directory(std::filesystem::path(o.folder), ec)) {
+        error = "not a folder: " + QString::fromStdWString(o.folder).toStdString();
+        return false;
+    }
+    AppConfig& config = VistaVKV::Instance().GetAppConfig();
+    const AppConfig saved = config;
+    struct Restore {
+        AppConfig& config;
+        const AppConfig saved;
+        ~Restore() { config = saved; }
+    } restore{config, saved};
+    config.SetCompassView(o.compass);
+    config.SetButtomView(o.bottom);
+
+    VelkoraOffscreenMap map;
+    if (!map.Create(o.size)) {
+        error = "no offscreen OpenGL context";
+        return false;
+    }
+    const short version = o.version >= 0 ? o.version : VelkoraDefaultFormat(o.folder);
+    if (!map.Load(o.folder, version)) {
+        error = "the folder could not be loaded (no point.csv or nothing readable)";
+        return false;
+    }
+    if (o.peculiar)
+        map.Doc().SetShapeFlagRDXElmDB(0x100000);
+    if (o.arrows)
+        map.Doc().SetShapeFlagRDXElmDB(0x1000);
+    map.GL().SetHomePosition(o.view);
+    map.GL().Home();
+    image = map.Render();
+    if (image.isNull()) {
+        error = "rendering failed";
+        return false;
+    }
+    return true;
+}
+
+int VelkoraRenderMain(const QStringList& args)
+{
+    VelkoraRenderOptions o;
+    std::string error;
+    if (!VelkoraParseRenderArgs(args, o, error)) {
+        std::fprintf(stderr, "velkora-render: %s\n%s", error.c_str(), VelkoraRenderUsage().c_str());
+        return 2;
+    }
+    if (o.help) {
+        std::fputs(VelkoraRenderUsage().c_str(), stdout);
+        return 0;
+    }
+    QImage image;
+    if (!VelkoraRenderImage(o, image, error)) {
+        std::fprintf(stderr, "velkora-render: %s\n", error.c_str());
+        return 1;
+    }
+    if (!image.save(QString::fromStdWString(o.out), "PNG")) {
+        std::fprintf(stderr, "velkora-render: cannot write %s\n", QString::fromStdWString(o.out).toStdString().c_str());
+        return 1;
+    }
+    return 0;
+}

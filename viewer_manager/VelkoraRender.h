@@ -1,0 +1,67 @@
+#pragma once
+
+#include "VistaDocItemVKV.h"
+#include "VistaViewItemVKV.h"
+
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QStringList>
+
+#include <string>
+
+// Options of velkora-render.
+struct VelkoraRenderOptions {
+    std::wstring folder;
+    std::wstring out;
+    short version = -1;  // -1: 1.10 when the folder has idx.csv, else the English names
+    int view = 2;        // home position: 0 east, 1 west, 2 south, 3 north, 4 above
+    QSize size = QSize(800, 600);
+    bool peculiar = false;
+    bool arrows = false;
+    bool compass = false;
+    bool bottom = true;
+    bool help = false;
+};
+
+// Parses the arguments after the program name. False with a message on a bad command line.
+bool VelkoraParseRenderArgs(const QStringList& args, VelkoraRenderOptions& options, std::string& error);
+std::string VelkoraRenderUsage();
+
+// The version a folder is read with when none is given.
+short VelkoraDefaultFormat(const std::wstring& folder);
+
+// A map document and a map view item on an offscreen view of the framework's application:
+// the window's drawing path without a window.
+class VelkoraOffscreenMap
+{
+public:
+    VelkoraOffscreenMap();
+    ~VelkoraOffscreenMap();
+    VelkoraOffscreenMap(const VelkoraOffscreenMap&) = delete;
+    VelkoraOffscreenMap& operator=(const VelkoraOffscreenMap&) = delete;
+
+    // Creates the offscreen view (with the near distance halved as the viewer's start-up does).
+    bool Create(const QSize& size);
+    // Loads a folder in one call; true when both stages succeeded.
+    bool Load(const std::wstring& folder, short version);
+    // One repaint with the 2D pass.
+    QImage Render();
+
+    VistaDocItemVKV& Doc() { return m_doc; }
+    VistaViewItemVKV& View() { return m_view; }
+    Lumen& GL() { return m_view.GetGLView(); }
+
+private:
+    QObject m_document;
+    VistaDocItemVKV m_doc;
+    VistaViewItemVKV m_view;
+    QSize m_size;
+};
+
+// Renders a folder as the options say into an image; false with a message on failure.
+// The application's AppConfig is restored afterwards.
+bool VelkoraRenderImage(const VelkoraRenderOptions& options, QImage& image, std::string& error);
+
+// velkora-render: render and write the PNG. Returns the exit code (0, 1 failure, 2 bad arguments).
+int VelkoraRenderMain(const QStringList& args);

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "AppConfig.h"
+
+#include <GPoint3d.h>
+#include <Vista.h>
+
+#include <functional>
+#include <shared_mutex>
+#include <string>
+
+class ElmRDXFolderBlock;
+class GLShapeDrawing;
+class Manager;
+class NormalizedPointArray;
+class VelkoraFileData;
+class VelkoraLoadTask;
+class VistaViewItemVKV;
+class VistaVKV;
+
+// Conversion from map coordinates (Bx, Ly, H) to drawing coordinates: subtract the origin,
+// multiply by the scale, then exchange the first two coordinates when the axes are exchanged.
+struct ChangeParam {
+    GPoint3d origin;
+    double scale = 1.0;
+    bool axisChanged = false;
+
+    GPoint3d Convert(double x, double y, double z) const
+    {
+        GPoint3d p((x - origin.x) * scale, (y - origin.y) * scale, (z - origin.z) * scale);
+        if (axisChanged)
+            return GPoint3d(p.y, p.x, p.z);
+        return p;
+    }
+    GPoint3d Convert(const GPoint3d& p) const { return Convert(p.x, p.y, p.z); }
+};
+
+// Runs one loading stage (for example behind a wait dialog) and returns true when it ended
+// with OK. The default runner calls the task on the calling thread.
+using VelkoraTaskRunner = std::function<bool(VelkoraLoadTask& task)>;
+
+// The map document: the point store that fixes the drawing coordinates and the element table.
+class VistaDocItemVKV : public VistaDocItem
+{
+public:
+    VistaDocItemVKV();
+    ~VistaDocItemVKV() override;
+    VistaDocItemVKV(const VistaDocItemVKV&) = delete;
+    VistaDocItemVKV& operator=(const VistaDocItemVKV&) = delete;
+
+    NormalizedPointArray& GetNPoints();
+    const NormalizedPointArray& GetNPoints() const;
+    GLShapeDrawing& GetRDXElmDB();
+    const GLShapeDrawing& GetRDXElmDB() const;
+
+    // The application this item is attached to (the library's VistaVKV when not attached).
+    VistaVKV& GetAppVKV() const;
+    AppConfig& GetAppConfig() const;
+    Manager* GetManager() const;
+    // The first view item of this document item, or null.
+    VistaViewItemVKV* GetViewVKV() const;
+
+    // Loading entry points. LoadFilePoint fails when no file exists at `path`; otherwise it
+    // empties the point store and runs the point task through the task runner.
+    // LoadVelkoraFolder runs the folder task (version 0 = 1.00, 1 = 1.10, 2 = English names);
+    // after a task that ended OK it calls the folder-loaded hook and redraws the view. It
+    // returns true in every case.
+    bool LoadFilePoint(const std::wstring& path);
+    bool LoadVelkoraFolder(const std::wstring& folder, short version);
+
+    void SetTaskRunner(VelkoraTaskRunner runner);
+    void SetFolderLoadedHook(std::function<void()> hook);
+
+    // Builds the element tree from `count` read tables (an array).
+    bool AddVelkoraData(VelkoraFileData* tables, int count);
+    bool MakeChangeParam(ChangeParam* out) const;
+
+    // Display flags over the whole tree: the high bits on the folder and its blocks, the full
+    // value on the elements. False when the table's first shape is not a folder.
+    bool SetShapeFlagRDXElmDB(unsigned int flag);
+    bool ClearShapeFlagRDXElmDB(unsigned int flag);
+
+    // Recomputes the arrow heads of lanes, line and area elements for `size` map units.
+    bool SetRDXArrowPoint(double size);
+
+    // Gives every data block of `folder` the colour of its kind.
+    bool SetRDXDataColor(ElmRDXFolderBlock* folder);
+    // The last folder among the element table's top shapes, or null.
+    ElmRDXFolderBlock* GetLastFolder();
+
+    void RemoveAll();
+    void RemovePoints();
+    void RemoveVelkora();
+
+    // Held exclusively by a loading task while it writes the point store and the element
+    // table; the view takes it shared (without waiting) before it reads either.
+    std::shared_mutex& DataMutex() const;
+
+private:
+    struct Holder;
+    Holder* m_holder;
+};

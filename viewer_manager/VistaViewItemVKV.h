@@ -1,0 +1,65 @@
+#pragma once
+
+#include "AppConfig.h"
+
+#include <GPoint3d.h>
+#include <Vista.h>
+
+#include <QPoint>
+#include <QSize>
+
+class Brushwork;
+class Lumen;
+class Manager;
+class QPainter;
+class VistaDocItemVKV;
+class VistaVKV;
+
+// The map view: draws the element tree, the bottom plane, the model-point marker and the
+// compass, and turns mouse input into camera moves.
+class VistaViewItemVKV : public VistaViewItem
+{
+public:
+    VistaViewItemVKV();
+    ~VistaViewItemVKV() override;
+    VistaViewItemVKV(const VistaViewItemVKV&) = delete;
+    VistaViewItemVKV& operator=(const VistaViewItemVKV&) = delete;
+
+    void OnDraw(Lumen* view) override;
+    void OnPaintB(Lumen* view, QPainter& painter) override;
+    void onLButtonDown(unsigned int flags, QPoint point) override;
+    void onMouseMove(unsigned int flags, QPoint point) override;
+    void onLButtonUp(unsigned int flags, QPoint point) override;
+    bool onMouseWheel(unsigned int flags, short delta, QPoint screenPoint) override;
+    void onLButtonDblClk(unsigned int flags, QPoint point) override;
+    void onRButtonDown(unsigned int flags, QPoint point) override;
+    void onRButtonUp(unsigned int flags, QPoint point) override;
+
+    // Puts the eye straight above the model point (`height` map units above it when the eye
+    // is below it).
+    void MoveModelPosition(double height);
+
+    bool IsModelPoint() const;
+    const GPoint3d& GetModelPoint() const;
+    // Clears the model point and the drag state.
+    void RemoveAll();
+
+    VistaVKV& GetAppVKV() const;
+    AppConfig& GetAppConfig() const;
+    VistaDocItemVKV* GetDocItemVKV() const;
+    Manager* GetManager() const;
+
+    // Makes the item's view an offscreen view of `size` (no window) and wires this item into
+    // it as its draw and mouse event, as a window view is wired on creation.
+    bool CreateOffscreen(const QSize& size);
+
+    // The drawing steps of OnDraw, for callers that draw the map themselves.
+    void DrawBottom();
+    void DrawVelkoraElement(Lumen* view);
+    void DrawMoveModelPoint();
+    void PaintBCompass(Lumen* view, QPainter& painter);
+
+private:
+    struct State;
+    State* m_state;
+};

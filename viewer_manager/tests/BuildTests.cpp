@@ -1,0 +1,576 @@
+// Element building from small map folders: blocks, types, colours, links, flags, arrows and
+// the computed points.
+
+#include "VelkoraFixture.h"
+
+#include <VelkoraViewerManager.h>
+
+#include <Figura.h>
+#include <Nimbus.h>
+#include <VKShape.h>
+#include <VelkoraRoad.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The town of the fixture, in map coordinates (Bx to the right, Ly up):
+//
+//   Ly
+//   10  4 ------3------ 3        line 1: 1→2, 2: 2→3, 3: 3→4, 4: 4→1 (a ring, FLID to the next)
+//       |               |        line 5: 1→1 (zero length), line 6: 1→3 (diagonal)
+//       4       5       2        point 4 is 5 high, point 5 is at (5, 5, 1)
+//       |               |
+//    0  1 ------1------ 2
+//       0              10  Bx
+//
+// Extent 10 × 10 × 5 → origin (5, 5, 2.5), scale 0.1, axes exchanged:
+// drawing = ((Ly − 5) / 10, (Bx − 5) / 10, (H − 2.5) / 10).
+void writeTown(VelkoraFixture& f)
+{
+    f.Write("point.csv", "ID,B,L,H,Bx,Ly,Ref,MCode1,MCode2,MCode3",
+            {"1,0,0,0,0,0,0,0,0,0", "2,0,0,0,10,0,0,0,0,0", "3,0,0,0,10,10,0,0,0,0", "4,0,0,5,0,10,0,0,0,0",
+             "5,35.1,139.2,1,5,5,9,1,2,3"});
+    f.Write("line.csv", "ID,BPID,FPID,BLID,FLID",
+            {"1,1,2,4,2", "2,2,3,1,3", "3,3,4,2,4", "4,4,1,3,1", "5,1,1,0,0", "6,1,3,0,0"});
+    f.Write("area.csv", "ID,SLID,ELID", {"1,1,4", "2,2,2", "3,1,99", "4,77,1"});
+    f.Write("vector.csv", "ID,PID,Hang,Vang", {"1,5,0,0", "2,5,90,90"});
+    f.Write("pole.csv", "ID,VID,Length,Dim", {"1,1,3,0.5"});
+    f.Write("dtlane.csv", "ID,Dist,PID,Dir,Apara,R,Slope,Cant,LW,RW", {"1,0,1,0,0,90000000000,0,0,1.5,2"});
+    f.Write("node.csv", "ID,PID", {"1,1", "2,3", "3,5"});
+    f.Write("lane.csv", "ID,DID,BLID,FLID,BNID,FNID,JCT,BLID2,BLID3,BLID4,FLID2,FLID3,FLID4,ClossID,Span,LCnt,Lno",
+            {"1,1,0,2,1,2,0,0,0,0,0,0,0,1,5,1,1", "2,99,1,0,2,1,0,0,0,0,0,0,0,0,5,0,2"});
+    f.Write("roadedge.csv", "ID,LID,LinkID", {"3,5,1", "1,6,1"});
+    f.Write("gutter.csv", "ID,AID,Type,LinkID", {"1,1,0,0", "2,2,2,0", "3,3,7,0", "4,4,0,0"});
+    f.Write("curb.csv", "ID,LID,Heigth,Width,Dir,LinkID", {"1,1,0.2,0.3,1,0", "2,1,0.2,0.3,2,0", "3,1,0.2,0.3,0,0"});
+    f.Write("crossing.csv", "ID,AID,LinkID", {"1,1,1"});
+    f.Write("white.csv", "ID,LID,Width,Color,Type,LinkID", {"1,1,2,W,0,1", "2,6,0,Y,7,2", "3,2,1,W,1,99"});
+    f.Write("crosswalk.csv", "ID,AID,Type,BdID,LinkID",
+            {"1,1,0,0,0", "2,2,1,1,0", "3,2,2,1,0", "4,2,5,1,0", "5,2,1,7,0"});
+    f.Write("signal.csv", "ID,VID,PLID,Type,LinkID", {"1,1,1,0,0", "2,2,0,6,0", "3,1,0,1,0"});
+    f.Write("idx.csv", "No,Code,File",
+            {"1,R001,roadedge.csv", "2,R002,gutter.csv", "3,R003,curb.csv", "4,R004,crossing.csv",
+             "5,P001,white.csv", "6,P004,crosswalk.csv", "7,K004,signal.csv"});
+}
+
+GPoint3d draw(double bx, double ly, double h)
+{
+    return GPoint3d((ly - 5) / 10, (bx - 5) / 10, (h - 2.5) / 10);
+}
+
+void expectNear(const GPoint3d& got, const GPoint3d& want, const std::string& what)
+{
+    EXPECT_NEAR(got.x, want.x, 1e-9) << what;
+    EXPECT_NEAR(got.y, want.y, 1e-9) << what;
+    EXPECT_NEAR(got.z, want.z, 1e-9) << what;
+}
+
+class TownTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        writeTown(fixture);
+        ASSERT_TRUE(VelkoraLoadMap(doc, fixture.Folder(), VelkoraFormat110));
+    }
+
+    ElementRDXDataBlock* block(const std::wstring& name)
+    {
+        for (GLShape* s = folder()->TopShape(); s; s = s->GetNextShape()) {
+            if (s->GetName() == name)
+                return dynamic_cast<ElementRDXDataBlock*>(s);
+        }
+        return nullptr;
+    }
+
+    ElmRDXFolderBlock* folder() { return dynamic_cast<ElmRDXFolderBlock*>(doc.GetRDXElmDB().TopShape()); }
+
+    template <class Elm>
+    Elm* element(const std::wstring& blockName, int rdxId)
+    {
+        ElementRDXDataBlock* b = block(blockName);
+        if (!b)
+            return nullptr;
+        for (GLShape* s = b->TopShape(); s; s = s->GetNextShape()) {
+            Elm* e = dynamic_cast<Elm*>(s);
+            if (e && e->RDXID() == rdxId)
+                return e;
+        }
+        return nullptr;
+    }
+
+    unsigned no(GLShape* s) { return s ? s->GetNo() : 0xFFFFFFFFu; }
+
+    VelkoraFixture fixture;
+    VistaDocItemVKV doc;
+};
+
+} // namespace
+
+TEST_F(TownTest, ConversionRecord)
+{
+    EXPECT_FALSE(doc.MakeChangeParam(nullptr));
+    ChangeParam p;
+    ASSERT_TRUE(doc.MakeChangeParam(&p));
+    expectNear(p.origin, GPoint3d(5, 5, 2.5), "origin");
+    EXPECT_DOUBLE_EQ(p.scale, 0.1);
+    EXPECT_TRUE(p.axisChanged);
+    expectNear(p.Convert(10, 0, 0), GPoint3d(-0.5, 0.5, -0.25), "convert");
+
+    VistaDocItemVKV empty;
+    EXPECT_FALSE(empty.MakeChangeParam(&p));
+}
+
+TEST_F(TownTest, BlocksInKindOrderWithTypesAndColours)
+{
+    struct Want {
+        const wchar_t* name;
+        int id, type, count, r, g, b;
+    };
+    const Want want[] = {
+        {L"道路中心線形", 1110, 0, 1, 255, 0, 0},
+        {L"ノード", 1112, 0, 3, 0, 255, 0},
+        {L"レーン", 1113, 0, 2, 255, 0, 255},
+        {L"道路縁", 1121, 0, 2, 255, 255, 0},
+        {L"側溝：蓋なし", 1125, 0, 2, 128, 128, 0},
+        {L"側溝：グレーチング", 1125, 2, 1, 128, 0, 128},
+        {L"側溝：その他", 1125, 3, 1, 255, 0, 0}, // no colour of its own: stays as constructed
+        {L"縁石", 1122, 0, 3, 192, 192, 192},
+        {L"交差点", 1136, 0, 1, 255, 0, 0},
+        {L"白線：実線", 1123, 0, 1, 0, 0, 255},
+        {L"白線：破線(実線)", 1123, 1, 1, 255, 0, 255},
+        {L"白線：その他", 1123, 3, 1, 255, 0, 0}, // type 7
+        {L"横断歩道：外枠", 1126, 0, 1, 0, 255, 0},
+        {L"横断歩道：縞模様", 1126, 1, 2, 255, 255, 255},
+        {L"横断歩道：自転車通行帯", 1126, 2, 1, 0, 255, 255},
+        {L"横断歩道：その他", 1126, 3, 1, 255, 0, 0},
+        {L"信号：赤", 1133, 1, 1, 255, 0, 0},
+        {L"信号：その他", 1133, 9, 2, 255, 165, 0}, // types 0 and 6, orange
+    };
+    ASSERT_EQ(folder()->GetName(), L"LoadData01");
+    const std::vector<VelkoraBlockInfo> blocks = VelkoraListDataBlocks(doc.GetRDXElmDB());
+    ASSERT_EQ(blocks.size(), std::size(want));
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const VelkoraBlockInfo& b = blocks[i];
+        const Want& w = want[i];
+        const std::string what = QString::fromStdWString(w.name).toStdString();
+        EXPECT_EQ(b.name, w.name) << "block " << i;
+        EXPECT_EQ(b.dataId, w.id) << what;
+        EXPECT_EQ(b.type, w.type) << what;
+        EXPECT_EQ(b.elements, w.count) << what;
+        EXPECT_EQ(b.red, w.r) << what;
+        EXPECT_EQ(b.green, w.g) << what;
+        EXPECT_EQ(b.blue, w.b) << what;
+    }
+    EXPECT_EQ(VelkoraFormatBlockLine(blocks.back()),
+              "block 信号：その他 id 1133 type 9 elements 2 colour 255,165,0");
+
+    // Typed flags, file names, colour index on the block and colour on its elements.
+    ElementRDXDataBlock* lamps = block(L"信号：その他");
+    ASSERT_NE(lamps, nullptr);
+    EXPECT_TRUE(lamps->IsTyped());
+    EXPECT_FALSE(block(L"ノード")->IsTyped());
+    EXPECT_EQ(lamps->GetFileName(), L"signal.csv");
+    EXPECT_EQ(lamps->Attribute().color, 16);
+    EXPECT_EQ(lamps->VkvAttribute().colorIndex, 16);
+    for (GLShape* s = lamps->TopShape(); s; s = s->GetNextShape()) {
+        const VKVFigura* f = dynamic_cast<const VKVFigura*>(s);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->VkvAttribute().color.green, 165);
+    }
+}
+
+TEST_F(TownTest, LaneLinks)
+{
+    ElmRDXLane* lane1 = element<ElmRDXLane>(L"レーン", 1);
+    ElmRDXLane* lane2 = element<ElmRDXLane>(L"レーン", 2);
+    ASSERT_TRUE(lane1 && lane2);
+    struct Case {
+        const char* name;
+        unsigned got;
+        unsigned want;
+    } cases[] = {
+        {"lane1 dtlane", lane1->NoDtlane(), no(element<ElmRDXDtlane>(L"道路中心線形", 1))},
+        {"lane1 back node", lane1->NoBNID(), no(element<ElmRDXNode>(L"ノード", 1))},
+        {"lane1 forward node", lane1->NoFNID(), no(element<ElmRDXNode>(L"ノード", 2))},
+        {"lane1 forward lane", lane1->NoFLID(), no(lane2)},
+        {"lane1 back lane 0", lane1->NoBLID(), 0},
+        {"lane1 crossing", lane1->NoClossID(), no(element<ElmRDXInstCrossingArea>(L"交差点", 1))},
+        {"lane2 dtlane beyond the table", lane2->NoDtlane(), 0},
+        {"lane2 back lane", lane2->NoBLID(), no(lane1)},
+        {"lane2 back node", lane2->NoBNID(), no(element<ElmRDXNode>(L"ノード", 2))},
+        {"lane2 crossing 0", lane2->NoClossID(), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.want) << c.name;
+    // The numbers name the elements in the table.
+    EXPECT_EQ(doc.GetRDXElmDB().GetShape(lane1->NoBNID()), element<ElmRDXNode>(L"ノード", 1));
+}
+
+TEST_F(TownTest, InstanceAndCrosswalkLinks)
+{
+    ElmRDXLane* lane1 = element<ElmRDXLane>(L"レーン", 1);
+    ElmRDXLane* lane2 = element<ElmRDXLane>(L"レーン", 2);
+    ASSERT_TRUE(lane1 && lane2);
+    // Section order, then id order within a kind (the road edges stand 3, 1 in their table).
+    const std::vector<unsigned> want1 = {no(element<ElmRDXInstRoadEdge>(L"道路縁", 1)),
+                                         no(element<ElmRDXInstRoadEdge>(L"道路縁", 3)),
+                                         no(element<ElmRDXInstCrossingArea>(L"交差点", 1)),
+                                         no(element<ElmRDXInstWhiteLine>(L"白線：実線", 1))};
+    ASSERT_EQ(lane1->GetCountNoDereDB(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(lane1->GetNoDereDB(i), want1[static_cast<std::size_t>(i)]) << "lane 1 link " << i;
+    ASSERT_EQ(lane2->GetCountNoDereDB(), 1);
+    EXPECT_EQ(lane2->GetNoDereDB(0), no(element<ElmRDXInstWhiteLine>(L"白線：その他", 2)));
+
+    EXPECT_EQ(element<ElmRDXInstRoadEdge>(L"道路縁", 3)->NoLinkID(), no(lane1));
+    EXPECT_EQ(element<ElmRDXInstWhiteLine>(L"白線：破線(実線)", 3)->NoLinkID(), 0u) << "LinkID beyond the lanes";
+    EXPECT_EQ(element<ElmRDXInstGutter>(L"側溝：蓋なし", 1)->NoLinkID(), 0u);
+
+    const unsigned frame = no(element<ElmRDXInstPedestrianCrossing>(L"横断歩道：外枠", 1));
+    struct Case {
+        const char* name;
+        const wchar_t* block;
+        int id;
+        unsigned want;
+    } cases[] = {
+        {"stripe", L"横断歩道：縞模様", 2, frame},
+        {"bicycle lane", L"横断歩道：自転車通行帯", 3, frame},
+        {"other type gets none", L"横断歩道：その他", 4, 0},
+        {"missing frame", L"横断歩道：縞模様", 5, 0},
+        {"frame itself", L"横断歩道：外枠", 1, 0},
+    };
+    for (const Case& c : cases) {
+        ElmRDXInstPedestrianCrossing* e = element<ElmRDXInstPedestrianCrossing>(c.block, c.id);
+        ASSERT_NE(e, nullptr) << c.name;
+        EXPECT_EQ(e->NoBdID(), c.want) << c.name;
+    }
+}
+
+TEST_F(TownTest, AreaChains)
+{
+    struct Case {
+        const char* name;
+        const wchar_t* block;
+        int id;
+        std::vector<int> lines;
+    } cases[] = {
+        {"ring from SLID to ELID", L"側溝：蓋なし", 1, {1, 2, 3, 4}},
+        {"SLID equals ELID", L"側溝：グレーチング", 2, {2}},
+        {"ELID never reached: ends at the repeated line", L"側溝：その他", 3, {1, 2, 3, 4}},
+        {"SLID names no line", L"側溝：蓋なし", 4, {}},
+    };
+    for (const Case& c : cases) {
+        ElmRDXInstGutter* g = element<ElmRDXInstGutter>(c.block, c.id);
+        ASSERT_NE(g, nullptr) << c.name;
+        ASSERT_EQ(g->AID().GetCount(), static_cast<int>(c.lines.size())) << c.name;
+        for (int i = 0; i < g->AID().GetCount(); ++i)
+            EXPECT_EQ(g->AID().Get(i)->RDXID(), c.lines[static_cast<std::size_t>(i)]) << c.name << " line " << i;
+    }
+    ElmRDXLine* second = element<ElmRDXInstGutter>(L"側溝：蓋なし", 1)->AID().Get(1);
+    expectNear(second->BPID().GetNPoint(), draw(10, 0, 0), "second line start");
+    expectNear(second->FPID().GetNPoint(), draw(10, 10, 0), "second line end");
+}
+
+TEST_F(TownTest, ComputedPoints)
+{
+    ElmRDXDtlane* dt = element<ElmRDXDtlane>(L"道路中心線形", 1);
+    ASSERT_NE(dt, nullptr);
+    // Dir 0: the sine goes to Bx, so the left side lies 1.5 along Bx and the right 2 against it.
+    expectNear(dt->PointL(), draw(1.5, 0, 0), "dtlane left");
+    expectNear(dt->PointR(), draw(-2, 0, 0), "dtlane right");
+    EXPECT_DOUBLE_EQ(dt->LW(), 1.5);
+    EXPECT_DOUBLE_EQ(dt->R(), 90000000000.0);
+
+    ElmRDXNode* node = element<ElmRDXNode>(L"ノード", 3);
+    ASSERT_NE(node, nullptr);
+    const ElmRDXPoint& p = node->PID();
+    EXPECT_EQ(p.RDXID(), 5);
+    EXPECT_DOUBLE_EQ(p.B(), 35.1);
+    EXPECT_DOUBLE_EQ(p.L(), 139.2);
+    EXPECT_EQ(p.Ref(), 9);
+    EXPECT_EQ(p.MCode3(), 3);
+    expectNear(p.GetNPoint(), draw(5, 5, 1), "node point");
+
+    ElmRDXInstWhiteLine* w = element<ElmRDXInstWhiteLine>(L"白線：実線", 1);
+    ASSERT_NE(w, nullptr);
+    expectNear(w->LineR().p0, draw(0, 1, 0), "white right start");
+    expectNear(w->LineR().p1, draw(10, 1, 0), "white right end");
+    expectNear(w->LineL().p0, draw(0, -1, 0), "white left start");
+    EXPECT_EQ(w->Color(), 'W');
+    ElmRDXInstWhiteLine* w0 = element<ElmRDXInstWhiteLine>(L"白線：その他", 2);
+    ASSERT_NE(w0, nullptr);
+    expectNear(w0->LineR().p0, w0->LID().BPID().GetNPoint(), "width 0 right start");
+    expectNear(w0->LineL().p1, w0->LID().FPID().GetNPoint(), "width 0 left end");
+    EXPECT_EQ(w0->Type(), 7);
+
+    struct Curb {
+        const char* name;
+        int id;
+        double side; // Ly offset of the outer edge
+    } curbs[] = {{"Dir 1", 1, -0.3}, {"Dir 2", 2, 0.3}, {"Dir 0", 3, 0.3}};
+    for (const Curb& c : curbs) {
+        ElmRDXInstCurbStone* e = element<ElmRDXInstCurbStone>(L"縁石", c.id);
+        ASSERT_NE(e, nullptr) << c.name;
+        expectNear(e->LineH().p0, draw(0, 0, 0.2), std::string(c.name) + " top start");
+        expectNear(e->LineH().p1, draw(10, 0, 0.2), std::string(c.name) + " top end");
+        expectNear(e->LineW().p0, draw(0, c.side, 0.2), std::string(c.name) + " outer start");
+        expectNear(e->LineW().p1, draw(10, c.side, 0.2), std::string(c.name) + " outer end");
+    }
+
+    ElmRDXInstSignalLamp* lamp = element<ElmRDXInstSignalLamp>(L"信号：その他", 1);
+    ASSERT_NE(lamp, nullptr);
+    ElmRDXVector& up = lamp->VID();
+    expectNear(up.GetVectorDistPoint(), draw(5, 5, 1.2), "Vang 0 points straight up");
+    ASSERT_EQ(up.GetPoint3dCircle().GetCount(), 360);
+    for (const GPoint3d& q : up.GetPoint3dCircle().Points()) {
+        EXPECT_NEAR(q.y, draw(5, 5, 1).y, 1e-12) << "the circle stands in the plane Bx = 5";
+        EXPECT_NEAR(Ortho::GetDistance(q, up.PID().GetNPoint()), 0.02, 1e-12);
+    }
+    ElmRDXInstSignalLamp* side = element<ElmRDXInstSignalLamp>(L"信号：その他", 2);
+    expectNear(side->VID().GetVectorDistPoint(), draw(5, 5.2, 1), "Hang 90 Vang 90 points along Ly");
+
+    ElmRDXPole& pole = lamp->PLID();
+    EXPECT_EQ(pole.RDXID(), 1);
+    EXPECT_DOUBLE_EQ(pole.Dim(), 0.5);
+    expectNear(pole.GetPoint3dCircleStart().Center(), draw(5, 5, 1), "pole bottom");
+    expectNear(pole.GetPoint3dCircleEnd().Center(), draw(5, 5, 4), "pole top");
+    ASSERT_EQ(pole.GetPoint3dCircleStart().GetCount(), 20);
+    ASSERT_EQ(pole.GetPoint3dCircleEnd().GetCount(), 20);
+    for (int i = 0; i < 20; ++i) {
+        const GPoint3d& b = pole.GetPoint3dCircleStart().Points()[static_cast<std::size_t>(i)];
+        const GPoint3d& t = pole.GetPoint3dCircleEnd().Points()[static_cast<std::size_t>(i)];
+        EXPECT_NEAR(b.z, draw(5, 5, 1).z, 1e-12) << "bottom ring is horizontal, point " << i;
+        EXPECT_NEAR(Ortho::GetDistance(b, pole.GetPoint3dCircleStart().Center()), 0.025, 1e-12) << i;
+        EXPECT_NEAR(t.z, draw(5, 5, 4).z, 1e-12) << "top ring, point " << i;
+    }
+    // PLID 0: no pole at all.
+    EXPECT_EQ(side->PLID().GetPoint3dCircleStart().GetCount(), 0);
+    EXPECT_EQ(side->PLID().RDXID(), 0);
+}
+
+TEST_F(TownTest, FlagsHighBitsOnBlocksFullValueOnElements)
+{
+    ElmRDXFolderBlock* f = folder();
+    ElementRDXDataBlock* b = block(L"白線：実線");
+    ElmRDXInstWhiteLine* w = element<ElmRDXInstWhiteLine>(L"白線：実線", 1);
+    ASSERT_TRUE(f && b && w);
+    const unsigned folderLow = f->GetFlag() & 0xFFF;
+    const unsigned blockLow = b->GetFlag() & 0xFFF;
+    const unsigned elementLow = w->GetFlag() & 0xFFF;
+
+    ASSERT_TRUE(doc.SetShapeFlagRDXElmDB(0x100FFF));
+    EXPECT_EQ(f->GetFlag(), 0x100000u | folderLow);
+    EXPECT_EQ(b->GetFlag(), 0x100000u | blockLow);
+    EXPECT_EQ(w->GetFlag() & 0x100000u, 0x100000u);
+    EXPECT_EQ(w->GetFlag() & 0xFFF, elementLow);
+    EXPECT_EQ(w->LID().GetFlag() & 0x100000u, 0x100000u) << "the held line gets it too";
+
+    ASSERT_TRUE(doc.SetShapeFlagRDXElmDB(0x1000));
+    ASSERT_TRUE(doc.ClearShapeFlagRDXElmDB(0x100FFF));
+    EXPECT_EQ(f->GetFlag(), 0x1000u | folderLow);
+    EXPECT_EQ(b->GetFlag(), 0x1000u | blockLow);
+    EXPECT_EQ(w->GetFlag(), 0x1000u | elementLow);
+
+    VistaDocItemVKV empty;
+    EXPECT_FALSE(empty.SetShapeFlagRDXElmDB(0x1000));
+    EXPECT_FALSE(empty.ClearShapeFlagRDXElmDB(0x1000));
+    EXPECT_FALSE(empty.SetRDXArrowPoint(1.0));
+    EXPECT_FALSE(empty.SetRDXDataColor(nullptr));
+}
+
+TEST_F(TownTest, ArrowHeads)
+{
+    struct Case {
+        const char* name;
+        double size;
+        GPoint3d tip, left, right;
+    } cases[] = {
+        // Line 1 runs along drawing +y from (-0.5, -0.5) to (-0.5, 0.5), 1.0 long.
+        {"arrow 1 map unit", 1.0, draw(10, 0, 0), GPoint3d(-0.55, 0.4, -0.25), GPoint3d(-0.45, 0.4, -0.25)},
+        {"longer than half the line: half the line", 10.0, draw(10, 0, 0), GPoint3d(-0.75, 0.0, -0.25),
+         GPoint3d(-0.25, 0.0, -0.25)},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(doc.SetRDXArrowPoint(c.size)) << c.name;
+        const VKVGLShapeAttr& a = element<ElmRDXInstWhiteLine>(L"白線：実線", 1)->LID().VkvAttribute();
+        expectNear(a.arrowPoint[0], c.tip, std::string(c.name) + " tip");
+        expectNear(a.arrowPoint[1], c.left, std::string(c.name) + " left");
+        expectNear(a.arrowPoint[2], c.right, std::string(c.name) + " right");
+    }
+    ASSERT_TRUE(doc.SetRDXArrowPoint(1.0));
+    // A zero-length line: all three points at its end.
+    const VKVGLShapeAttr& z = element<ElmRDXInstRoadEdge>(L"道路縁", 3)->LID().VkvAttribute();
+    for (int i = 0; i < 3; ++i)
+        expectNear(z.arrowPoint[i], draw(0, 0, 0), "degenerate arrow point " + std::to_string(i));
+    // Lanes run from the back node to the forward node.
+    const VKVGLShapeAttr& l = element<ElmRDXLane>(L"レーン", 1)->VkvAttribute();
+    expectNear(l.arrowPoint[0], draw(10, 10, 0), "lane tip");
+    EXPECT_NEAR(Ortho::GetDistance(l.arrowPoint[1], l.arrowPoint[2]), 0.1, 1e-12) << "lane arrow width";
+    // Every line of an area gets its own.
+    ElmRDXArea& area = element<ElmRDXInstGutter>(L"側溝：蓋なし", 1)->AID();
+    for (int i = 0; i < area.GetCount(); ++i)
+        expectNear(area.Get(i)->VkvAttribute().arrowPoint[0], area.Get(i)->FPID().GetNPoint(),
+                   "area line " + std::to_string(i));
+}
+
+TEST_F(TownTest, RemoveEmptiesStoreAndTable)
+{
+    doc.RemoveVelkora();
+    EXPECT_EQ(doc.GetRDXElmDB().TopShape(), nullptr);
+    EXPECT_GT(doc.GetNPoints().GetPointCount(), 0);
+    ASSERT_TRUE(VelkoraLoadMap(doc, fixture.Folder(), VelkoraFormat110));
+    doc.RemovePoints();
+    EXPECT_EQ(doc.GetNPoints().GetPointCount(), 0);
+    EXPECT_NE(doc.GetRDXElmDB().TopShape(), nullptr);
+    doc.RemoveAll();
+    EXPECT_EQ(doc.GetRDXElmDB().TopShape(), nullptr);
+    // A reload numbers from scratch and names its folder LoadData01 again.
+    ASSERT_TRUE(VelkoraLoadMap(doc, fixture.Folder(), VelkoraFormat110));
+    EXPECT_EQ(folder()->GetName(), L"LoadData01");
+    EXPECT_EQ(folder()->GetNo(), 1u);
+}
+
+// ---- builds from tables made in memory -------------------------------------------------
+
+namespace {
+
+// A document whose point store holds the points (Bx, Ly, H) = (0, 0, 0) and (10, 10, 10).
+void normalizeStore(VistaDocItemVKV& doc)
+{
+    PointCloudPoints cloud;
+    for (double v : {0.0, 10.0}) {
+        cloud.Add(PointWithRGB(v, v, v));
+    }
+    GPoint3d mn(0, 0, 0), mx(10, 10, 10);
+    doc.GetNPoints().SetPoints(cloud, true, &mn, &mx);
+    doc.GetNPoints().ChangeAxis();
+}
+
+void fillPrimitives(VelkoraFileData& points, VelkoraFileData& lines, int lineId)
+{
+    points.ID() = 1;
+    points.Add(new VKPointObj(1, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+    points.Add(new VKPointObj(2, 0, 0, 0, 10, 10, 0, 0, 0, 0));
+    lines.ID() = 2;
+    lines.Add(new VKLineObj(lineId, 1, 2, 0, 0));
+}
+
+int countBlocks(VistaDocItemVKV& doc, int dataId)
+{
+    int n = 0;
+    for (const VelkoraBlockInfo& b : VelkoraListDataBlocks(doc.GetRDXElmDB()))
+        n += b.dataId == dataId ? b.elements : 0;
+    return n;
+}
+
+} // namespace
+
+TEST(BuildInMemory, WrongClassStopsOnlyItsTable)
+{
+    VistaDocItemVKV doc;
+    normalizeStore(doc);
+    VelkoraFileData tables[4];
+    fillPrimitives(tables[0], tables[1], 1);
+    tables[2].ID() = 16;
+    tables[2].Add(new VKWhiteLineObj(1, 1, 1.0, 'W', 0, 0));
+    tables[2].Add(new VKNodeObj(2, 1));
+    tables[2].Add(new VKWhiteLineObj(3, 1, 1.0, 'W', 0, 0));
+    tables[3].ID() = 11;
+    tables[3].Add(new VKRoadEdgeObj(1, 1, 0));
+    ASSERT_TRUE(doc.AddVelkoraData(tables, 4));
+    EXPECT_EQ(countBlocks(doc, 1123), 0) << "the white lines get no block";
+    EXPECT_EQ(countBlocks(doc, 1121), 1) << "the road edges are built";
+}
+
+TEST(BuildInMemory, WrongClassStopsPrimitiveWalk)
+{
+    VistaDocItemVKV doc;
+    normalizeStore(doc);
+    VelkoraFileData tables[3];
+    fillPrimitives(tables[0], tables[1], 1);
+    tables[1].Add(new VKNodeObj(5, 1));
+    tables[1].Add(new VKLineObj(2, 2, 1, 0, 0)); // after the stop: not in the line table
+    tables[2].ID() = 11;
+    tables[2].Add(new VKRoadEdgeObj(1, 1, 0));
+    tables[2].Add(new VKRoadEdgeObj(2, 2, 0));
+    ASSERT_TRUE(doc.AddVelkoraData(tables, 3));
+    ElmRDXFolderBlock* f = dynamic_cast<ElmRDXFolderBlock*>(doc.GetRDXElmDB().TopShape());
+    ASSERT_NE(f, nullptr);
+    ElementRDXDataBlock* b = dynamic_cast<ElementRDXDataBlock*>(f->TopShape());
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->GetCount(), 2);
+    auto* e1 = dynamic_cast<ElmRDXInstRoadEdge*>(b->TopShape());
+    auto* e2 = dynamic_cast<ElmRDXInstRoadEdge*>(b->TopShape()->GetNextShape());
+    EXPECT_EQ(e1->LID().RDXID(), 1);
+    EXPECT_EQ(e2->LID().RDXID(), 0) << "line 2 stood after the wrong object";
+}
+
+TEST(BuildInMemory, FailsWithoutNormalizedStoreOrTables)
+{
+    VistaDocItemVKV doc;
+    VelkoraFileData tables[1];
+    EXPECT_FALSE(doc.AddVelkoraData(tables, 1)) << "store not normalized";
+    normalizeStore(doc);
+    EXPECT_FALSE(doc.AddVelkoraData(nullptr, 0));
+    ASSERT_TRUE(doc.AddVelkoraData(tables, 0));
+    // No objects at all still gives the folder.
+    ElmRDXFolderBlock* f = dynamic_cast<ElmRDXFolderBlock*>(doc.GetRDXElmDB().TopShape());
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->GetCount(), 0);
+}
+
+// A kind listed under two files gives one block holding the elements of both, and links
+// resolve into either.
+TEST(BuildInMemory, KindFromTwoTablesMakesOneBlock)
+{
+    VistaDocItemVKV doc;
+    normalizeStore(doc);
+    VelkoraFileData tables[5];
+    fillPrimitives(tables[0], tables[1], 1);
+    tables[2].ID() = 9;
+    tables[2].Add(new VKLaneObj(40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1));
+    tables[3].ID() = 11;
+    tables[3].FileName() = L"a.csv";
+    tables[3].Add(new VKRoadEdgeObj(30, 1, 40));
+    tables[4].ID() = 11;
+    tables[4].FileName() = L"b.csv";
+    tables[4].Add(new VKRoadEdgeObj(2, 1, 40));
+    ASSERT_TRUE(doc.AddVelkoraData(tables, 5));
+    const std::vector<VelkoraBlockInfo> blocks = VelkoraListDataBlocks(doc.GetRDXElmDB());
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[1].elements, 2);
+    EXPECT_EQ(blocks[1].fileName, L"a.csv");
+    ElmRDXFolderBlock* f = dynamic_cast<ElmRDXFolderBlock*>(doc.GetRDXElmDB().TopShape());
+    ElmRDXLane* lane = dynamic_cast<ElmRDXLane*>(dynamic_cast<GLShapeBlock*>(f->TopShape())->TopShape());
+    ASSERT_NE(lane, nullptr);
+    EXPECT_EQ(lane->GetCountNoDereDB(), 2);
+}
+
+// Ids far beyond the number of records resolve and do not make the build allocate by id.
+TEST(BuildInMemory, HugeSparseIds)
+{
+    VistaDocItemVKV doc;
+    normalizeStore(doc);
+    VelkoraFileData tables[4];
+    fillPrimitives(tables[0], tables[1], 2000000000);
+    tables[2].ID() = 9;
+    tables[2].Add(new VKLaneObj(2147483646, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1));
+    tables[3].ID() = 11;
+    tables[3].Add(new VKRoadEdgeObj(1500000000, 2000000000, 2147483646));
+    ASSERT_TRUE(doc.AddVelkoraData(tables, 4));
+    ElmRDXFolderBlock* f = dynamic_cast<ElmRDXFolderBlock*>(doc.GetRDXElmDB().TopShape());
+    ASSERT_NE(f, nullptr);
+    auto* lanes = dynamic_cast<GLShapeBlock*>(f->TopShape());
+    auto* edges = dynamic_cast<GLShapeBlock*>(lanes->GetNextShape());
+    auto* lane = dynamic_cast<ElmRDXLane*>(lanes->TopShape());
+    auto* edge = dynamic_cast<ElmRDXInstRoadEdge*>(edges->TopShape());
+    ASSERT_TRUE(lane && edge);
+    EXPECT_EQ(edge->LID().RDXID(), 2000000000);
+    EXPECT_EQ(edge->NoLinkID(), lane->GetNo());
+    EXPECT_EQ(lane->GetCountNoDereDB(), 1);
+}

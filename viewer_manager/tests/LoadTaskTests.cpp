@@ -1,0 +1,241 @@
+// The two loading tasks: progress, cancel, versions and the entry points.
+
+#include "VelkoraFixture.h"
+
+#include <VelkoraViewerManager.h>
+
+#include <Figura.h>
+#include <Nimbus.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records what a task reports; cancels from the given progress position on (-1: never).
+class RecordingMonitor : public VelkoraLoadMonitor
+{
+public:
+    explicit RecordingMonitor(int cancelFrom = -1) : m_cancelFrom(cancelFrom) {}
+    void SetTitle(const std::wstring& t) override { titles.push_back(t); }
+    void SetMsg(const std::wstring& m) override { messages.push_back(m); }
+    void SetPos(int p) override { positions.push_back(p); }
+    void EnableCancel(bool on) override { cancelEnabled = on; }
+    bool IsCancel() const override
+    {
+        return m_cancelFrom >= 0 && !positions.empty() && positions.back() >= m_cancelFrom;
+    }
+
+    std::vector<std::wstring> titles, messages;
+    std::vector<int> positions;
+    bool cancelEnabled = false;
+
+private:
+    int m_cancelFrom;
+};
+
+void writePoints(VelkoraFixture& f, int n)
+{
+    std::ofstream out(f.Dir() / "point.csv");
+    out << "ID,B,L,H,Bx,Ly,Ref,MCode1,MCode2,MCode3\n";
+    for (int i = 1; i <= n; ++i)
+        out << i << ",0,0," << i << "," << 100000 + i * 10 << "," << -50000 + i << ",0,0,0,0\n";
+}
+
+void writeSmallMap(VelkoraFixture& f)
+{
+    writePoints(f, 2);
+    f.Write("line.csv", "ID,BPID,FPID,BLID,FLID", {"1,1,2,0,0"});
+    f.Write("whiteline.csv", "ID,LID,Width,Color,Type,LinkID", {"1,1,0.15,W,0,0"});
+    f.Write("idx.csv", "No,Code,File", {"1,P001,whiteline.csv"});
+}
+
+int blockCount(VistaDocItemVKV& doc)
+{
+    return static_cast<int>(VelkoraListDataBlocks(doc.GetRDXElmDB()).size());
+}
+
+} // namespace
+
+TEST(PointTask, ProgressSteps)
+{
+    struct Case {
+        int points;
+        std::vector<int> positions;
+    } cases[] = {
+        {1, {0, 1, 9}}, {2, {0, 1, 9}}, {3, {0, 1, 2, 9}}, {4, {0, 1, 9}}, {5, {0, 1, 2, 9}},
+    };
+    for (const Case& c : cases) {
+        VelkoraFixture f;
+        writePoints(f, c.points);
+        VistaDocItemVKV doc;
+        RecordingMonitor m;
+        ASSERT_TRUE(VelkoraLoadPointTask(doc, (f.Dir() / "point.csv").wstring(), m)) << c.points << " points";
+        EXPECT_EQ(m.positions, c.positions) << c.points << " points";
+        EXPECT_EQ(m.titles, std::vector<std::wstring>{L"Point.csv読込"});
+        EXPECT_EQ(m.messages, std::vector<std::wstring>{L"空間領域計算中..."});
+        EXPECT_TRUE(m.cancelEnabled);
+        EXPECT_TRUE(doc.GetNPoints().isNormalized()) << c.points << " points";
+        EXPECT_TRUE(doc.GetNPoints().IsAxisChanged()) << c.points << " points";
+        EXPECT_EQ(doc.GetNPoints().GetPointCount(), c.points);
+    }
+}
+
+TEST(PointTask, CancelLeavesStoreEmpty)
+{
+    VelkoraFixture f;
+    writePoints(f, 3);
+    VistaDocItemVKV doc;
+    RecordingMonitor m(0);
+    EXPECT_FALSE(VelkoraLoadPointTask(doc, (f.Dir() / "point.csv").wstring(), m));
+    EXPECT_EQ(doc.GetNPoints().GetPointCount(), 0);
+}
+
+TEST(FolderTask, MessagesAndResult)
+{
+    VelkoraFixture f;
+    writeSmallMap(f);
+    VistaDocItemVKV doc;
+    ASSERT_TRUE(doc.LoadFilePoint((f.Dir() / "point.csv").wstring()));
+    RecordingMonitor m;
+    ASSERT_TRUE(VelkoraLoadFolderTask(doc, f.Folder(), VelkoraFormat110, m));
+    EXPECT_EQ(m.titles, std::vector<std::wstring>{L"データ読込"});
+    const std::vector<std::wstring> messages = {L"Velkoraデータ読み込み中...", L"Velkoraデータ構成中...",
+                                                L"Velkoraデータ色設定中..."};
+    EXPECT_EQ(m.messages, messages);
+    EXPECT_EQ(m.positions, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(blockCount(doc), 1);
+}
+
+// Cancel after reading or after building, a failed build and an unknown version all leave the
+// element table empty.
+TEST(FolderTask, FailuresLeaveTableEmpty)
+{
+    struct Case {
+        const char* name;
+        short version;
+        int cancelFrom;
+    } cases[] = {
+        {"cancel while reading", VelkoraFormat110, 0},
+        {"cancel while building", VelkoraFormat110, 1},
+        {"unknown version", 5, -1},
+    };
+    for (const Case& c : cases) {
+        VelkoraFixture f;
+        writeSmallMap(f);
+        VistaDocItemVKV doc;
+        ASSERT_TRUE(VelkoraLoadMap(doc, f.Folder(), VelkoraFormat110)) << c.name;
+        ASSERT_TRUE(doc.LoadFilePoint((f.Dir() / "point.csv").wstring())) << c.name;
+        RecordingMonitor m(c.cancelFrom);
+        EXPECT_FALSE(VelkoraLoadFolderTask(doc, f.Folder(), c.version, m)) << c.name;
+        EXPECT_EQ(doc.GetRDXElmDB().TopShape(), nullptr) << c.name;
+    }
+
+    VelkoraFixture f;
+    writeSmallMap(f);
+    VistaDocItemVKV doc;
+    RecordingMonitor m;
+    EXPECT_FALSE(VelkoraLoadFolderTask(doc, f.Folder(), VelkoraFormat110, m)) << "no point store";
+    EXPECT_EQ(doc.GetRDXElmDB().TopShape(), nullptr);
+}
+
+TEST(FolderTask, EmptyPointTableBuildsNothing)
+{
+    VelkoraFixture f;
+    writeSmallMap(f);
+    writePoints(f, 0);
+    VistaDocItemVKV doc;
+    ASSERT_TRUE(doc.LoadFilePoint((f.Dir() / "point.csv").wstring()));
+    EXPECT_EQ(doc.GetNPoints().GetPointCount(), 0);
+    EXPECT_FALSE(doc.GetNPoints().isNormalized());
+    ASSERT_TRUE(doc.LoadVelkoraFolder(f.Folder(), VelkoraFormat110)) << "reports true in every case";
+    EXPECT_EQ(doc.GetRDXElmDB().TopShape(), nullptr);
+}
+
+// The three layouts build the same white line block.
+TEST(FolderTask, Layouts)
+{
+    struct Case {
+        const char* name;
+        short version;
+        const char* file;
+        bool idx;
+    } cases[] = {
+        {"1.10", VelkoraFormat110, "lines-of-paint.csv", true},
+        {"1.00", VelkoraFormat100, "白線.csv", false},
+        {"names", VelkoraFormatNames, "whiteline.csv", false},
+    };
+    for (const Case& c : cases) {
+        VelkoraFixture f;
+        writePoints(f, 2);
+        f.Write("line.csv", "ID,BPID,FPID,BLID,FLID", {"1,1,2,0,0"});
+        f.Write(c.file, "ID,LID,Width,Color,Type,LinkID", {"1,1,0.15,W,2,0"});
+        if (c.idx)
+            f.Write("idx.csv", "No,Code,File", {std::string("1,P001,") + c.file});
+        VistaDocItemVKV doc;
+        ASSERT_TRUE(VelkoraLoadMap(doc, f.Folder(), c.version)) << c.name;
+        const std::vector<VelkoraBlockInfo> blocks = VelkoraListDataBlocks(doc.GetRDXElmDB());
+        ASSERT_EQ(blocks.size(), 1u) << c.name;
+        EXPECT_EQ(blocks[0].name, L"白線：破線(空白)") << c.name;
+        EXPECT_EQ(blocks[0].elements, 1) << c.name;
+    }
+}
+
+TEST(FolderTask, SequentialAndParallelReadBuildTheSame)
+{
+    VelkoraFixture f;
+    writeSmallMap(f);
+    std::vector<std::string> lines[2];
+    for (int k = 0; k < 2; ++k) {
+        VistaDocItemVKV doc;
+        VelkoraLoadMonitor m;
+        ASSERT_TRUE(doc.LoadFilePoint((f.Dir() / "point.csv").wstring()));
+        ASSERT_TRUE(VelkoraLoadFolderTask(doc, f.Folder(), VelkoraFormat110, m, k == 1));
+        for (const VelkoraBlockInfo& b : VelkoraListDataBlocks(doc.GetRDXElmDB()))
+            lines[k].push_back(VelkoraFormatBlockLine(b));
+    }
+    EXPECT_EQ(lines[0], lines[1]);
+    EXPECT_FALSE(lines[0].empty());
+}
+
+TEST(EntryPoints, MissingPointFileTouchesNothing)
+{
+    VelkoraFixture f;
+    writeSmallMap(f);
+    VistaDocItemVKV doc;
+    ASSERT_TRUE(VelkoraLoadMap(doc, f.Folder(), VelkoraFormat110));
+    const int points = doc.GetNPoints().GetPointCount();
+    EXPECT_FALSE(doc.LoadFilePoint((f.Dir() / "nothing.csv").wstring()));
+    EXPECT_EQ(doc.GetNPoints().GetPointCount(), points);
+
+    VelkoraFixture empty;
+    VistaDocItemVKV other;
+    EXPECT_FALSE(VelkoraLoadMap(other, empty.Folder(), VelkoraFormat110)) << "no point.csv";
+    EXPECT_EQ(other.GetRDXElmDB().TopShape(), nullptr);
+}
+
+// The entry points run their tasks through the runner; a folder that loaded calls the hook.
+TEST(EntryPoints, RunnerAndHook)
+{
+    VelkoraFixture f;
+    writeSmallMap(f);
+    VistaDocItemVKV doc;
+    int runs = 0, hooks = 0;
+    bool okResult = true;
+    doc.SetTaskRunner([&](VelkoraLoadTask& task) {
+        ++runs;
+        VelkoraLoadMonitor m;
+        return task.Loop(m) && okResult;
+    });
+    doc.SetFolderLoadedHook([&] { ++hooks; });
+    ASSERT_TRUE(doc.LoadFilePoint((f.Dir() / "point.csv").wstring()));
+    ASSERT_TRUE(doc.LoadVelkoraFolder(f.Folder(), VelkoraFormat110));
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(hooks, 1);
+    EXPECT_EQ(blockCount(doc), 1);
+    okResult = false; // as a dialog ended by cancel
+    ASSERT_TRUE(doc.LoadVelkoraFolder(f.Folder(), VelkoraFormat110));
+    EXPECT_EQ(hooks, 1);
+}

@@ -1,0 +1,163 @@
+// What the map view item sends to OpenGL, and that it keeps off the map while a load runs.
+
+#include "VelkoraFixture.h"
+
+#include <VelkoraTestSupport.h>
+#include <VelkoraViewerManager.h>
+
+#include <Nimbus.h>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+void writeMap(VelkoraFixture& f)
+{
+    // Two points; the lower one sits 40 below the other over a 100 × 100 extent.
+    f.Write("point.csv", "ID,B,L,H,Bx,Ly,Ref,MCode1,MCode2,MCode3",
+            {"1,0,0,-40,1000,2000,0,0,0,0", "2,0,0,0,1100,2100,0,0,0,0"});
+    f.Write("line.csv", "ID,BPID,FPID,BLID,FLID", {"1,1,2,0,0"});
+    f.Write("roadedge.csv", "ID,LID,LinkID", {"1,1,0"});
+    f.Write("idx.csv", "No,Code,File", {"1,R001,roadedge.csv"});
+}
+
+// The one GL_POLYGON of the bottom plane, or null.
+const GLRecordedPrimitive* bottomPlane(const std::vector<GLRecordedPrimitive>& prims)
+{
+    for (const GLRecordedPrimitive& p : prims) {
+        if (p.mode == GL_POLYGON)
+            return &p;
+    }
+    return nullptr;
+}
+
+class ViewItemTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VelkoraTestGuiApp();
+        writeMap(fixture);
+        ASSERT_TRUE(map.Load(fixture.Folder(), VelkoraFormat110));
+        saved = map.View().GetAppConfig();
+    }
+    void TearDown() override { map.View().GetAppConfig() = saved; }
+
+    VelkoraFixture fixture;
+    VelkoraOffscreenMap map;
+    AppConfig saved;
+};
+
+} // namespace
+
+TEST_F(ViewItemTest, BottomPlaneUnderTheLowestPoint)
+{
+    GLRecorder rec;
+    map.View().OnDraw(&map.GL());
+    const auto prims = rec.Primitives();
+    const GLRecordedPrimitive* plane = bottomPlane(prims);
+    ASSERT_NE(plane, nullptr);
+    ASSERT_EQ(plane->vertices.size(), 4u);
+    // Extent 100 × 100 × 40: the lowest point is at -0.2 in drawing units.
+    const double corners[4][2] = {{-0.6, -0.6}, {0.6, -0.6}, {0.6, 0.6}, {-0.6, 0.6}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_DOUBLE_EQ(plane->vertices[i].pos[0], corners[i][0]) << "corner " << i;
+        EXPECT_DOUBLE_EQ(plane->vertices[i].pos[1], corners[i][1]) << "corner " << i;
+        EXPECT_NEAR(plane->vertices[i].pos[2], -0.2 - 0.01, 1e-12) << "corner " << i;
+    }
+    EXPECT_DOUBLE_EQ(plane->vertices[0].color[1], 78.0 / 255.0);
+    EXPECT_DOUBLE_EQ(plane->vertices[0].color[2], 229.0 / 255.0);
+    EXPECT_EQ(plane->frontMode, static_cast<GLenum>(GL_FILL));
+    EXPECT_EQ(plane->backMode, static_cast<GLenum>(GL_FILL));
+
+    map.View().GetAppConfig().SetButtomView(false);
+    rec.Clear();
+    map.View().OnDraw(&map.GL());
+    EXPECT_EQ(bottomPlane(rec.Primitives()), nullptr) << "bottom plane switched off";
+}
+
+// While a task holds the document, a repaint sends nothing at all; afterwards it draws again.
+TEST_F(ViewItemTest, NothingDrawnWhileALoadHoldsTheDocument)
+{
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false, release = false;
+    std::thread task([&] {
+        std::unique_lock<std::shared_mutex> lock(map.Doc().DataMutex());
+        {
+            std::lock_guard<std::mutex> g(m);
+            held = true;
+        }
+        cv.notify_all();
+        std::unique_lock<std::mutex> g(m);
+        cv.wait(g, [&] { return release; });
+    });
+    {
+        std::unique_lock<std::mutex> g(m);
+        cv.wait(g, [&] { return held; });
+    }
+    {
+        GLRecorder rec;
+        map.View().OnDraw(&map.GL());
+        EXPECT_TRUE(rec.Calls().empty()) << rec.Trace();
+        EXPECT_FALSE(map.View().onMouseWheel(0, 120, QPoint(1, 1)));
+    }
+    {
+        std::lock_guard<std::mutex> g(m);
+        release = true;
+    }
+    cv.notify_all();
+    task.join();
+    GLRecorder rec;
+    map.View().OnDraw(&map.GL());
+    EXPECT_NE(bottomPlane(rec.Primitives()), nullptr);
+}
+
+TEST_F(ViewItemTest, ModelPointMarker)
+{
+    GLRecorder rec;
+    map.View().DrawMoveModelPoint();
+    const auto prims = rec.Primitives();
+    // Two points, 3 × 36 fan strips, three outlines.
+    ASSERT_EQ(prims.size(), 2u + 108u + 3u);
+    EXPECT_EQ(prims[0].mode, static_cast<GLenum>(GL_POINTS));
+    EXPECT_DOUBLE_EQ(prims[0].pointSize, 11.0);
+    EXPECT_DOUBLE_EQ(prims[0].vertices[0].color[0], 1.0);
+    EXPECT_EQ(prims[1].mode, static_cast<GLenum>(GL_POINTS));
+    EXPECT_NEAR(prims[1].vertices[0].color[3], 100.0 / 255.0, 1e-9);
+    EXPECT_DOUBLE_EQ(prims[1].vertices[0].pos[2], 0.0002);
+    const double alphas[3] = {100, 99, 98};
+    for (int k = 0; k < 3; ++k) {
+        const GLRecordedPrimitive& strip = prims[2 + static_cast<std::size_t>(k) * 36];
+        EXPECT_EQ(strip.mode, static_cast<GLenum>(GL_TRIANGLE_STRIP)) << "disc " << k;
+        EXPECT_EQ(strip.vertices.size(), 3u) << "disc " << k;
+        EXPECT_NEAR(strip.vertices[0].color[3], alphas[k] / 255.0, 1e-9) << "disc " << k;
+        EXPECT_EQ(strip.frontMode, static_cast<GLenum>(GL_FILL)) << "disc " << k;
+    }
+    const double outline[3][3] = {{1, 0, 0}, {0, 0, 1}, {1, 1, 1}};
+    for (int k = 0; k < 3; ++k) {
+        const GLRecordedPrimitive& loop = prims[110 + static_cast<std::size_t>(k)];
+        EXPECT_EQ(loop.mode, static_cast<GLenum>(GL_LINE_LOOP)) << "outline " << k;
+        EXPECT_EQ(loop.vertices.size(), 37u) << "outline " << k;
+        EXPECT_DOUBLE_EQ(loop.lineWidth, 3.0) << "outline " << k;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_DOUBLE_EQ(loop.vertices[0].color[c], outline[k][c]) << "outline " << k;
+    }
+}
+
+TEST_F(ViewItemTest, RemoveAllClearsModelPointState)
+{
+    EXPECT_FALSE(map.View().IsModelPoint());
+    map.View().RemoveAll();
+    EXPECT_FALSE(map.View().IsModelPoint());
+    // MoveModelPosition without a model point changes nothing.
+    const GPoint3d probe(0.1, 0.2, 0.3);
+    const GPoint3d before = map.GL().getEyeMatrix().Transform(probe);
+    map.View().MoveModelPosition(30);
+    const GPoint3d after = map.GL().getEyeMatrix().Transform(probe);
+    EXPECT_EQ(before, after);
+}
