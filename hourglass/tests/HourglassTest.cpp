@@ -122,11 +122,11 @@ TEST_F(HourglassTest, CancelDuringLongStepEndsWithCancelEvenWhenTaskSucceeds)
     struct Case { const char* name; bool useEscape; };
     const Case cases[] = {{"cancel button", false}, {"escape key", true}};
     for (const Case& c : cases) {
-        std::atomic<bool> started{false}, release{false}, sawCancel{false};
+        std::atomic<bool> started{false}, release{false};
         FnTask task([&](WaitEvent& t) {
             started = true;
             WaitFor(release);
-            sawCancel = t.IsCancel();
+            (void)t;
             return true;  // the step ends well, but the user already cancelled
         });
         CDlgWaitMngr mngr(nullptr);
@@ -149,7 +149,6 @@ TEST_F(HourglassTest, CancelDuringLongStepEndsWithCancelEvenWhenTaskSucceeds)
         EXPECT_EQ(typeAfterCancel, 0) << c.name;
         EXPECT_EQ(dlg->GetMsgCtrl()->text().toStdWString(), L"キャンセル中...") << c.name;
         EXPECT_TRUE(dlg->IsCancel()) << c.name;
-        (void)sawCancel;
     }
 }
 
@@ -179,16 +178,22 @@ TEST_F(HourglassTest, WorkerUpdatesDuringCancelWaitNeverDeadlock)
 {
     for (int run = 0; run < 40; ++run) {
         std::atomic<bool> started{false};
+        std::atomic<int> updatesAfterCancel{0};
         FnTask task([&](WaitEvent& t) {
-            t.SetRange(0, 3000);
+            t.SetRange(0, 1000);
             started = true;
-            // Keeps updating without looking at the cancel flag while the
-            // dialog thread waits for it.
-            for (int i = 0; i < 3000; ++i) {
-                t.SetPos(i);
-                t.SetMsg(L"処理中 " + std::to_wstring(i));
+            int i = 0;
+            while (!t.IsCancel()) {
+                t.SetPos(i++ % 1000);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            // The dialog thread now waits for this thread: keep updating it.
+            for (int k = 0; k < 500; ++k) {
+                t.SetPos(k);
+                t.SetMsg(L"処理中 " + std::to_wstring(k));
                 t.SetTitle(L"タイトル");
-                t.EnableCancel(i % 2);
+                t.EnableCancel(k % 2);
+                ++updatesAfterCancel;
             }
             return true;
         });
@@ -199,6 +204,7 @@ TEST_F(HourglassTest, WorkerUpdatesDuringCancelWaitNeverDeadlock)
             mngr.GetDlgWait()->reject();
         });
         EXPECT_EQ(mngr.DoModal(), CDlgWaitMngr::IDCANCEL) << "run " << run;
+        EXPECT_EQ(updatesAfterCancel.load(), 500) << "run " << run;
     }
 }
 

@@ -111,7 +111,7 @@ TEST_F(PanelkitTest, ColorPickerReportsUserChoiceAndFocusLoss)
     parent.show();
     picker.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
-    parent.activateWindow();
+    QApplication::setActiveWindow(&parent);
     picker.setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return picker.hasFocus(); }));
     QTest::keyClick(&picker, Qt::Key_Down);

@@ -1,0 +1,740 @@
+#include "Tabula.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+QApplication* App()
+{
+    static int argc = 1;
+    static char name[] = "tabula_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return app;
+}
+
+std::string Narrow(const std::wstring& s) { return QString::fromStdWString(s).toStdString(); }
+
+// A table of texts held by the owner, with call records.
+class Sheet : public TabulaEvent
+{
+public:
+    std::vector<std::vector<std::wstring>> cells;
+    std::function<int(int, int)> kind = [](int, int) { return 1; };
+    std::vector<std::wstring> comboItems;
+    bool allowAdd = true, allowInsert = true, allowDelete = true;
+    bool eventSetsCount = false;
+    bool drawRows = false;
+    bool headerToggles = false;
+    int columns = 3;
+
+    std::vector<std::tuple<int, int, std::wstring>> setCalls;
+    std::vector<std::pair<int, int>> pressed, doubleClicked, currentCalls;
+    std::vector<int> insertedAt, deletedAt, addedAt, canAddAsked;
+    int textAsks = 0, cellDraws = 0, rowDraws = 0;
+
+    void Fill(int rows)
+    {
+        cells.clear();
+        for (int r = 0; r < rows; ++r) {
+            std::vector<std::wstring> row;
+            for (int c = 0; c < columns; ++c)
+                row.push_back(L"r" + std::to_wstring(r) + L"c" + std::to_wstring(c));
+            cells.push_back(row);
+        }
+    }
+
+    int GetCellType(TabulaCtrl*, int row, int column) override { return kind(row, column); }
+    bool GetCellText(TabulaCtrl*, int row, int column, std::wstring& text) override
+    {
+        ++textAsks;
+        if (row < 0 || row >= static_cast<int>(cells.size()) || column < 0 || column >= columns)
+            return false;
+        text = cells[static_cast<size_t>(row)][static_cast<size_t>(column)];
+        return true;
+    }
+    void SetCellText(TabulaCtrl*, int row, int column, const std::wstring& text) override
+    {
+        setCalls.emplace_back(row, column, text);
+        if (row >= 0 && row < static_cast<int>(cells.size()) && column >= 0 && column < columns)
+            cells[static_cast<size_t>(row)][static_cast<size_t>(column)] = text;
+    }
+    void OnCurrentCell(TabulaCtrl*, int row, int column) override { currentCalls.emplace_back(row, column); }
+    bool CanDeleteRow(TabulaCtrl*, int) override { return allowDelete; }
+    bool DeleteRow(TabulaCtrl* ctrl, int row) override
+    {
+        deletedAt.push_back(row);
+        cells.erase(cells.begin() + row);
+        if (eventSetsCount)
+            ctrl->SetCount(static_cast<int>(cells.size()));
+        return true;
+    }
+    bool CanInsertRow(TabulaCtrl*, int) override { return allowInsert; }
+    bool InsertRow(TabulaCtrl* ctrl, int row) override
+    {
+        insertedAt.push_back(row);
+        const size_t at = std::min(static_cast<size_t>(row), cells.size());
+        cells.insert(cells.begin() + static_cast<long>(at), std::vector<std::wstring>(static_cast<size_t>(columns)));
+        if (eventSetsCount)
+            ctrl->SetCount(static_cast<int>(cells.size()));
+        return true;
+    }
+    bool CanAddRow(TabulaCtrl*, int row) override
+    {
+        canAddAsked.push_back(row);
+        return allowAdd;
+    }
+    bool AddRow(TabulaCtrl*, int row) override
+    {
+        addedAt.push_back(row);
+        cells.resize(static_cast<size_t>(row) + 1, std::vector<std::wstring>(static_cast<size_t>(columns)));
+        return true;
+    }
+    void OnCellPressed(TabulaCtrl*, int row, int column) override { pressed.emplace_back(row, column); }
+    void OnCellDoubleClicked(TabulaCtrl*, int row, int column) override { doubleClicked.emplace_back(row, column); }
+    void PrepareEditor(TabulaCtrl*, int, int, QComboBox* combo) override
+    {
+        for (const std::wstring& s : comboItems)
+            combo->addItem(QString::fromStdWString(s));
+    }
+    bool OnHeaderClick(TabulaCtrl*, int) override { return headerToggles; }
+    bool DrawRow(TabulaCtrl*, int, QPainter*, const QRect&, bool) override
+    {
+        ++rowDraws;
+        return drawRows;
+    }
+    bool DrawCell(TabulaCtrl*, int, int, QPainter*, const QRect&, bool) override
+    {
+        ++cellDraws;
+        return false;
+    }
+};
+
+class TabulaTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host.resize(420, 320);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        // Other test programs may share the display: make this window the
+        // active one as far as this process is concerned.
+        QApplication::setActiveWindow(&host);
+    }
+
+    // Creates the grid with `columns` columns of 100 pixels and `rows` rows.
+    void Make(int rows, int columns = 3, bool withEvent = true)
+    {
+        sheet.columns = columns;
+        sheet.Fill(rows);
+        if (withEvent)
+            grid.SetEvent(&sheet);
+        ASSERT_TRUE(grid.Create(&host, QRect(0, 0, 1, 1), 100, false));
+        grid.AdjustLayout();
+        for (int c = 0; c < columns; ++c)
+            grid.AddColumn((L"col" + std::to_wstring(c)).c_str(), 0, 100);
+        grid.SetCount(rows);
+        grid.SetFocus();
+    }
+
+    QWidget* list() const { return grid.GetListCtrl(); }
+
+    TabulaPos Pos() const
+    {
+        TabulaPos p;
+        grid.GetPos(&p);
+        return p;
+    }
+
+    std::vector<int> Selected() const
+    {
+        std::vector<int> rows;
+        for (int r = grid.GetNextSelectedItem(-1); r >= 0; r = grid.GetNextSelectedItem(r))
+            rows.push_back(r);
+        return rows;
+    }
+
+    QPoint CellCenter(int row, int column) const
+    {
+        QRect r;
+        grid.GetCellRect(row, column, &r);
+        return r.center();
+    }
+
+    struct AppInit { AppInit() { App(); } } init;
+    QWidget host;
+    Sheet sheet;
+    TabulaCtrl grid;
+};
+
+TEST_F(TabulaTest, KeyboardNavigationTable)
+{
+    Make(40);
+    struct Case {
+        const char* name;
+        TabulaPos start;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        TabulaPos expected;
+    };
+    const Case cases[] = {
+        {"Tab next cell", {2, 0}, Qt::Key_Tab, Qt::NoModifier, {2, 1}},
+        {"Tab wraps to next row", {2, 2}, Qt::Key_Tab, Qt::NoModifier, {3, 0}},
+        {"Shift+Tab previous cell", {2, 1}, Qt::Key_Backtab, Qt::ShiftModifier, {2, 0}},
+        {"Shift+Tab wraps to previous row", {2, 0}, Qt::Key_Backtab, Qt::ShiftModifier, {1, 2}},
+        {"Right", {2, 1}, Qt::Key_Right, Qt::NoModifier, {2, 2}},
+        {"Left at first cell stays", {0, 0}, Qt::Key_Left, Qt::NoModifier, {0, 0}},
+        {"Up", {2, 1}, Qt::Key_Up, Qt::NoModifier, {1, 1}},
+        {"Up on row 0 stays", {0, 1}, Qt::Key_Up, Qt::NoModifier, {0, 1}},
+        {"Down", {2, 1}, Qt::Key_Down, Qt::NoModifier, {3, 1}},
+        {"Down on last row stays", {39, 1}, Qt::Key_Down, Qt::NoModifier, {39, 1}},
+        {"Enter next cell", {2, 0}, Qt::Key_Return, Qt::NoModifier, {2, 1}},
+        {"Ctrl+Enter last column", {2, 0}, Qt::Key_Return, Qt::ControlModifier, {2, 2}},
+        {"Ctrl+Right last column", {2, 0}, Qt::Key_Right, Qt::ControlModifier, {2, 2}},
+        {"Ctrl+Left first column", {2, 2}, Qt::Key_Left, Qt::ControlModifier, {2, 0}},
+        {"Ctrl+Up on row 0 stays", {0, 2}, Qt::Key_Up, Qt::ControlModifier, {0, 2}},
+        {"Ctrl+Down at last row stays", {39, 2}, Qt::Key_Down, Qt::ControlModifier, {39, 2}},
+    };
+    for (const Case& c : cases) {
+        grid.SetPos(c.start);
+        ASSERT_EQ(Pos().row, c.start.row) << c.name;
+        QTest::keyClick(list(), c.key, c.mods);
+        EXPECT_EQ(Pos().row, c.expected.row) << c.name;
+        EXPECT_EQ(Pos().column, c.expected.column) << c.name;
+    }
+}
+
+TEST_F(TabulaTest, PageMovesGoByRowsPerPageFromColumnZero)
+{
+    Make(100);
+    grid.SetPos({0, 0});
+    QTest::keyClick(list(), Qt::Key_Down, Qt::ControlModifier);
+    const int page = Pos().row;
+    ASSERT_GT(page, 2) << "rows per page";
+    EXPECT_EQ(Pos().column, 0);
+    grid.SetPos({10, 2});
+    QTest::keyClick(list(), Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(Pos().row, 10 + page);
+    EXPECT_EQ(Pos().column, 0) << "forward search from column 0";
+    QTest::keyClick(list(), Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(Pos().row, 10);
+    grid.SetPos({3, 1});
+    grid.PageUp(true);
+    EXPECT_EQ(Pos().row, 0);
+    grid.SetPos({98, 1});
+    grid.PageDown(true);
+    EXPECT_EQ(Pos().row, 99);
+    // The current row is visible after page moves.
+    QRect cell, client = list()->rect();
+    grid.GetCellRect(99, 0, &cell);
+    EXPECT_TRUE(client.contains(cell.center()));
+}
+
+TEST_F(TabulaTest, EnterAppendsRowAtEndWhenOwnerAgrees)
+{
+    struct Case { const char* name; bool allow; Qt::Key key; int count; TabulaPos expected; };
+    const Case cases[] = {
+        {"Enter appends", true, Qt::Key_Return, 4, {3, 0}},
+        {"Enter refused", false, Qt::Key_Return, 3, {2, 2}},
+        {"Right never appends", true, Qt::Key_Right, 3, {2, 2}},
+    };
+    Make(3);
+    for (const Case& c : cases) {
+        sheet.Fill(3);
+        grid.SetCount(3);
+        sheet.allowAdd = c.allow;
+        sheet.canAddAsked.clear();
+        grid.SetPos({2, 2});
+        QTest::keyClick(list(), c.key);
+        EXPECT_EQ(grid.GetCount(), c.count) << c.name;
+        EXPECT_EQ(Pos().row, c.expected.row) << c.name;
+        EXPECT_EQ(Pos().column, c.expected.column) << c.name;
+        if (c.key == Qt::Key_Return) {
+            ASSERT_FALSE(sheet.canAddAsked.empty()) << c.name;
+            EXPECT_EQ(sheet.canAddAsked.front(), 3) << c.name;
+        } else {
+            EXPECT_TRUE(sheet.canAddAsked.empty()) << c.name;
+        }
+    }
+}
+
+TEST_F(TabulaTest, AppendingStopsWhenNewRowHasNoEnterableCell)
+{
+    Make(2);
+    sheet.kind = [](int row, int) { return row >= 2 ? -1 : 1; };
+    grid.SetPos({1, 2});
+    QTest::keyClick(list(), Qt::Key_Return);
+    EXPECT_EQ(grid.GetCount(), 3) << "one row is appended, then the move ends";
+    EXPECT_EQ(Pos().row, 1);
+    EXPECT_EQ(Pos().column, 2);
+}
+
+TEST_F(TabulaTest, SkippedColumnsAndClosedCellsAreJumped)
+{
+    Make(4);
+    grid.SetSkipColumn(1, true);
+    grid.SetPos({0, 0});
+    QTest::keyClick(list(), Qt::Key_Tab);
+    EXPECT_EQ(Pos().column, 2) << "skipped column";
+    sheet.kind = [](int row, int column) { return (row == 1 && column == 0) ? -1 : 1; };
+    QTest::keyClick(list(), Qt::Key_Tab);
+    EXPECT_EQ(Pos().row, 1);
+    EXPECT_EQ(Pos().column, 2) << "kind -1 and skipped cells passed over";
+    grid.SetPos({0, 1});
+    EXPECT_EQ(Pos().column, 2) << "SetPos searches forward";
+}
+
+TEST_F(TabulaTest, NoCellBecomesCurrentWhenAllAreClosed)
+{
+    Make(4);
+    sheet.kind = [](int, int) { return -1; };
+    QTest::mouseClick(list(), Qt::LeftButton, Qt::NoModifier, CellCenter(2, 1));
+    EXPECT_FALSE(grid.GetPos(nullptr));
+    TabulaPos p;
+    EXPECT_FALSE(grid.GetPos(&p));
+    EXPECT_EQ(Selected(), std::vector<int>{2}) << "the click still selects its row";
+    ASSERT_EQ(sheet.pressed.size(), 1u);
+    EXPECT_EQ(sheet.pressed[0], std::make_pair(2, 1));
+    QTest::keyClick(list(), Qt::Key_Down);
+    grid.SetPos({0, 0});
+    EXPECT_FALSE(grid.GetPos(&p));
+}
+
+TEST_F(TabulaTest, ShiftMovesExtendAndShrinkTheRange)
+{
+    Make(10);
+    grid.SetPos({5, 0});
+    QTest::keyClick(list(), Qt::Key_Up, Qt::ShiftModifier);
+    QTest::keyClick(list(), Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(Selected(), (std::vector<int>{3, 4, 5}));
+    QTest::keyClick(list(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(Selected(), (std::vector<int>{4, 5}));
+    EXPECT_EQ(Pos().row, 4);
+    QTest::keyClick(list(), Qt::Key_Down);
+    EXPECT_EQ(Selected(), std::vector<int>{5}) << "a plain move selects only its row";
+}
+
+TEST_F(TabulaTest, EditBoxCommitsOnlyChangedText)
+{
+    Make(3);
+    grid.SetPos({1, 1});
+    auto* edit = qobject_cast<QLineEdit*>(grid.GetCellWnd());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_EQ(edit->text().toStdWString(), L"r1c1");
+
+    QTest::keyClick(list(), Qt::Key_Tab);  // unchanged: no commit
+    EXPECT_TRUE(sheet.setCalls.empty());
+
+    // A character typed on the list replaces the editor's text.
+    QTest::keyClick(list(), Qt::Key_X);
+    EXPECT_EQ(host.focusWidget(), edit);
+    EXPECT_EQ(edit->text().toStdWString(), L"x");
+    QTest::keyClicks(edit, "yz");
+    QTest::keyClick(edit, Qt::Key_Left);  // caret, not a move
+    EXPECT_EQ(Pos().column, 2);
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_EQ(sheet.setCalls.size(), 1u);
+    EXPECT_EQ(sheet.setCalls[0], std::make_tuple(1, 2, std::wstring(L"xyz")));
+    EXPECT_EQ(sheet.cells[1][2], L"xyz");
+    EXPECT_EQ(Pos().row, 2);
+    EXPECT_EQ(Pos().column, 0);
+
+    // UpdateItem commits in place; ResetItem refills.
+    edit->setText(QStringLiteral("abc"));
+    grid.UpdateItem();
+    ASSERT_EQ(sheet.setCalls.size(), 2u);
+    EXPECT_EQ(sheet.cells[2][0], L"abc");
+    edit->setText(QStringLiteral("zzz"));
+    grid.ResetItem();
+    EXPECT_EQ(edit->text().toStdWString(), L"abc");
+    grid.UpdateItem();
+    EXPECT_EQ(sheet.setCalls.size(), 2u);
+}
+
+TEST_F(TabulaTest, EditorKindsFollowTheCell)
+{
+    Make(3);
+    sheet.comboItems = {L"apple", L"banana", L"cherry"};
+    sheet.cells[0][1] = L"ban";
+    sheet.kind = [](int, int column) { return column == 0 ? 2 : (column == 1 ? 4 : 0); };
+    grid.SetPos({0, 0});
+    auto* check = qobject_cast<QCheckBox*>(grid.GetCellWnd());
+    ASSERT_NE(check, nullptr) << "check box";
+    EXPECT_EQ(check->text().toStdWString(), L"r0c0");
+
+    QTest::keyClick(list(), Qt::Key_Right);
+    auto* drop = qobject_cast<QComboBox*>(grid.GetCellWnd());
+    ASSERT_NE(drop, nullptr) << "drop-down list";
+    EXPECT_FALSE(drop->isEditable());
+    EXPECT_EQ(drop->count(), 3);
+    EXPECT_EQ(drop->currentText().toStdWString(), L"banana") << "first entry starting with the text";
+
+    // Choosing an entry commits at once.
+    drop->setFocus();
+    QTest::keyClick(drop, Qt::Key_Down);  // moves to the next cell: arrows navigate in a list box
+    EXPECT_EQ(Pos().row, 1);
+    grid.SetPos({0, 1});
+    drop = qobject_cast<QComboBox*>(grid.GetCellWnd());
+    ASSERT_NE(drop, nullptr);
+    sheet.setCalls.clear();
+    drop->setCurrentIndex(2);
+    Q_EMIT drop->activated(2);
+    ASSERT_EQ(sheet.setCalls.size(), 1u);
+    EXPECT_EQ(sheet.setCalls[0], std::make_tuple(0, 1, std::wstring(L"cherry")));
+
+    QTest::keyClick(list(), Qt::Key_Right);
+    EXPECT_EQ(grid.GetCellWnd(), nullptr) << "display-only cell has no editor";
+}
+
+TEST_F(TabulaTest, PasteInsertsRowsAndSetsChangedCells)
+{
+    Make(6, 2);
+    grid.SetPos({3, 0});
+    QGuiApplication::clipboard()->setText(QString::fromStdWString(L"a\tb\r\nc\td\r\n"));
+    grid.DoCommand(TABULA_CMD_PASTE);
+    EXPECT_EQ(sheet.insertedAt, (std::vector<int>{3, 4}));
+    EXPECT_EQ(grid.GetCount(), 8);
+    ASSERT_GE(sheet.cells.size(), 5u);
+    EXPECT_EQ(sheet.cells[3][0], L"a");
+    EXPECT_EQ(sheet.cells[3][1], L"b");
+    EXPECT_EQ(sheet.cells[4][0], L"c");
+    EXPECT_EQ(sheet.cells[4][1], L"d");
+    EXPECT_EQ(sheet.setCalls.size(), 4u);
+}
+
+TEST_F(TabulaTest, PasteLineRules)
+{
+    struct Case { const char* name; std::wstring text; std::vector<std::vector<std::wstring>> rows; };
+    const std::wstring longCell(300, L'x');
+    const Case cases[] = {
+        {"tab then LF ends the line", L"a\t\nb", {{L"a", L""}, {L"b", L""}}},
+        {"lone LF stays in the cell", L"a\nb\tc", {{L"a\nb", L"c"}}},
+        {"cells beyond the last column start a line", L"a\tb\tc\td", {{L"a", L"b"}, {L"c", L"d"}}},
+        {"CR without LF", L"a\rb", {{L"a", L""}, {L"b", L""}}},
+        {"a long cell arrives whole", longCell, {{longCell, L""}}},
+    };
+    Make(0, 2);
+    for (const Case& c : cases) {
+        sheet.cells.clear();
+        sheet.insertedAt.clear();
+        grid.SetCount(0);
+        QGuiApplication::clipboard()->setText(QString::fromStdWString(c.text));
+        grid.Paste();
+        ASSERT_EQ(sheet.cells.size(), c.rows.size()) << c.name;
+        for (size_t r = 0; r < c.rows.size(); ++r)
+            for (size_t j = 0; j < 2; ++j)
+                EXPECT_EQ(Narrow(sheet.cells[r][j]), Narrow(c.rows[r][j])) << c.name << " row " << r << " col " << j;
+    }
+}
+
+TEST_F(TabulaTest, PasteStopsWhenInsertIsRefused)
+{
+    Make(2, 2);
+    sheet.allowInsert = false;
+    QGuiApplication::clipboard()->setText(QStringLiteral("a\tb\r\n"));
+    grid.Paste();
+    EXPECT_EQ(grid.GetCount(), 2);
+    EXPECT_TRUE(sheet.setCalls.empty());
+}
+
+TEST_F(TabulaTest, CopySelectedRowsAsTabSeparatedText)
+{
+    Make(4, 2);
+    QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+    grid.ClearSelAll();
+    grid.Copy();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty()) << "no selection empties the clipboard";
+
+    grid.Select(1, false);
+    grid.Select(3, false);
+    grid.DoCommand(TABULA_CMD_COPY);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdWString(), L"r1c0\tr1c1\r\nr3c0\tr3c1\r\n");
+
+    // Ctrl+Insert copies too; a column without text adds no separator.
+    sheet.columns = 1;
+    QTest::keyClick(list(), Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdWString(), L"r1c0\r\nr3c0\r\n");
+}
+
+TEST_F(TabulaTest, CopyAndPasteWithoutEventDoNothing)
+{
+    Make(3, 2, false);
+    grid.SelectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("keep"));
+    grid.Copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("keep"));
+    grid.Paste();
+    EXPECT_EQ(grid.GetCount(), 3);
+}
+
+TEST_F(TabulaTest, InsertDeleteAppendCountRules)
+{
+    struct Case { const char* name; bool eventSetsCount; };
+    for (const Case& c : {Case{"grid sets the count", false}, Case{"event sets the count", true}}) {
+        Sheet s;
+        s.eventSetsCount = c.eventSetsCount;
+        s.Fill(3);
+        grid.SetEvent(&s);
+        if (!grid.GetListCtrl()) {
+            ASSERT_TRUE(grid.Create(&host, QRect(0, 0, 300, 200), 7, false));
+            for (int j = 0; j < 3; ++j)
+                grid.AddColumn(L"c", 0, 80);
+        }
+        grid.SetCount(3);
+        EXPECT_TRUE(grid.Insert(1)) << c.name;
+        EXPECT_EQ(grid.GetCount(), 4) << c.name;
+        EXPECT_TRUE(grid.Delete(0)) << c.name;
+        EXPECT_EQ(grid.GetCount(), 3) << c.name;
+        EXPECT_FALSE(grid.Delete(3)) << c.name << ": beyond the count";
+        EXPECT_TRUE(grid.Append()) << c.name;
+        EXPECT_EQ(grid.GetCount(), 4) << c.name;
+        EXPECT_EQ(s.addedAt, std::vector<int>{3}) << c.name;
+        s.allowInsert = false;
+        s.allowDelete = false;
+        EXPECT_FALSE(grid.Insert(0)) << c.name;
+        EXPECT_FALSE(grid.Delete(0)) << c.name;
+        s.allowAdd = false;
+        EXPECT_FALSE(grid.Append()) << c.name;
+        EXPECT_EQ(grid.GetCount(), 4) << c.name;
+        grid.SetEvent(nullptr);
+    }
+    EXPECT_EQ(grid.GetID(), 7u);
+}
+
+TEST_F(TabulaTest, InsertAsksCanAddForTheNextRow)
+{
+    Make(3);
+    sheet.allowAdd = false;
+    EXPECT_FALSE(grid.Insert(1));
+    EXPECT_EQ(sheet.canAddAsked, std::vector<int>{2});
+    EXPECT_TRUE(sheet.insertedAt.empty());
+}
+
+TEST_F(TabulaTest, DeletingTheLastRowMovesCurrentCellUp)
+{
+    Make(5);
+    grid.SetPos({4, 1});
+    EXPECT_TRUE(grid.Delete(4));
+    EXPECT_EQ(grid.GetCount(), 4);
+    EXPECT_EQ(Pos().row, 3);
+    EXPECT_EQ(Pos().column, 1);
+}
+
+TEST_F(TabulaTest, ToolbarCommands)
+{
+    Make(20);
+    grid.ShowToolBar(true);
+    QToolBar* bar = grid.GetToolBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(grid.IsToolBarVisible());
+    auto ids = [&] {
+        std::vector<unsigned> v;
+        for (QAction* a : bar->actions())
+            if (!a->isSeparator())
+                v.push_back(a->data().toUInt());
+        return v;
+    };
+    EXPECT_EQ(ids(), (std::vector<unsigned>{40002, 40000, 40001, 40003}));
+    grid.EnableInsDel(true);
+    EXPECT_EQ(ids(), (std::vector<unsigned>{40002, 40000, 40001, 40003, 40004, 40005, 40006, 40007}));
+    EXPECT_EQ(bar->actions()[5]->text().toStdWString(), L" 挿入 ");
+    EXPECT_EQ(bar->actions().size(), 10);
+    grid.EnableInsDel(false);
+    EXPECT_EQ(ids(), (std::vector<unsigned>{40002, 40000, 40001, 40003}));
+    EXPECT_EQ(bar->actions().size(), 4);
+
+    grid.DoCommand(TABULA_CMD_LAST);
+    EXPECT_EQ(Pos().row, 19);
+    EXPECT_EQ(Pos().column, 0);
+    grid.DoCommand(TABULA_CMD_FIRST);
+    EXPECT_EQ(Pos().row, 0);
+
+    // Delete removes the selected rows, lowering later indices.
+    grid.SetPos({2, 0});
+    grid.Select(5, false);
+    grid.Select(6, false);
+    grid.DoCommand(TABULA_CMD_DELETE);
+    EXPECT_EQ(sheet.deletedAt, (std::vector<int>{2, 4, 4}));
+    EXPECT_EQ(grid.GetCount(), 17);
+    EXPECT_EQ(Selected(), std::vector<int>{2});
+
+    grid.DoCommand(TABULA_CMD_INSERT);
+    EXPECT_EQ(sheet.insertedAt, std::vector<int>{2});
+    EXPECT_EQ(grid.GetCount(), 18);
+    EXPECT_EQ(Selected(), std::vector<int>{2});
+}
+
+TEST_F(TabulaTest, ColumnsAndMeasurements)
+{
+    Make(2, 0);
+    grid.AddColumn(L"右", 1, 100);
+    grid.AddColumn(TabulaColumnDef{L"中", 2, 50});
+    TabulaColumnDef def;
+    ASSERT_TRUE(grid.GetColumnDef(0, &def));
+    EXPECT_EQ(std::wstring(def.title), L"右");
+    EXPECT_EQ(def.align, 1) << "column 0 keeps its right alignment";
+    EXPECT_EQ(def.width, 100);
+    grid.SetColumn(1, L"左", 7, 60);
+    ASSERT_TRUE(grid.GetColumnDef(1, &def));
+    EXPECT_EQ(def.align, 2) << "other codes centre";
+    grid.SetColumn(1, L"左", 0, 50);
+    TabulaColumnDef untouched{L"x", 9, 9};
+    EXPECT_FALSE(grid.GetColumnDef(2, &untouched));
+    EXPECT_EQ(untouched.align, 9);
+    EXPECT_EQ(grid.GetColumnCount(), 2);
+
+    QRect sheetRect;
+    ASSERT_TRUE(grid.GetSheetRect(&sheetRect));
+    const int sbw = list()->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    EXPECT_EQ(sheetRect.width(), 2 + sbw + 150 + 4);
+
+    QRect c0, c1;
+    grid.GetCellRect(0, 0, &c0);
+    grid.GetCellRect(1, 1, &c1);
+    EXPECT_EQ(c0.width(), 100);
+    EXPECT_EQ(c1.left(), 100);
+    EXPECT_EQ(c1.top(), c0.bottom() + 1);
+
+    QSize text;
+    EXPECT_TRUE(grid.GetTextSize(text));
+    EXPECT_GT(grid.GetCharWidthW(), 0);
+    EXPECT_EQ(grid.GetCharWidthW(), text.width() / 2);
+    TabulaCtrl unmade;
+    EXPECT_EQ(unmade.GetCharWidthW(), 0);
+    EXPECT_FALSE(unmade.GetSheetRect(&sheetRect));
+}
+
+TEST_F(TabulaTest, SkipFlagsAndHeaderClicks)
+{
+    Make(3);
+    EXPECT_FALSE(grid.IsSkipColumn(200));
+    grid.SetSkipColumn(200, true);
+    EXPECT_FALSE(grid.IsSkipColumn(200));
+
+    auto clickHeader = [&](int column) {
+        auto* header = list()->findChild<QHeaderView*>();
+        ASSERT_NE(header, nullptr);
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header->height() / 2));
+    };
+    // The owner decides for columns not set by SetSkipColumn.
+    clickHeader(0);
+    EXPECT_FALSE(grid.IsSkipColumn(0)) << "owner refused";
+    sheet.headerToggles = true;
+    grid.SetPos({1, 0});
+    clickHeader(0);
+    EXPECT_TRUE(grid.IsSkipColumn(0));
+    EXPECT_EQ(Pos().column, 1) << "current cell leaves the skipped column";
+
+    // Columns set by SetSkipColumn toggle without asking.
+    sheet.headerToggles = false;
+    grid.SetSkipColumn(2, true);
+    grid.SetSkipColumn(2, true);  // already skipped: no change
+    EXPECT_TRUE(grid.IsSkipColumn(2));
+    clickHeader(2);
+    EXPECT_FALSE(grid.IsSkipColumn(2));
+    clickHeader(2);
+    EXPECT_TRUE(grid.IsSkipColumn(2));
+}
+
+TEST_F(TabulaTest, MousePressSelectsAndMakesCellsCurrent)
+{
+    Make(10);
+    QTest::mouseClick(list(), Qt::LeftButton, Qt::NoModifier, CellCenter(2, 1));
+    EXPECT_EQ(Pos().row, 2);
+    EXPECT_EQ(Pos().column, 1);
+    EXPECT_EQ(Selected(), std::vector<int>{2});
+
+    // A press on a skipped column takes the first enterable column from the current one.
+    grid.SetSkipColumn(0, true);
+    QTest::mouseClick(list(), Qt::LeftButton, Qt::NoModifier, CellCenter(4, 0));
+    EXPECT_EQ(Pos().row, 4);
+    EXPECT_EQ(Pos().column, 1);
+
+    // Control toggles rows, Shift selects a range from the mark.
+    QTest::mouseClick(list(), Qt::LeftButton, Qt::ControlModifier, CellCenter(6, 1));
+    EXPECT_EQ(Selected(), (std::vector<int>{4, 6}));
+    QTest::mouseClick(list(), Qt::LeftButton, Qt::ControlModifier, CellCenter(4, 1));
+    EXPECT_EQ(Selected(), std::vector<int>{6});
+    QTest::mouseClick(list(), Qt::LeftButton, Qt::ShiftModifier, CellCenter(8, 1));
+    EXPECT_EQ(Selected(), (std::vector<int>{4, 5, 6, 7, 8})) << "the mark is the last Control-clicked row";
+    EXPECT_EQ(Pos().row, 4) << "modified clicks leave the current cell";
+
+    QTest::mouseDClick(list(), Qt::LeftButton, Qt::NoModifier, CellCenter(3, 2));
+    ASSERT_FALSE(sheet.doubleClicked.empty());
+    EXPECT_EQ(sheet.doubleClicked.back(), std::make_pair(3, 2));
+
+    // Below the last row: nothing is hit, every row is deselected.
+    sheet.pressed.clear();
+    QTest::mouseClick(list(), Qt::LeftButton, Qt::NoModifier, QPoint(50, list()->height() - 30));
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_TRUE(sheet.pressed.empty());
+}
+
+TEST_F(TabulaTest, DragSelectsFromAnchorToReachedRow)
+{
+    Make(10);
+    QTest::mousePress(list(), Qt::LeftButton, Qt::NoModifier, CellCenter(2, 0));
+    QMouseEvent move(QEvent::MouseMove, QPointF(CellCenter(5, 0)), list()->mapToGlobal(QPointF(CellCenter(5, 0))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list(), &move);
+    // Reached row 5 from anchor 2: rows 2 and 5 are selected, and moving back
+    // to 4 deselects 5.
+    EXPECT_EQ(Selected(), (std::vector<int>{2, 5}));
+    QMouseEvent back(QEvent::MouseMove, QPointF(CellCenter(4, 0)), list()->mapToGlobal(QPointF(CellCenter(4, 0))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list(), &back);
+    EXPECT_EQ(Selected(), (std::vector<int>{2, 4}));
+    QTest::mouseRelease(list(), Qt::LeftButton, Qt::NoModifier, CellCenter(4, 0));
+}
+
+TEST_F(TabulaTest, RowDrawingHonoursTheOwner)
+{
+    Make(3);
+    sheet.drawRows = true;
+    sheet.textAsks = sheet.cellDraws = sheet.rowDraws = 0;
+    (void)list()->grab();
+    EXPECT_EQ(sheet.rowDraws, 3);
+    EXPECT_EQ(sheet.cellDraws, 0) << "a row drawn by the owner gets no cells";
+    EXPECT_EQ(sheet.textAsks, 0);
+
+    sheet.drawRows = false;
+    sheet.cellDraws = sheet.textAsks = 0;
+    (void)list()->grab();
+    EXPECT_EQ(sheet.cellDraws, 9);
+    EXPECT_GE(sheet.textAsks, 9);
+}
+
+TEST_F(TabulaTest, RowsWithoutEventShowBackgroundOnly)
+{
+    Make(3, 2, false);
+    grid.ClearSelAll();
+    const QImage img = list()->grab().toImage();
+    QRect cell;
+    grid.GetCellRect(1, 0, &cell);
+    const QColor base = list()->palette().color(QPalette::Base);
+    EXPECT_EQ(QColor(img.pixel(cell.center())), base);
+    // Below the rows the list background shows.
+    EXPECT_EQ(QColor(img.pixel(QPoint(10, list()->height() - 10))), QColor(233, 233, 233));
+}
+
+}  // namespace
