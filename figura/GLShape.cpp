@@ -121,7 +121,10 @@ GLShapeBlock::GLShapeBlock(const GLShapeBlock& src) : GLShape(src), m_list(new G
 
 GLShapeBlock::~GLShapeBlock()
 {
-    RemoveAll();
+    // The numbers below a block are released when it leaves its table (RemoveShape or the
+    // parent's RemoveAll), so the children are only destroyed here; asking for the belonging
+    // table would reach through enclosing groups that may be half destroyed already.
+    m_list->RemoveAll();
     delete m_list;
 }
 

@@ -16,3 +16,9 @@ QGuiApplication* VelkoraTestGuiApp()
     static QGuiApplication* app = new QGuiApplication(argc, argv);
     return app;
 }
+
+// Fontconfig keeps its caches until exit; they are not leaks of the code under test.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}

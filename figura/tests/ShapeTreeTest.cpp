@@ -172,6 +172,9 @@ TEST(GLShapeTable, AddingABlockNumbersItFirstThenItsChildren)
     for (unsigned no = 2; no <= 6; ++no)
         EXPECT_EQ(table.GetShape(no), nullptr) << no;
     EXPECT_EQ(table.GetHandleTable()->Count(), 1u);
+    // Each number is released once: 6 was the highest and lowers max, the others wait for reuse.
+    EXPECT_EQ(table.GetHandleTable()->Released(), (std::vector<unsigned>{2, 3, 4, 5}));
+    EXPECT_EQ(table.GetHandleTable()->Max(), 5u);
 }
 
 TEST(GLShapeBlock, InsertsAtTopTailAndBehindASibling)
@@ -290,7 +293,7 @@ TEST(GLShapeTable, CopiesAreNumberedAfresh)
     GLShapeDrawing dst;
     ASSERT_TRUE(dst.AddShape(new Mark(9), nullptr, 50));
     src.CopyTo(dst);
-    EXPECT_EQ(tags(*dst.GetGroup()).front(), 1);
+    EXPECT_EQ(static_cast<const Mark*>(dst.GetGroup()->TopShape())->Tag(), 1);
     EXPECT_EQ(numbers(*dst.GetGroup()), (std::vector<unsigned>{1, 2}));
     EXPECT_EQ(dst.GetHandleTable()->Max(), 3u);
     EXPECT_EQ(dst.GetShape(50), nullptr);
