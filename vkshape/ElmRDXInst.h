@@ -359,3 +359,5 @@ public:
     VKV_SHAPE_DECL(ElmRDXInstTelegraphPole)
     void Draw(Brushwork& draw) override;
 };
+
+#undef VKV_SHAPE_DECL

@@ -300,4 +300,19 @@ TEST(FeatureDrawGeometry, FillModeCarriesToLaterElementsOfThePaint)
     }
 }
 
+TEST(FeatureDrawGeometry, BlockColourGivesTranslucentPoleSide)
+{
+    ElementRDXDataBlock block(L"電柱", 1134, true, false, 0);
+    ASSERT_TRUE(block.AddShape(PoleFeature<ElmRDXInstTelegraphPole>().release(), true));
+    block.SetDataColor(Rgba(192, 192, 192, 255));
+    for (GLShape* s = block.TopShape(); s; s = s->GetNextShape())
+        dynamic_cast<VKVFigura&>(*s).SetFlagEx(kPeculiar);
+    Paint paint;
+    block.Draw(paint.draw);
+    EXPECT_EQ(paint.Summary(), "60*L2@192,192,192,255 S42f@192,192,192,200");
+    // the side is a filled face: the context is left filling
+    EXPECT_EQ(paint.draw.GetFrontPolygonMode(), Brushwork::ModeFill);
+    EXPECT_EQ(paint.draw.GetBackPolygonMode(), Brushwork::ModeFill);
+}
+
 } // namespace
