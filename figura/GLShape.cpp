@@ -137,9 +137,12 @@ bool GLShapeBlock::CopyTo(GLShape& target) const
 {
     if (target.GetID() != GetID())
         return false;
-    if (&target == this)
+    auto* block = dynamic_cast<GLShapeBlock*>(&target);
+    if (!block)
+        return false;
+    if (block == this)
         return true;
-    auto& dst = static_cast<GLShapeBlock&>(target);
+    GLShapeBlock& dst = *block;
     dst.RemoveAll();
     for (const GLListItem* item = m_list->Top(); item; item = item->NextItem())
         if (GLShape* clone = asShape(item)->Clone())

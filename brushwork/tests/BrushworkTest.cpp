@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -328,6 +329,49 @@ TEST_F(BrushworkText, LongLinesGoOutInPiecesOf255)
     EXPECT_EQ(ranges, (std::vector<double>{255, 255, 90}));
     EXPECT_EQ(rec.Count("RasterPos3d"), 1u);
     EXPECT_EQ(rec.Count("CallList"), 600u);
+}
+
+TEST_F(BrushworkText, LabelBoxFitsTheTextLines)
+{
+    BrushworkDC dc;
+    const QSize ab = dc.TextExtent(L"AB");
+    const QSize cde = dc.TextExtent(L"CDE");
+    GLRecorder rec;
+    Brushwork draw(&dc, View);
+    GLRectString label;
+    label.SetFaceColor(argb(255, 255, 255, 255));
+    label.SetGridColor(argb(255, 0, 0, 255));
+    label.SetStringColor(argb(255, 255, 0, 0));
+    label.SetLineWidth(2);
+    label.Draw(draw, GPoint3d(-0.5, -0.5, 0.3), L"AB\nCDE");
+
+    const double w = std::max(ab.width(), cde.width()) * 2.0 / View.width() + 0.025;
+    const double h = (ab.height() + cde.height()) * 2.0 / View.height() + 0.025;
+    const auto prims = rec.Primitives();
+    ASSERT_EQ(prims.size(), 3u);
+    EXPECT_EQ(prims[0].frontMode, static_cast<GLenum>(GL_FILL));
+    EXPECT_EQ(prims[0].vertices[0].color, (std::array<double, 4>{1, 1, 1, 1}));
+    const auto& frame = prims[2];
+    ASSERT_EQ(frame.mode, static_cast<GLenum>(GL_LINE_LOOP));
+    ASSERT_EQ(frame.vertices.size(), 4u);
+    EXPECT_DOUBLE_EQ(frame.vertices[2].pos[0], -0.5 + w);
+    EXPECT_DOUBLE_EQ(frame.vertices[2].pos[1], -0.5 + h);
+    EXPECT_DOUBLE_EQ(frame.vertices[2].pos[2], 0.29);
+    EXPECT_EQ(frame.lineWidth, 2.0);
+
+    std::vector<std::vector<double>> raster;
+    for (const auto& c : rec.Calls())
+        if (c.name == "RasterPos3d")
+            raster.push_back(c.args);
+    ASSERT_EQ(raster.size(), 2u);
+    EXPECT_DOUBLE_EQ(raster[0][0], -0.4875);
+    EXPECT_DOUBLE_EQ(raster[0][1], -0.48);
+    EXPECT_DOUBLE_EQ(raster[0][2], 0.29);
+    EXPECT_EQ(rec.Count("PushMatrix"), 2u);
+    EXPECT_EQ(rec.Count("PopMatrix"), 2u);
+    EXPECT_EQ(draw.GetColor().red, 255) << "the context keeps the text colour";
+    EXPECT_EQ(draw.GetColor().blue, 0);
+    EXPECT_EQ(draw.GetLineWidth(), 2.0f);
 }
 
 TEST_F(BrushworkText, SetFontIsUndoneByTheContext)
