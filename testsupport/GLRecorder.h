@@ -10,10 +10,12 @@
 // Records the OpenGL calls of the drawing context.
 //
 // A GLRecorder installs itself as the BrushworkGL table when constructed and puts the previous
-// table back when destroyed; recorders nest (the innermost one records). Every call becomes one GLRecordedCall (entry name
-// without "gl" and its numeric arguments in order). With Forward the calls also reach the real
-// GL (for tests that render into a HeadlessGL framebuffer); without it, GenLists / GenTextures
-// hand out increasing names and GetIntegerv(GL_VIEWPORT) answers SetViewport's rectangle.
+// table back when destroyed; recorders nest (the innermost one records). Every call becomes
+// one GLRecordedCall (entry name without "gl" and its numeric arguments in order). With
+// Forward the calls also reach the real GL (for tests that render into a HeadlessGL
+// framebuffer); without it, GenLists / GenTextures hand out increasing names and
+// GetIntegerv(GL_VIEWPORT) answers SetViewport's rectangle. Code outside Brushwork that wants
+// to be recorded calls through BrushworkGL::Current() as well.
 //
 //     GLRecorder rec;
 //     Brushwork draw(nullptr, QRect(0, 0, 100, 100));
