@@ -196,7 +196,6 @@ const VelkoraColumn kCols29[] = {
     {"ID", VelkoraColumnType::Int},
     {"VID", VelkoraColumnType::Int},
     {"PLID", VelkoraColumnType::Int},
-    {"Type", VelkoraColumnType::Text},
     {"LinkID", VelkoraColumnType::Int},
 };
 const VelkoraColumn kCols30[] = {
@@ -576,7 +575,6 @@ VKBaseObj* VelkoraParseRecord(int fileTypeId, VelkoraRecordCursor& c)
         o->ID() = c.Int();
         o->VID() = c.Int();
         o->PLID() = c.Int();
-        o->Type() = c.Text();
         o->LinkID() = c.Int();
         return o;
     }
@@ -640,393 +638,400 @@ VKBaseObj* VelkoraParseRecord(int fileTypeId, VelkoraRecordCursor& c)
     }
 }
 
+namespace {
+template <class T>
+void Put(std::vector<VelkoraFieldValue>& v, const T& x)
+{
+    v.emplace_back(std::in_place_type<T>, x);
+}
+} // namespace
+
 std::vector<VelkoraFieldValue> VelkoraFields(const VKBaseObj& obj)
 {
     std::vector<VelkoraFieldValue> v;
     switch (obj.GetFileTypeId()) {
-    case 0: v.push_back(obj.ID()); break;
+    case 0: Put(v, obj.ID()); break;
     case 10: {
         auto& o = dynamic_cast<const VKInstBaseObj&>(obj);
-        v.push_back(o.ID());
-        v.push_back(o.LinkID());
+        Put(v, o.ID());
+        Put(v, o.LinkID());
         break;
     }
     case 1: {
         auto* o = dynamic_cast<const VKPointObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->B());
-        v.push_back(o->L());
-        v.push_back(o->H());
-        v.push_back(o->Bx());
-        v.push_back(o->Ly());
-        v.push_back(o->Ref());
-        v.push_back(o->MCode1());
-        v.push_back(o->MCode2());
-        v.push_back(o->MCode3());
+        Put(v, o->ID());
+        Put(v, o->B());
+        Put(v, o->L());
+        Put(v, o->H());
+        Put(v, o->Bx());
+        Put(v, o->Ly());
+        Put(v, o->Ref());
+        Put(v, o->MCode1());
+        Put(v, o->MCode2());
+        Put(v, o->MCode3());
         break;
     }
     case 2: {
         auto* o = dynamic_cast<const VKLineObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->BPID());
-        v.push_back(o->FPID());
-        v.push_back(o->BLID());
-        v.push_back(o->FLID());
+        Put(v, o->ID());
+        Put(v, o->BPID());
+        Put(v, o->FPID());
+        Put(v, o->BLID());
+        Put(v, o->FLID());
         break;
     }
     case 3: {
         auto* o = dynamic_cast<const VKAreaObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->SLID());
-        v.push_back(o->ELID());
+        Put(v, o->ID());
+        Put(v, o->SLID());
+        Put(v, o->ELID());
         break;
     }
     case 4: {
         auto* o = dynamic_cast<const VKVectorObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->PID());
-        v.push_back(o->Hang());
-        v.push_back(o->Vang());
+        Put(v, o->ID());
+        Put(v, o->PID());
+        Put(v, o->Hang());
+        Put(v, o->Vang());
         break;
     }
     case 5: {
         auto* o = dynamic_cast<const VKPoleObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->VID());
-        v.push_back(o->Length());
-        v.push_back(o->Dim());
+        Put(v, o->ID());
+        Put(v, o->VID());
+        Put(v, o->Length());
+        Put(v, o->Dim());
         break;
     }
     case 6: {
         auto* o = dynamic_cast<const VKBoxObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->PID1());
-        v.push_back(o->PID2());
-        v.push_back(o->PID3());
-        v.push_back(o->PID4());
-        v.push_back(o->Heigth());
+        Put(v, o->ID());
+        Put(v, o->PID1());
+        Put(v, o->PID2());
+        Put(v, o->PID3());
+        Put(v, o->PID4());
+        Put(v, o->Heigth());
         break;
     }
     case 7: {
         auto* o = dynamic_cast<const VKDtlaneObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->Dist());
-        v.push_back(o->PID());
-        v.push_back(o->Dir());
-        v.push_back(o->Apara());
-        v.push_back(o->R());
-        v.push_back(o->Slope());
-        v.push_back(o->Cant());
-        v.push_back(o->LW());
-        v.push_back(o->RW());
+        Put(v, o->ID());
+        Put(v, o->Dist());
+        Put(v, o->PID());
+        Put(v, o->Dir());
+        Put(v, o->Apara());
+        Put(v, o->R());
+        Put(v, o->Slope());
+        Put(v, o->Cant());
+        Put(v, o->LW());
+        Put(v, o->RW());
         break;
     }
     case 8: {
         auto* o = dynamic_cast<const VKNodeObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->PID());
+        Put(v, o->ID());
+        Put(v, o->PID());
         break;
     }
     case 9: {
         auto* o = dynamic_cast<const VKLaneObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->DID());
-        v.push_back(o->BLID());
-        v.push_back(o->FLID());
-        v.push_back(o->BNID());
-        v.push_back(o->FNID());
-        v.push_back(o->JCT());
-        v.push_back(o->BLID2());
-        v.push_back(o->BLID3());
-        v.push_back(o->BLID4());
-        v.push_back(o->FLID2());
-        v.push_back(o->FLID3());
-        v.push_back(o->FLID4());
-        v.push_back(o->ClossID());
-        v.push_back(o->Span());
-        v.push_back(o->LCnt());
-        v.push_back(o->Lno());
+        Put(v, o->ID());
+        Put(v, o->DID());
+        Put(v, o->BLID());
+        Put(v, o->FLID());
+        Put(v, o->BNID());
+        Put(v, o->FNID());
+        Put(v, o->JCT());
+        Put(v, o->BLID2());
+        Put(v, o->BLID3());
+        Put(v, o->BLID4());
+        Put(v, o->FLID2());
+        Put(v, o->FLID3());
+        Put(v, o->FLID4());
+        Put(v, o->ClossID());
+        Put(v, o->Span());
+        Put(v, o->LCnt());
+        Put(v, o->Lno());
         break;
     }
     case 11: {
         auto* o = dynamic_cast<const VKRoadEdgeObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->LID());
-        v.push_back(o->LinkID());
+        Put(v, o->ID());
+        Put(v, o->LID());
+        Put(v, o->LinkID());
         break;
     }
     case 12: {
         auto* o = dynamic_cast<const VKGutterObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->AID());
-        v.push_back(o->Type());
-        v.push_back(o->LinkID());
+        Put(v, o->ID());
+        Put(v, o->AID());
+        Put(v, o->Type());
+        Put(v, o->LinkID());
         break;
     }
     case 13: {
         auto* o = dynamic_cast<const VKCurbStoneObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->LID());
-        v.push_back(o->Heigth());
-        v.push_back(o->Width());
-        v.push_back(o->Dir());
-        v.push_back(o->LinkID());
+        Put(v, o->ID());
+        Put(v, o->LID());
+        Put(v, o->Heigth());
+        Put(v, o->Width());
+        Put(v, o->Dir());
+        Put(v, o->LinkID());
         break;
     }
     case 14: {
         auto* o = dynamic_cast<const VKCrossingAreaObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->AID());
-        v.push_back(o->LinkID());
+        Put(v, o->ID());
+        Put(v, o->AID());
+        Put(v, o->LinkID());
         break;
     }
     case 15: {
         auto* o = dynamic_cast<const VKShoulderConcreteObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->LID());
-        v.push_back(o->LinkID());
+        Put(v, o->ID());
+        Put(v, o->LID());
+        Put(v, o->LinkID());
         break;
     }
     case 16: {
         auto* o = dynamic_cast<const VKWhiteLineObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->LID());
-        v.push_back(o->Width());
-        v.push_back(o->Color());
-        v.push_back(o->Type());
-        v.push_back(o->LinkID());
+        Put(v, o->ID());
+        Put(v, o->LID());
+        Put(v, o->Width());
+        Put(v, o->Color());
+        Put(v, o->Type());
+        Put(v, o->LinkID());
         break;
     }
     case 17: {
         auto* o = dynamic_cast<const VKStopLineObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->LID());
-        v.push_back(o->TLID());
-        v.push_back(o->SignID());
-        v.push_back(o->LinkID());
+        Put(v, o->ID());
+        Put(v, o->LID());
+        Put(v, o->TLID());
+        Put(v, o->SignID());
+        Put(v, o->LinkID());
         break;
     }
     case 18: {
         auto* o = dynamic_cast<const VKZebraZoneObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->AID());
-        v.push_back(o->LinkID());
+        Put(v, o->ID());
+        Put(v, o->AID());
+        Put(v, o->LinkID());
         break;
     }
     case 19: {
         auto* o = dynamic_cast<const VKPedestrianCrossingObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->AID());
-        v.push_back(o->Type());
-        v.push_back(o->BdID());
-        v.push_back(o->LinkID());
+        Put(v, o->ID());
+        Put(v, o->AID());
+        Put(v, o->Type());
+        Put(v, o->BdID());
+        Put(v, o->LinkID());
         break;
     }
     case 20: {
         auto* o = dynamic_cast<const VKRoadMarkObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->AID());
-        v.push_back(o->Type());
-        v.push_back(o->LinkID());
+        Put(v, o->ID());
+        Put(v, o->AID());
+        Put(v, o->Type());
+        Put(v, o->LinkID());
         break;
     }
     case 21: {
         auto* o = dynamic_cast<const VKGuardrailObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->AID());
-        v.push_back(o->Type());
-        v.push_back(o->LinkID());
+        Put(v, o->ID());
+        Put(v, o->AID());
+        Put(v, o->Type());
+        Put(v, o->LinkID());
         break;
     }
     case 22: {
         auto* o = dynamic_cast<const VKWalkerAreaObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->AID());
-        v.push_back(o->LinkID());
+        Put(v, o->ID());
+        Put(v, o->AID());
+        Put(v, o->LinkID());
         break;
     }
     case 23: {
         auto* o = dynamic_cast<const VKVehicleEntryObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->AID());
-        v.push_back(o->LinkID());
+        Put(v, o->ID());
+        Put(v, o->AID());
+        Put(v, o->LinkID());
         break;
     }
     case 24: {
         auto* o = dynamic_cast<const VKPoleDataObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->PLID());
-        v.push_back(o->LinkID());
+        Put(v, o->ID());
+        Put(v, o->PLID());
+        Put(v, o->LinkID());
         break;
     }
     case 25: {
         auto* o = dynamic_cast<const VKTelegraphPoleObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->PLID());
-        v.push_back(o->LinkID());
+        Put(v, o->ID());
+        Put(v, o->PLID());
+        Put(v, o->LinkID());
         break;
     }
     case 26: {
         auto* o = dynamic_cast<const VKSignObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->VID());
-        v.push_back(o->PLID());
-        v.push_back(o->Type());
-        v.push_back(o->LinkID());
+        Put(v, o->ID());
+        Put(v, o->VID());
+        Put(v, o->PLID());
+        Put(v, o->Type());
+        Put(v, o->LinkID());
         break;
     }
     case 27: {
         auto* o = dynamic_cast<const VKSignalLampObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->VID());
-        v.push_back(o->PLID());
-        v.push_back(o->Type());
-        v.push_back(o->LinkID());
+        Put(v, o->ID());
+        Put(v, o->VID());
+        Put(v, o->PLID());
+        Put(v, o->Type());
+        Put(v, o->LinkID());
         break;
     }
     case 28: {
         auto* o = dynamic_cast<const VKStreetLampObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->LID());
-        v.push_back(o->PLID());
-        v.push_back(o->LinkID());
+        Put(v, o->ID());
+        Put(v, o->LID());
+        Put(v, o->PLID());
+        Put(v, o->LinkID());
         break;
     }
     case 29: {
         auto* o = dynamic_cast<const VKRoadMirrorObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->VID());
-        v.push_back(o->PLID());
-        v.push_back(o->Type());
-        v.push_back(o->LinkID());
+        Put(v, o->ID());
+        Put(v, o->VID());
+        Put(v, o->PLID());
+        Put(v, o->LinkID());
         break;
     }
     case 30: {
         auto* o = dynamic_cast<const VKWallSurfaceObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->AID());
-        v.push_back(o->LinkID());
+        Put(v, o->ID());
+        Put(v, o->AID());
+        Put(v, o->LinkID());
         break;
     }
     case 31: {
         auto* o = dynamic_cast<const VKFenceObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->AID());
-        v.push_back(o->LinkID());
+        Put(v, o->ID());
+        Put(v, o->AID());
+        Put(v, o->LinkID());
         break;
     }
     case 32: {
         auto* o = dynamic_cast<const VKRailroadCrossingZoneObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->AID());
-        v.push_back(o->LinkID());
+        Put(v, o->ID());
+        Put(v, o->AID());
+        Put(v, o->LinkID());
         break;
     }
     case 33: {
         auto* o = dynamic_cast<const VKGeneralLineObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->LID());
-        v.push_back(o->LinkID());
+        Put(v, o->ID());
+        Put(v, o->LID());
+        Put(v, o->LinkID());
         break;
     }
     case 34: {
         auto* o = dynamic_cast<const VKGeneralAreaObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->AID());
-        v.push_back(o->LinkID());
+        Put(v, o->ID());
+        Put(v, o->AID());
+        Put(v, o->LinkID());
         break;
     }
     case 35: {
         auto* o = dynamic_cast<const VKGeneralVectorObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->VID());
-        v.push_back(o->LinkID());
+        Put(v, o->ID());
+        Put(v, o->VID());
+        Put(v, o->LinkID());
         break;
     }
     case 36: {
         auto* o = dynamic_cast<const VKGeneralPoleObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->PLID());
-        v.push_back(o->LinkID());
+        Put(v, o->ID());
+        Put(v, o->PLID());
+        Put(v, o->LinkID());
         break;
     }
     case 37: {
         auto* o = dynamic_cast<const VKGeneralBoxObj*>(&obj);
         if (!o)
             break;
-        v.push_back(o->ID());
-        v.push_back(o->BID());
-        v.push_back(o->LinkID());
+        Put(v, o->ID());
+        Put(v, o->BID());
+        Put(v, o->LinkID());
         break;
     }
     default: break;

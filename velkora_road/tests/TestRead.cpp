@@ -273,6 +273,14 @@ TEST(VelkoraReadFile, CharTextAndExtraColumns)
     EXPECT_EQ(marks.At<VKRoadMarkObj>(1).Type(), L"\"quoted\"");
     EXPECT_EQ(marks.At<VKRoadMarkObj>(2).Type(), L"横断歩道あり");
     EXPECT_EQ(marks.At<VKRoadMarkObj>(2).LinkID(), 5);
+
+    // The mirror table has no Type column: four columns, Type stays empty.
+    Table mirrors(29, "h\n1,2,3,4,text\n");
+    ASSERT_EQ(mirrors.data.Count(), 1);
+    EXPECT_EQ(mirrors.At<VKRoadMirrorObj>(0).VID(), 2);
+    EXPECT_EQ(mirrors.At<VKRoadMirrorObj>(0).PLID(), 3);
+    EXPECT_EQ(mirrors.At<VKRoadMirrorObj>(0).LinkID(), 4);
+    EXPECT_EQ(mirrors.At<VKRoadMirrorObj>(0).Type(), L"");
 }
 
 TEST(VelkoraReadFile, EmptyAndMissingFieldsReadAsZero)
