@@ -6,6 +6,7 @@
 #include <VelkoraViewerManager.h>
 
 #include <Nimbus.h>
+#include <VKShape.h>
 
 #include <gtest/gtest.h>
 
@@ -160,4 +161,30 @@ TEST_F(ViewItemTest, RemoveAllClearsModelPointState)
     map.View().MoveModelPosition(30);
     const GPoint3d after = map.GL().getEyeMatrix().Transform(probe);
     EXPECT_EQ(before, after);
+}
+
+// Hidden data blocks and folders are skipped with all their elements.
+TEST_F(ViewItemTest, HiddenBlocksAreNotDrawn)
+{
+    ASSERT_TRUE(map.Create(QSize(64, 48)));
+    auto lines = [&] {
+        GLRecorder rec(GLRecorder::Forward);
+        map.Render();
+        int n = 0;
+        for (const GLRecordedPrimitive& p : rec.Primitives())
+            n += p.mode == GL_LINES ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(lines(), 1) << "the road edge";
+    ElmRDXFolderBlock* folder = dynamic_cast<ElmRDXFolderBlock*>(map.Doc().GetRDXElmDB().TopShape());
+    ASSERT_NE(folder, nullptr);
+    ElementRDXDataBlock* block = dynamic_cast<ElementRDXDataBlock*>(folder->TopShape());
+    ASSERT_NE(block, nullptr);
+    block->SetDraw(false);
+    EXPECT_EQ(lines(), 0) << "block hidden";
+    block->SetDraw(true);
+    folder->SetFlag(0x80000);
+    EXPECT_EQ(lines(), 0) << "folder hidden";
+    folder->ClearFlag(0x80000);
+    EXPECT_EQ(lines(), 1);
 }
