@@ -33,7 +33,9 @@ function(velkora_test target)
   if(ARG_QT)
     set_target_properties(${target} PROPERTIES AUTOMOC ON AUTORCC ON)
   endif()
+  # Labels go on the folder: a list handed through gtest_discover_tests loses all but its first item.
+  set_property(DIRECTORY APPEND PROPERTY LABELS ${ARG_LABELS})
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
