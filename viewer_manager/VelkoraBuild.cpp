@@ -54,6 +54,25 @@ struct BuildContext {
 
 const double kDeg90 = M_PI / 2.0;
 
+// sin and cos of 0, 1, ..., 359 degrees.
+struct DegreeTable {
+    double sine[360];
+    double cosine[360];
+    DegreeTable()
+    {
+        for (int u = 0; u < 360; ++u) {
+            sine[u] = std::sin(Ortho::DegToRad(u));
+            cosine[u] = std::cos(Ortho::DegToRad(u));
+        }
+    }
+};
+
+const DegreeTable& degrees()
+{
+    static const DegreeTable table;
+    return table;
+}
+
 // ---- primitive tables ----------------------------------------------------------------
 
 template <class Obj>
@@ -171,10 +190,14 @@ bool vectorFill(const BuildContext& ctx, int id, ElmRDXVector& e)
     circle.Points().reserve(360);
     const double ch = std::cos(h + kDeg90);
     const double sh = std::sin(h + kDeg90);
+    const double sv = std::sin(va);
+    const double cv = std::cos(va);
+    const DegreeTable& deg = degrees();
     for (int u = 0; u < 360; ++u) {
-        const double a = Ortho::DegToRad(u) + va;
-        circle.Add(ctx.param.Convert(P.x + 0.2 * ch * std::sin(a), P.y + 0.2 * sh * std::sin(a),
-                                     P.z + 0.2 * std::cos(a)));
+        // sin and cos of (u degrees + v) by the angle sum
+        const double s = deg.sine[u] * cv + deg.cosine[u] * sv;
+        const double c = deg.cosine[u] * cv - deg.sine[u] * sv;
+        circle.Add(ctx.param.Convert(P.x + 0.2 * ch * s, P.y + 0.2 * sh * s, P.z + 0.2 * c));
     }
     return true;
 }
