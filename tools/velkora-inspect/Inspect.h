@@ -1,0 +1,47 @@
+// What the reader lists and reads in a map folder, as text.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "VelkoraRoad.h"
+
+struct InspectOptions {
+    std::filesystem::path folder;
+    std::string format; // "1.00", "1.10", "names"; empty: 1.10 when idx.csv exists, else names
+    std::string dump;   // file name of one listed table whose records are printed instead
+};
+
+// 0: options ready; 1: help was asked for (usage in message); 2: bad arguments (reason in message).
+int ParseInspectArgs(const std::vector<std::string>& args, InspectOptions& options, std::string& message);
+std::string InspectUsage();
+
+// A listed folder and, once read, its tables.
+struct InspectListing {
+    std::string format;  // the layout used
+    int listResult = 0;  // result code of the listing
+    VelkoraFileRead reader;
+    std::vector<std::unique_ptr<VelkoraFileData>> tables; // one per listed table, read or not
+    std::vector<int> results;                             // read result per table
+};
+
+// Lists the folder in the chosen layout; false when the listing failed (reason in error).
+bool ListFolder(const InspectOptions& options, InspectListing& listing, std::string& error);
+// Reads every listed table (on all cores).
+void ReadTables(InspectListing& listing);
+
+// "table <file name> kind <id> result <code> records <count>" per table, in listing order.
+void PrintTables(const InspectListing& listing, std::ostream& out);
+// "warning <file name>:<line> <reason>" per diagnostic: the listing's, then each table's.
+void PrintDiagnostics(const InspectListing& listing, std::ostream& out);
+
+// One record as text: the fields in column order separated by ','; integers in decimal,
+// reals in the shortest fixed form that reads back to the same double, a character as itself,
+// text as UTF-8.
+std::string FormatRecord(const VKBaseObj& obj);
+
+// The whole program: returns the exit code (0 listed, 1 listing or reading failed, 2 bad arguments).
+int RunInspect(const InspectOptions& options, std::ostream& out, std::ostream& err);
