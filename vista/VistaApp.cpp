@@ -287,7 +287,8 @@ int Vista::GetModuleCount() const { return int(d->modules.size()); }
 
 void Vista_Data::ForgetActive(Vista* app, const VistaViewItem* view, const VistaGeneralViewItem* general)
 {
-    if (!app)
+    // an application that is gone has nothing to forget
+    if (!app || app != Vista::GetApp())
         return;
     if (view && app->d->activeView == view)
         app->d->activeView = nullptr;

@@ -32,7 +32,7 @@ VistaDocItem::~VistaDocItem()
         v->d->docItem = nullptr;
     for (VistaGeneralViewItem* v : d->generalViews)
         v->d->docItem = nullptr;
-    if (d->app)
+    if (d->app && d->app == Vista::GetApp())
         d->app->RemoveDocItem(this);
     delete d;
 }
