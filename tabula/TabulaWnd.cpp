@@ -1221,7 +1221,7 @@ void CTabulaWnd::FocusOut()
 
 // ---------------------------------------------------------------- mouse
 
-void CTabulaWnd::Press(const QPoint& pt, Qt::MouseButton button, bool dbl, Qt::KeyboardModifiers mods)
+void CTabulaWnd::Press(const QPoint& pt, Qt::MouseButton button, bool dbl, Qt::KeyboardModifiers mods, bool touch)
 {
     const bool saved = m_inEvent;
     const Qt::KeyboardModifiers savedMods = m_eventMods;
@@ -1241,12 +1241,11 @@ void CTabulaWnd::Press(const QPoint& pt, Qt::MouseButton button, bool dbl, Qt::K
         DeselectAll();
     } else if (!(mods & (Qt::ShiftModifier | Qt::ControlModifier))) {
         m_list->setFocus(Qt::MouseFocusReason);
-        if (left && !(SelectedCount() == 1 && m_sel[static_cast<size_t>(hr)])) {
+        // The list's own click selection; a touch selects on its release instead.
+        if (left && !touch && !(SelectedCount() == 1 && m_sel[static_cast<size_t>(hr)])) {
             DeselectAll();
             SelectRow(hr, true);
         }
-        // A plain press is not a Shift move, whatever the keyboard says.
-        m_eventMods = mods;
         if (hc >= 0 && Enterable(hr, hc)) {
             MoveTo({hr, hc}, false);
         } else {
@@ -1263,7 +1262,7 @@ void CTabulaWnd::Press(const QPoint& pt, Qt::MouseButton button, bool dbl, Qt::K
             if (col >= 0 && SearchForward(hr, col, false, &p))
                 MoveTo(p, false);
         }
-    } else if (left) {
+    } else if (left && !touch) {
         // The list's own range and toggle selection.
         if (m_single) {
             SelectRow(hr, true);
@@ -1392,13 +1391,13 @@ bool CTabulaWnd::Touch(QTouchEvent* e)
         return false;
     }
     const QEventPoint& pt = e->points().first();
-    const QPoint pos = pt.position().toPoint();
+    const QPoint pos = m_list->mapFromGlobal(pt.globalPosition()).toPoint();
     const Qt::KeyboardModifiers mask = m_ctrlEmu ? Qt::ControlModifier : Qt::NoModifier;
     switch (e->type()) {
     case QEvent::TouchBegin: {
         m_touch = true;
         m_touchDown = m_touchLast = pos;
-        Press(pos, Qt::LeftButton, false, e->modifiers() | mask);
+        Press(pos, Qt::LeftButton, false, e->modifiers() | mask, true);
         int hc = -1;
         HitTest(pos, &m_touchRow, &hc);
         break;

@@ -209,7 +209,7 @@ public:
     // --- input ---
     bool HandleKey(QKeyEvent* e, QWidget* source);
     void Navigate(int key);
-    void Press(const QPoint& p, Qt::MouseButton button, bool dbl, Qt::KeyboardModifiers mods);
+    void Press(const QPoint& p, Qt::MouseButton button, bool dbl, Qt::KeyboardModifiers mods, bool touch = false);
     void Release(const QPoint& p);
     void Drag(const QPoint& p);
     void HeaderClick(int column);

@@ -12,8 +12,13 @@
 #include <QStyle>
 #include <QTest>
 #include <QToolBar>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -29,6 +34,30 @@ QApplication* App()
     static QApplication* app = new QApplication(argc, argv);
     return app;
 }
+
+// The clipboard belongs to the whole display: test programs running side by
+// side take turns with it.
+class ClipboardLock
+{
+public:
+    ClipboardLock() : m_fd(::open(VELKORA_TEST_BINARY_DIR "/clipboard.lock", O_CREAT | O_RDWR, 0644))
+    {
+        if (m_fd >= 0)
+            ::flock(m_fd, LOCK_EX);
+    }
+    ~ClipboardLock()
+    {
+        if (m_fd >= 0) {
+            ::flock(m_fd, LOCK_UN);
+            ::close(m_fd);
+        }
+    }
+    ClipboardLock(const ClipboardLock&) = delete;
+    ClipboardLock& operator=(const ClipboardLock&) = delete;
+
+private:
+    int m_fd;
+};
 
 std::string Narrow(const std::wstring& s) { return QString::fromStdWString(s).toStdString(); }
 
@@ -407,6 +436,7 @@ TEST_F(TabulaTest, EditorKindsFollowTheCell)
 
 TEST_F(TabulaTest, PasteInsertsRowsAndSetsChangedCells)
 {
+    ClipboardLock lock;
     Make(6, 2);
     grid.SetPos({3, 0});
     QGuiApplication::clipboard()->setText(QString::fromStdWString(L"a\tb\r\nc\td\r\n"));
@@ -423,6 +453,7 @@ TEST_F(TabulaTest, PasteInsertsRowsAndSetsChangedCells)
 
 TEST_F(TabulaTest, PasteLineRules)
 {
+    ClipboardLock lock;
     struct Case { const char* name; std::wstring text; std::vector<std::vector<std::wstring>> rows; };
     const std::wstring longCell(300, L'x');
     const Case cases[] = {
@@ -448,6 +479,7 @@ TEST_F(TabulaTest, PasteLineRules)
 
 TEST_F(TabulaTest, PasteStopsWhenInsertIsRefused)
 {
+    ClipboardLock lock;
     Make(2, 2);
     sheet.allowInsert = false;
     QGuiApplication::clipboard()->setText(QStringLiteral("a\tb\r\n"));
@@ -458,6 +490,7 @@ TEST_F(TabulaTest, PasteStopsWhenInsertIsRefused)
 
 TEST_F(TabulaTest, CopySelectedRowsAsTabSeparatedText)
 {
+    ClipboardLock lock;
     Make(4, 2);
     QGuiApplication::clipboard()->setText(QStringLiteral("old"));
     grid.ClearSelAll();
@@ -477,6 +510,7 @@ TEST_F(TabulaTest, CopySelectedRowsAsTabSeparatedText)
 
 TEST_F(TabulaTest, CopyAndPasteWithoutEventDoNothing)
 {
+    ClipboardLock lock;
     Make(3, 2, false);
     grid.SelectAll();
     QGuiApplication::clipboard()->setText(QStringLiteral("keep"));
@@ -541,6 +575,7 @@ TEST_F(TabulaTest, DeletingTheLastRowMovesCurrentCellUp)
 
 TEST_F(TabulaTest, ToolbarCommands)
 {
+    ClipboardLock lock;
     Make(20);
     grid.ShowToolBar(true);
     QToolBar* bar = grid.GetToolBar();
@@ -735,6 +770,196 @@ TEST_F(TabulaTest, RowsWithoutEventShowBackgroundOnly)
     EXPECT_EQ(QColor(img.pixel(cell.center())), base);
     // Below the rows the list background shows.
     EXPECT_EQ(QColor(img.pixel(QPoint(10, list()->height() - 10))), QColor(233, 233, 233));
+}
+
+}  // namespace
+
+namespace {
+
+class TabulaTouchTest : public TabulaTest
+{
+protected:
+    // Touch events go straight to the list: on a display shared with other
+    // programs the window system may not route synthetic touches to this window.
+    void SendTouch(QWidget* target, QEvent::Type type, QEventPoint::State state, const QPoint& p)
+    {
+        QEventPoint point(0, state, QPointF(p), QPointF(target->mapToGlobal(p)));
+        QTouchEvent e(type, device, Qt::NoModifier, {point});
+        QApplication::sendEvent(target, &e);
+    }
+
+    void Swipe(QWidget* target, const QPoint& from, const QPoint& to)
+    {
+        SendTouch(target, QEvent::TouchBegin, QEventPoint::State::Pressed, from);
+        if (to != from)
+            SendTouch(target, QEvent::TouchUpdate, QEventPoint::State::Updated, to);
+        SendTouch(target, QEvent::TouchEnd, QEventPoint::State::Released, to);
+    }
+
+    void Tap(const QPoint& p, const QPoint& to) { Swipe(list(), p, to); }
+
+    QPointingDevice* device = QTest::createTouchDevice();
+};
+
+TEST_F(TabulaTouchTest, DragScrollsHorizontallyOnlyWhenFlat)
+{
+    struct Case { const char* name; QPoint delta; int expectedOffset; };
+    // Screen y grows downwards; 30 degrees from the x axis, and near 90 degrees.
+    const Case cases[] = {
+        {"30 degrees scrolls", QPoint(-60, 35), 60},
+        {"90 degrees does not", QPoint(-1, 60), 0},
+    };
+    for (const Case& c : cases) {
+        Sheet s;
+        s.columns = 6;
+        s.Fill(10);
+        TabulaCtrl g;
+        g.SetEvent(&s);
+        ASSERT_TRUE(g.Create(&host, QRect(0, 0, 400, 300), 1, false));
+        for (int j = 0; j < 6; ++j)
+            g.AddColumn(L"c", 0, 200);
+        g.SetCount(10);
+        QRect before;
+        g.GetCellRect(0, 0, &before);
+        const QPoint start(200, 80);
+        Swipe(g.GetListCtrl(), start, start + c.delta);
+        QRect after;
+        g.GetCellRect(0, 0, &after);
+        EXPECT_EQ(before.left() - after.left(), c.expectedOffset) << c.name;
+    }
+}
+
+TEST_F(TabulaTouchTest, TapTogglesRowsInSingleSelectionStyle)
+{
+    Make(5);
+    sheet.kind = [](int, int) { return -1; };
+    grid.SingleSel(true);
+    Tap(CellCenter(2, 1), CellCenter(2, 1) + QPoint(5, 3));
+    EXPECT_EQ(Selected(), std::vector<int>{2}) << "tap selects";
+    Tap(CellCenter(2, 1), CellCenter(2, 1));
+    EXPECT_TRUE(Selected().empty()) << "second tap deselects";
+    Tap(CellCenter(3, 1), CellCenter(3, 1) + QPoint(25, 0));
+    EXPECT_TRUE(Selected().empty()) << "a move of 20 pixels or more is no tap";
+    const QPoint below(50, list()->height() - 20);
+    Tap(below, below);
+    EXPECT_TRUE(Selected().empty()) << "below the last row";
+}
+
+TEST_F(TabulaTouchTest, ControlEmulationMakesTapsCollectRows)
+{
+    Make(6);
+    grid.SetCtrlKey(true);
+    Tap(CellCenter(1, 0), CellCenter(1, 0));
+    Tap(CellCenter(4, 0), CellCenter(4, 0));
+    EXPECT_EQ(Selected(), (std::vector<int>{1, 4}));
+    Tap(CellCenter(1, 0), CellCenter(1, 0));
+    EXPECT_EQ(Selected(), std::vector<int>{4});
+    grid.SetCtrlKey(false);
+    Tap(CellCenter(2, 0), CellCenter(2, 0));
+    EXPECT_EQ(Selected(), std::vector<int>{2}) << "a plain tap acts as a click";
+}
+
+TEST_F(TabulaTouchTest, MouseDragRightAfterTouchDoesNotSelect)
+{
+    Make(8);
+    Tap(CellCenter(0, 0), CellCenter(0, 0) + QPoint(-3, 0));
+    QTest::mousePress(list(), Qt::LeftButton, Qt::NoModifier, CellCenter(1, 0));
+    QMouseEvent move(QEvent::MouseMove, QPointF(CellCenter(4, 0)), list()->mapToGlobal(QPointF(CellCenter(4, 0))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list(), &move);
+    QTest::mouseRelease(list(), Qt::LeftButton, Qt::NoModifier, CellCenter(4, 0));
+    EXPECT_EQ(Selected(), std::vector<int>{1});
+}
+
+TEST_F(TabulaTest, OwnerDecidesToolbarCommandsAndTheirState)
+{
+    struct Owner : Sheet {
+        std::vector<unsigned> commands;
+        bool OnCommand(TabulaCtrl*, unsigned id) override
+        {
+            commands.push_back(id);
+            return id == TABULA_CMD_FIRST;
+        }
+        bool OnUpdateCommand(TabulaCtrl*, TabulaCmdUI* ui) override
+        {
+            if (ui->GetID() != TABULA_CMD_PAGEDOWN)
+                return false;
+            ui->Enable(false);
+            return true;
+        }
+    } owner;
+    owner.Fill(30);
+    grid.SetEvent(&owner);
+    ASSERT_TRUE(grid.Create(&host, QRect(0, 0, 400, 300), 1, false));
+    for (int j = 0; j < 3; ++j)
+        grid.AddColumn(L"c", 0, 80);
+    grid.SetCount(30);
+    grid.ShowToolBar(true);
+    grid.SetPos({10, 0});
+    grid.DoCommand(TABULA_CMD_FIRST);
+    EXPECT_EQ(Pos().row, 10) << "handled by the owner";
+    grid.DoCommand(TABULA_CMD_LAST);
+    EXPECT_EQ(Pos().row, 29) << "not handled: the grid moves";
+    EXPECT_EQ(owner.commands, (std::vector<unsigned>{TABULA_CMD_FIRST, TABULA_CMD_LAST}));
+    for (QAction* a : grid.GetToolBar()->actions())
+        EXPECT_EQ(a->isEnabled(), a->data().toUInt() != TABULA_CMD_PAGEDOWN) << a->data().toUInt();
+    // The toolbar sits above the list.
+    EXPECT_GT(grid.GetListCtrl()->geometry().top(), grid.GetToolBar()->geometry().top());
+    grid.SetEvent(nullptr);
+}
+
+TEST_F(TabulaTest, ScrollingMovesEditorAndTellsOwner)
+{
+    struct Owner : Sheet {
+        int begins = 0, ends = 0;
+        void OnBeginScroll() override { ++begins; }
+        void OnEndScroll() override { ++ends; }
+    } owner;
+    owner.Fill(200);
+    grid.SetEvent(&owner);
+    ASSERT_TRUE(grid.Create(&host, QRect(0, 0, 400, 300), 1, false));
+    for (int j = 0; j < 3; ++j)
+        grid.AddColumn(L"c", 0, 80);
+    grid.SetCount(200);
+    grid.SetPos({150, 1});
+    EXPECT_EQ(owner.begins, 1);
+    EXPECT_EQ(owner.ends, 1);
+    QRect cell;
+    grid.GetCellRect(150, 1, &cell);
+    ASSERT_NE(grid.GetCellWnd(), nullptr);
+    EXPECT_EQ(grid.GetCellWnd()->geometry(), cell);
+    EXPECT_TRUE(grid.GetListCtrl()->rect().contains(cell.center()));
+    grid.MoveTopPage();
+    EXPECT_EQ(owner.begins, 2);
+    EXPECT_TRUE(grid.GetCellWnd()->isHidden()) << "the current row left the view";
+    grid.SetEvent(nullptr);
+}
+
+TEST_F(TabulaTest, ItemHeightAndHeader)
+{
+    Make(3);
+    QRect r;
+    grid.SetItemHeight(40);
+    grid.GetCellRect(1, 1, &r);
+    EXPECT_EQ(r.height(), 40);
+    const int withHeader = r.top();
+    grid.ShowHeader(false);
+    grid.GetCellRect(1, 1, &r);
+    EXPECT_EQ(r.top(), 40) << "rows start at the top without a header";
+    EXPECT_GT(withHeader, r.top());
+}
+
+TEST_F(TabulaTest, TooltipShowsCutOffCellText)
+{
+    Make(3);
+    sheet.cells[1][1] = std::wstring(60, L'W');
+    QHelpEvent cut(QEvent::ToolTip, CellCenter(1, 1), list()->mapToGlobal(CellCenter(1, 1)));
+    QApplication::sendEvent(list(), &cut);
+    EXPECT_EQ(QToolTip::text().toStdWString(), sheet.cells[1][1]);
+    QToolTip::hideText();
+    QHelpEvent fits(QEvent::ToolTip, CellCenter(2, 1), list()->mapToGlobal(CellCenter(2, 1)));
+    QApplication::sendEvent(list(), &fits);
+    EXPECT_NE(QToolTip::text().toStdWString(), L"r2c1") << "text that fits gets no tooltip";
 }
 
 }  // namespace
