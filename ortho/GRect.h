@@ -45,6 +45,11 @@ public:
     // Corners (x0, y0), (x1, y0), (x1, y1), (x0, y1).
     void GetPoints(GPoint* out) const;
 
+    // Ortho::Clipping with this rectangle.
+    int Clipping(const GLine& s, GLine* out) const;
+    int Clipping(const GCircle& c, GArc* out) const;
+    int Clipping(GArc a, GArc* out) const;
+
     void SetInvalidRect() { p0.x = Ortho::InvalidValue(); }
     bool IsInvalidRect() const { return Ortho::IsInvalid(p0.x); }
 };
@@ -79,4 +84,6 @@ public:
     void GetPoints(GPoint* out) const;
     void GetRect(GRect* out) const;
     bool Contains(const GPoint& p) const;
+    // Whether some edge keeps a part inside r after clipping.
+    bool Intersect(const GRect& r) const;
 };

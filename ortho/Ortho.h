@@ -10,3 +10,6 @@
 #include "GPoint3d.h"
 #include "GMatrix3d.h"
 #include "GArea3d.h"
+#include "GLine.h"
+#include "GCircle.h"
+#include "GBezier.h"
