@@ -52,7 +52,8 @@ void TabulaCtrl::AddColumn(const wchar_t* title, int align, int width)
 {
     if (!m_wnd->m_model)
         return;
-    m_wnd->m_model->Append(QString::fromWCharArray(title ? title : L""), align);
+    // 0 left, 1 right, any other code centred (as SetColumn).
+    m_wnd->m_model->Append(QString::fromWCharArray(title ? title : L""), (align == 0 || align == 1) ? align : 2);
     m_wnd->m_header->resizeSection(m_wnd->ColumnCount() - 1, std::max(0, width));
     m_wnd->LayoutList();
 }

@@ -1188,16 +1188,6 @@ bool CTabulaWnd::eventFilter(QObject* watched, QEvent* e)
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && (w == ActiveEditor() || (m_editKind == TABULA_CELL_COMBO && w == m_combo->lineEdit())))
             return HandleKey(static_cast<QKeyEvent*>(e), w);
-    } else if (e->type() == QEvent::FocusOut) {
-        // The list hears of a focus loss from its editor to elsewhere too.
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (w && w->isAncestorOf(QApplication::focusWidget()) == false && w != QApplication::focusWidget() &&
-            (w == ActiveEditor() || w == m_combo->lineEdit())) {
-            QWidget* now = QApplication::focusWidget();
-            if (now != m_list && !(ActiveEditor() && (now == ActiveEditor() || ActiveEditor()->isAncestorOf(now))))
-                if (m_event && now)
-                    m_event->OnFocus(m_ctrl, false);
-        }
     }
     return false;
 }

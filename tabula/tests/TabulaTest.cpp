@@ -963,3 +963,64 @@ TEST_F(TabulaTest, TooltipShowsCutOffCellText)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TabulaTest, CellColoursFromOwnerSkipAndSelection)
+{
+    struct Owner : Sheet {
+        bool GetCellColor(TabulaCtrl*, int row, int column, TabulaCellColor& c) override
+        {
+            if (row != 0 || column != 0)
+                return false;
+            c.bkColor = QColor(255, 0, 0);
+            c.textColor = QColor(0, 255, 0);
+            return true;
+        }
+        bool GetCellBkColor(TabulaCtrl*, int row, int column, bool, QColor& c) override
+        {
+            if (column != 1 || row == 2)
+                return false;
+            c = QColor(0, 0, 255);
+            return true;
+        }
+        bool GetRowColor(TabulaCtrl*, int row, bool, QColor& c) override
+        {
+            if (row != 2)
+                return false;
+            c = QColor(10, 200, 10);
+            return true;
+        }
+    } owner;
+    owner.Fill(3);
+    grid.SetEvent(&owner);
+    ASSERT_TRUE(grid.Create(&host, QRect(0, 0, 400, 300), 1, false));
+    for (int j = 0; j < 3; ++j)
+        grid.AddColumn(L"c", 0, 100);
+    grid.SetCount(3);
+    grid.SetSkipColumn(2, true);
+    grid.Select(1, false);
+    const QImage img = grid.GetListCtrl()->grab().toImage();
+    auto at = [&](int row, int column) {
+        QRect r;
+        grid.GetCellRect(row, column, &r);
+        return QColor(img.pixel(r.right() - 5, r.top() + 3));
+    };
+    const QColor highlight = grid.GetListCtrl()->palette().color(QPalette::Active, QPalette::Highlight);
+    struct Case { const char* name; int row, column; QColor expected; };
+    const Case cases[] = {
+        {"GetCellColor background", 0, 0, QColor(255, 0, 0)},
+        {"GetCellBkColor", 0, 1, QColor(0, 0, 255)},
+        {"skipped column", 0, 2, QColor(222, 222, 222)},
+        {"selected row", 1, 0, highlight},
+        {"GetCellBkColor on a selected row", 1, 1, QColor(0, 0, 255)},
+        {"skipped column of a selected row", 1, 2, highlight},
+        {"GetRowColor", 2, 0, QColor(10, 200, 10)},
+        {"skipped column over the row colour", 2, 2, QColor(222, 222, 222)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(at(c.row, c.column).name().toStdString(), c.expected.name().toStdString()) << c.name;
+    grid.SetEvent(nullptr);
+}
+
+}  // namespace
