@@ -105,6 +105,7 @@ public:
     bool dragPanDisabled = false;
     bool flightMode = false;
     bool reuseImage = false;
+    bool rendering = false;
 
     // window or offscreen context
     QPointer<LumenWidget> widget;

@@ -43,6 +43,7 @@ void Lumen_Data::RenderScene()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     cam.SetupProjection();
 
+    rendering = true;
     const std::vector<LumenDrawEvent*> events = drawEvents;
     for (LumenDrawEvent* e : events) {
         e->OnDraw(view);
@@ -53,6 +54,7 @@ void Lumen_Data::RenderScene()
         c->OnDraw(view);
     for (LumenCommand* c : commands)
         c->OnRenderScene(view);
+    rendering = false;
     glFlush();
 
     glGetDoublev(GL_MODELVIEW_MATRIX, frameModelview);
@@ -333,6 +335,7 @@ QImage Lumen::RenderOffscreen(const QSize& size)
 }
 
 bool Lumen::IsOffscreen() const { return d->offscreen; }
+bool Lumen::IsRendering() const { return d->rendering; }
 
 bool Lumen::HasGLContext() const
 {

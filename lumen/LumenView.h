@@ -50,6 +50,9 @@ public:
     bool IsOffscreen() const;
     // True once a repaint could use an OpenGL context.
     bool HasGLContext() const;
+    // True during the OpenGL passes of a repaint (OnDraw, OnRenderScene): the view's
+    // context is current, in the window and offscreen alike.
+    bool IsRendering() const;
 
     void ChangeViewSize(int w, int h);
     // Next repaint renders anew.

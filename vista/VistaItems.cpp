@@ -128,6 +128,18 @@ void VistaViewItem::OnCreate()
     d->glView.SetMouseEvent(d);
 }
 
+bool VistaViewItem::OnCreateOffscreen(const QSize& size)
+{
+    if (d->glView.PaneWnd() || d->glView.IsOffscreen())
+        return false;
+    d->glView.CreateOffscreen(size);  // without a context the 2D passes still run
+    d->glView.GroupID(Vista::ViewGroupID);
+    d->glView.AddUserData(L"Vista", reinterpret_cast<unsigned long long>(this));
+    d->glView.AddDrawEvent(d);
+    d->glView.SetMouseEvent(d);
+    return d->glView.HasGLContext();
+}
+
 void VistaViewItem::OnInitialUpdate(QObject* doc)
 {
     d->doc = doc;

@@ -2,6 +2,7 @@
 // View items: a 3D Lumen view or a 2D Easel view inside a host view widget.
 
 #include <QPoint>
+#include <QSize>
 #include <QtGlobal>
 
 class QEvent;
@@ -40,6 +41,9 @@ public:
     void Init(Vista* app, QWidget* view);
     // Creates the Lumen window as a child of the host view and wires this item into it.
     void OnCreate();
+    // The same wiring without a window: the Lumen view renders offscreen at size
+    // (GetGLView().RenderOffscreen()). Needs no host view and no display.
+    bool OnCreateOffscreen(const QSize& size);
     // Attaches to the application's first document item whose document is doc.
     void OnInitialUpdate(QObject* doc);
 

@@ -315,6 +315,25 @@ TEST_F(LumenWindow, MessageHookHandlesBeforeTheView)
     scene.swallowPresses = 0;
 }
 
+TEST_F(LumenWindow, OffscreenViewBesideTheWindow)
+{
+    // the window's context and an offscreen one take turns on the same thread
+    Lumen offscreen;
+    CountingScene other;
+    offscreen.AddDrawEvent(&other);
+    const QImage img = offscreen.RenderOffscreen(QSize(64, 48));
+    ASSERT_TRUE(offscreen.HasGLContext());
+    EXPECT_EQ(img.pixelColor(32, 45), QColor(128, 128, 128));
+    view.UpdateView();
+    WaitForRepaint();
+    EXPECT_EQ(view.LastRenderedImage().pixelColor(100, 140), QColor(128, 128, 128));
+    GPoint3d p;
+    ASSERT_TRUE(view.ToObjectXYZ(100, 140, p));
+    EXPECT_NEAR(p.z, 0.0, 2e-3) << "window picking after the offscreen render";
+    ASSERT_TRUE(offscreen.ToObjectXYZ(32, 45, p));
+    EXPECT_NEAR(p.z, 0.0, 2e-3) << "offscreen picking after the window repaint";
+}
+
 TEST_F(LumenWindow, CommandCursorAndItsRestore)
 {
     QTest::mouseMove(pane, QPoint(10, 10));

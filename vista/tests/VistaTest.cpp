@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -225,4 +226,38 @@ TEST_F(VistaViews, GeneralViewItemOnAnEasel)
     doc.UpdateAllGeneralViews();
     easel.Render();
     EXPECT_EQ(general.log, (std::vector<std::string>{"A", "B"}));
+}
+
+TEST(VistaOffscreen, ViewItemRendersWithoutAWindow)
+{
+    TestApp();
+    Vista app;
+    QObject document;
+    VistaDocItem doc;
+    doc.Init(&app, &document);
+    struct Item : CountingViewItem
+    {
+        bool sawContext = false;
+        void OnDraw(Lumen* view) override
+        {
+            CountingViewItem::OnDraw(view);
+            sawContext = view->IsRendering();
+        }
+        void OnPaintB(Lumen*, QPainter& p) override { p.fillRect(0, 0, 5, 5, Qt::red); }
+    } item;
+    item.Init(&app, nullptr);
+    ASSERT_TRUE(item.OnCreateOffscreen(QSize(40, 30)));
+    EXPECT_FALSE(item.OnCreateOffscreen(QSize(40, 30))) << "only once";
+    item.OnInitialUpdate(&document);
+    Lumen& view = item.GetGLView();
+    EXPECT_EQ(view.GroupID(), 20130222);
+    EXPECT_EQ(view.GetUserData(L"Vista"), reinterpret_cast<unsigned long long>(&item));
+    const QImage img = view.RenderOffscreen();
+    EXPECT_EQ(item.draws, 1) << "one draw event, registered once";
+    EXPECT_TRUE(item.sawContext);
+    EXPECT_FALSE(view.IsRendering());
+    ASSERT_EQ(img.size(), QSize(40, 30));
+    EXPECT_EQ(img.pixelColor(2, 2), QColor(Qt::red));
+    EXPECT_EQ(img.pixelColor(30, 20), QColor(153, 204, 255));
+    EXPECT_EQ(app.GetActiveViewItem(), &item);
 }
