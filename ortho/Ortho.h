@@ -13,3 +13,4 @@
 #include "GLine.h"
 #include "GCircle.h"
 #include "GBezier.h"
+#include "GFitting.h"
