@@ -180,13 +180,25 @@ bool LumenEglTarget::MakeCurrent()
     EGLDisplay dpy = SharedDisplay();
     if (!context_ || dpy == EGL_NO_DISPLAY)
         return false;
+    if (depth_ > 0 && eglGetCurrentContext() == static_cast<EGLContext>(context_)) {
+        ++depth_;
+        return true;
+    }
     ReleaseQtContext();
     eglBindAPI(EGL_OPENGL_API);
-    return eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(context_));
+    if (!eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(context_)))
+        return false;
+    depth_ = 1;
+    return true;
 }
 
 void LumenEglTarget::DoneCurrent()
 {
+    if (depth_ > 1) {
+        --depth_;
+        return;
+    }
+    depth_ = 0;
     EGLDisplay dpy = SharedDisplay();
     if (dpy != EGL_NO_DISPLAY)
         eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);

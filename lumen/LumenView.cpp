@@ -449,9 +449,12 @@ bool Lumen::ToObjectXYZ(int x, int y, GPoint3d& out)
     if (d->hasFrame && d->target && x >= 0 && x < vp[2] && row >= 0 && row < vh &&
         d->target->MakeCurrent()) {
         if (d->target->fbo.Width() == vp[2] && d->target->fbo.Height() == vh) {
+            // also callable from inside a repaint: keep its framebuffer bound afterwards
+            GLint previous = 0;
+            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
             d->target->fbo.Bind();
             glReadPixels(x, row, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
-            d->target->fbo.Unbind(d->target->DefaultFramebuffer());
+            d->target->fbo.Unbind(GLuint(previous));
         }
         d->target->DoneCurrent();
     }

@@ -208,6 +208,27 @@ TEST_F(LumenRender, PickingReadsTheDepthOfTheLastRepaint)
     EXPECT_EQ(vp[3], 150);
 }
 
+TEST_F(LumenRender, PickingInsideTheRepaintLeavesItIntact)
+{
+    // a draw event that picks in the middle of its drawing
+    struct PickingScene : GroundScene
+    {
+        GPoint3d picked;
+        bool ok = false;
+        void OnDraw(Lumen* view) override
+        {
+            ok = view->ToObjectXYZ(10, 10, picked);
+            GroundScene::OnDraw(view);
+        }
+    } scene;
+    Lumen view;
+    view.AddDrawEvent(&scene);
+    view.RenderOffscreen(QSize(100, 80));
+    const QImage img = view.RenderOffscreen();
+    EXPECT_TRUE(scene.ok);
+    EXPECT_EQ(img.pixelColor(50, 75), QColor(128, 128, 128)) << "the ground is still drawn";
+}
+
 TEST_F(LumenRender, ZoomTowardsThePickedPoint)
 {
     // wheel-style zoom at the centre moves a quarter of the distance to the picked point
