@@ -19,34 +19,6 @@
 
 namespace {
 
-// Forwards the events of an offscreen view to its item, as the item's own record does for
-// a window view.
-class OffscreenEvents : public LumenDrawEvent, public LumenMouseEvent
-{
-public:
-    explicit OffscreenEvents(VistaViewItemVKV& item) : m_item(item) {}
-    void OnDraw(Lumen* view) override { m_item.OnDraw(view); }
-    void OnRenderScene(Lumen* view) override { m_item.OnRenderScene(view); }
-    int onMessage(Lumen* view, QEvent* event, qintptr* result) override
-    {
-        return m_item.onMessage(view, event, result);
-    }
-    void OnPaintB(Lumen* view, QPainter& painter) override { m_item.OnPaintB(view, painter); }
-    void onLButtonDown(unsigned int flags, QPoint p) override { m_item.onLButtonDown(flags, p); }
-    void onMouseMove(unsigned int flags, QPoint p) override { m_item.onMouseMove(flags, p); }
-    void onLButtonUp(unsigned int flags, QPoint p) override { m_item.onLButtonUp(flags, p); }
-    bool onMouseWheel(unsigned int flags, short delta, QPoint p) override
-    {
-        return m_item.onMouseWheel(flags, delta, p);
-    }
-    void onLButtonDblClk(unsigned int flags, QPoint p) override { m_item.onLButtonDblClk(flags, p); }
-    void onRButtonDown(unsigned int flags, QPoint p) override { m_item.onRButtonDown(flags, p); }
-    void onRButtonUp(unsigned int flags, QPoint p) override { m_item.onRButtonUp(flags, p); }
-
-private:
-    VistaViewItemVKV& m_item;
-};
-
 BrushworkColorData color(double r, double g, double b, double a)
 {
     BrushworkColorData c;
@@ -70,7 +42,6 @@ struct VistaViewItemVKV::State {
     bool hasModelPoint = false;
     GPoint3d modelPoint;
     bool dragging = false;
-    OffscreenEvents* offscreen = nullptr;
 };
 
 VistaViewItemVKV::VistaViewItemVKV() : m_state(new State)
@@ -79,7 +50,6 @@ VistaViewItemVKV::VistaViewItemVKV() : m_state(new State)
 
 VistaViewItemVKV::~VistaViewItemVKV()
 {
-    delete m_state->offscreen;
     delete m_state;
 }
 
@@ -123,17 +93,7 @@ void VistaViewItemVKV::RemoveAll()
 
 bool VistaViewItemVKV::CreateOffscreen(const QSize& size)
 {
-    Lumen& view = GetGLView();
-    if (!view.CreateOffscreen(size))
-        return false;
-    if (!m_state->offscreen) {
-        m_state->offscreen = new OffscreenEvents(*this);
-        view.GroupID(Vista::ViewGroupID);
-        view.AddUserData(L"Vista", reinterpret_cast<unsigned long long>(static_cast<VistaViewItem*>(this)));
-        view.AddDrawEvent(m_state->offscreen);
-        view.SetMouseEvent(m_state->offscreen);
-    }
-    return true;
+    return OnCreateOffscreen(size);
 }
 
 // ---- drawing -------------------------------------------------------------------------
@@ -183,7 +143,8 @@ void VistaViewItemVKV::DrawVelkoraElement(Lumen* view)
     const QRect rect = view->FormRect();
     if (rect.isNull() || rect.isEmpty())
         return;
-    if (!view->HasGLContext())
+    // Only inside a repaint is the view's OpenGL context current.
+    if (!view->IsRendering())
         return;
     Brushwork draw(nullptr, rect);
     GLShapeDrawing& table = doc->GetRDXElmDB();

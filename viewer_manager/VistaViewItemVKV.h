@@ -49,8 +49,8 @@ public:
     VistaDocItemVKV* GetDocItemVKV() const;
     Manager* GetManager() const;
 
-    // Makes the item's view an offscreen view of `size` (no window) and wires this item into
-    // it as its draw and mouse event, as a window view is wired on creation.
+    // Makes the item's view an offscreen view of `size` (no window), wired to this item as a
+    // window view is (VistaViewItem::OnCreateOffscreen).
     bool CreateOffscreen(const QSize& size);
 
     // The drawing steps of OnDraw, for callers that draw the map themselves.
