@@ -267,6 +267,18 @@ bool CTabulaWnd::Create(QWidget* parent, const QRect& rect)
         return false;
     m_base = new TabulaBaseWidget(this, parent);
     m_base->setGeometry(rect);
+    // The parent may take the windows down before the control goes.
+    connect(m_base, &QObject::destroyed, this, [this] {
+        m_toolbar = nullptr;
+        m_list = nullptr;
+        m_header = nullptr;
+        m_model = nullptr;
+        m_vbar = m_hbar = nullptr;
+        m_edit = nullptr;
+        m_check = nullptr;
+        m_combo = m_drop = nullptr;
+        m_editKind = 0;
+    });
 
     m_toolbar = new QToolBar(m_base);
     m_toolbar->setObjectName(QStringLiteral("TabulaToolBar9007"));

@@ -95,7 +95,7 @@ TEST_F(HourglassTest, DialogShowsInitialTextsAndColours)
     EXPECT_EQ(dlg->GetCancelButton()->GetBorder(), QColor(220, 150, 0));
 }
 
-TEST_F(HourglassTest, WorkerUpdatesArriveUnclamped)
+TEST_F(HourglassTest, WorkerUpdatesArrive)
 {
     FnTask task([](WaitEvent& t) {
         t.SetTitle(L"データ読込");

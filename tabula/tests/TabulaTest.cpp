@@ -1024,3 +1024,31 @@ TEST_F(TabulaTest, CellColoursFromOwnerSkipAndSelection)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TabulaTest, ControlOutlivesItsWindows)
+{
+    auto* parent = new QWidget(&host);
+    Sheet owner;
+    owner.Fill(3);
+    TabulaCtrl g;
+    g.SetEvent(&owner);
+    ASSERT_TRUE(g.Create(parent, QRect(0, 0, 200, 100), 3, false));
+    g.AddColumn(L"c", 0, 50);
+    g.SetCount(3);
+    g.SetPos({1, 0});
+    delete parent;
+    EXPECT_EQ(g.GetListCtrl(), nullptr);
+    // Without windows the operations are harmless.
+    g.SetCount(5);
+    g.SetPos({2, 0});
+    g.AddColumn(L"d", 0, 50);
+    g.UpdateItem();
+    EXPECT_EQ(g.GetCellWnd(), nullptr);
+    EXPECT_EQ(g.GetCount(), 5);
+    QRect r;
+    EXPECT_FALSE(g.GetSheetRect(&r));
+}
+
+}  // namespace
