@@ -14,3 +14,4 @@
 #include "GCircle.h"
 #include "GBezier.h"
 #include "GFitting.h"
+#include "GPointArray.h"
