@@ -70,6 +70,7 @@ fs::path FindSpelling(const fs::path& folder, const wchar_t* name)
     return utf8;
 }
 
+// The whole file in one buffer (no copy through a smaller one).
 bool ReadWhole(const fs::path& p, std::string& out)
 {
     std::FILE* f = std::fopen(p.c_str(), "rb");
@@ -77,11 +78,17 @@ bool ReadWhole(const fs::path& p, std::string& out)
         return false;
     std::error_code ec;
     auto size = fs::file_size(p, ec);
-    if (!ec && size > 0)
-        out.reserve(static_cast<size_t>(size));
-    char buf[1 << 16];
     bool ok = true;
-    for (;;) {
+    size_t have = 0;
+    if (!ec && size > 0) {
+        out.resize(static_cast<size_t>(size));
+        have = std::fread(out.data(), 1, out.size(), f);
+        ok = !std::ferror(f);
+        out.resize(have);
+    }
+    // Whatever follows (a file that grew, or a size the system does not know).
+    char buf[1 << 16];
+    while (ok) {
         size_t n = std::fread(buf, 1, sizeof buf, f);
         out.append(buf, n);
         if (n < sizeof buf) {

@@ -1,11 +1,17 @@
 // Map objects: one class per table kind, one field per column.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // Root of every map object; carries the record id.
 class VKBaseObj {
 public:
+    // Map objects come from per-thread memory blocks, so that threads reading tables at the
+    // same time do not contend for the heap; new and delete work as usual.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+
     VKBaseObj() = default;
     explicit VKBaseObj(int ID) : m_ID(ID) {}
     VKBaseObj(const VKBaseObj&) = default;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "VelkoraNumber.h"
+#include "VelkoraNumberRules.h"
 #include "VelkoraText.h"
 
 class VKBaseObj;
@@ -15,15 +15,17 @@ public:
 
     int Int()
     {
-        const char *b, *e;
-        Next(b, e);
-        return VelkoraParseInt(b, e);
+        int v = 0;
+        if (Present())
+            Advance(velkora_detail::ScanInt(m_p, m_end, v));
+        return v;
     }
     double Real()
     {
-        const char *b, *e;
-        Next(b, e);
-        return VelkoraParseReal(b, e);
+        double v = 0.0;
+        if (Present())
+            Advance(velkora_detail::ScanReal(m_p, m_end, v));
+        return v;
     }
     char Char()
     {
@@ -41,6 +43,23 @@ public:
     int Missing() const { return m_missing; }
 
 private:
+    // True when the line has a next field; counts a missing one.
+    bool Present()
+    {
+        if (m_p < m_end && *m_p != '\r')
+            return true;
+        if (!m_afterComma)
+            ++m_missing;
+        m_afterComma = false;
+        return false;
+    }
+    // Moves past the field that ended at stop (a ',', a '\r' or the line end).
+    void Advance(const char* stop)
+    {
+        m_afterComma = stop < m_end && *stop == ',';
+        m_p = m_afterComma ? stop + 1 : stop;
+    }
+
     // The next field [b, e): up to a comma, CR or the line end. A field the line lacks is
     // empty; the position never moves back or into another field.
     void Next(const char*& b, const char*& e)

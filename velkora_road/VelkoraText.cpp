@@ -80,7 +80,7 @@ bool VelkoraIsUtf8(std::string_view bytes)
 {
     auto p = reinterpret_cast<const unsigned char*>(bytes.data());
     auto end = p + bytes.size();
-    char32_t cp;
+    char32_t cp = 0;
     while (p < end) {
         size_t n = Utf8Sequence(p, end, cp);
         if (n == 0)
@@ -107,7 +107,7 @@ std::wstring VelkoraDecodeText(std::string_view bytes)
         return out;
     }
     if (VelkoraIsUtf8(bytes)) {
-        char32_t cp;
+        char32_t cp = 0;
         while (p < end) {
             p += Utf8Sequence(p, end, cp);
             out.push_back(static_cast<wchar_t>(cp));

@@ -1,4 +1,7 @@
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -49,4 +52,82 @@ TEST(VelkoraNumbers, RealDigitsAddQuotientsOneByOne)
     std::string longField = "98765." + std::string(100, '1');
     EXPECT_GT(Real(longField.c_str()), 98765.111111111);
     EXPECT_LT(Real(longField.c_str()), 98765.1111111112);
+}
+
+namespace {
+
+// The field rules written out plainly, digit by digit, as the oracle for the fast parser.
+int RuleInt(const std::string& s)
+{
+    int32_t v = 0;
+    bool neg = false;
+    for (char c : s) {
+        if (c == ' ' && v == 0)
+            continue;
+        if (c == '-') {
+            neg = true;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            break;
+        v = static_cast<int32_t>(static_cast<uint32_t>(v) * 10u + static_cast<uint32_t>(c - '0'));
+    }
+    return neg ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v;
+}
+
+double RuleReal(const std::string& s)
+{
+    double a = 0.0;
+    int64_t d = 0;
+    bool neg = false;
+    for (char c : s) {
+        if (c >= '0' && c <= '9') {
+            if (d == 0) {
+                a = a * 10 + (c - '0');
+            } else if (d <= 1000000000) {
+                a = a + static_cast<double>(c - '0') / static_cast<double>(d);
+                d *= 10;
+            }
+        } else if (c == '.') {
+            if (d == 0)
+                d = 10;
+        } else if (c == ' ' && a == 0.0) {
+            continue;
+        } else if (c == '-') {
+            neg = true;
+        } else {
+            break;
+        }
+    }
+    return neg ? -a : a;
+}
+
+} // namespace
+
+TEST(VelkoraNumbers, FastFormsAgreeWithTheRule)
+{
+    const std::string edge[] = {
+        "12345678901234567", "123456789012345678901234.5", "999999999999999.9", "-5", "-", "--5",
+        "5-", "1.1234567891", "0.000000001", "0.0000000001", ".", "-.5", "0 .5", "00012", "1 ",
+        " 1", "1x", "12.5abc", "4294967295", "99999999999"};
+    for (const std::string& s : edge) {
+        EXPECT_EQ(Int(s.c_str()), RuleInt(s)) << "int \"" << s << "\"";
+        EXPECT_EQ(Real(s.c_str()), RuleReal(s)) << "real \"" << s << "\"";
+    }
+    // Random fields over the characters that matter.
+    uint64_t state = 12345;
+    auto next = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<unsigned>(state >> 33);
+    };
+    const char alphabet[] = "0123456789012345678901234567890123456789..-- x";
+    for (int n = 0; n < 200000; ++n) {
+        std::string s;
+        const unsigned len = next() % 24;
+        for (unsigned k = 0; k < len; ++k)
+            s.push_back(alphabet[next() % (sizeof alphabet - 1)]);
+        ASSERT_EQ(Int(s.c_str()), RuleInt(s)) << "int \"" << s << "\"";
+        const double got = Real(s.c_str()), want = RuleReal(s);
+        ASSERT_TRUE(got == want && std::signbit(got) == std::signbit(want)) << "real \"" << s << "\" " << got << " vs " << want;
+    }
 }

@@ -1,5 +1,6 @@
 #include <climits>
 #include <memory>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -175,4 +176,41 @@ TEST(VelkoraKinds, CodesAreExactAndListsAreComplete)
         EXPECT_EQ(VelkoraColumns(k.FileTypeId).front().Name, std::string("ID")) << k.ClassName;
     EXPECT_EQ(VelkoraColumns(9).size(), 17u);
     EXPECT_EQ(std::string(VelkoraColumns(16).back().Name), "LinkID");
+}
+
+TEST(VKObjects, ObjectsMadeOnThreadsLiveAndDieAnywhere)
+{
+    // Objects of every size are made on worker threads, which then end, and freed here.
+    std::vector<std::vector<VKBaseObj*>> made(4);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&made, t] {
+            for (int i = 0; i < 50000; ++i) {
+                made[static_cast<size_t>(t)].push_back(new VKPointObj(i, 1, 2, 3, 4, 5, 6, 7, 8, 9));
+                made[static_cast<size_t>(t)].push_back(new VKSignObj(i, 1, 2, std::wstring(i % 50, L'標'), 3));
+                made[static_cast<size_t>(t)].push_back(new VKNodeObj(i, t));
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    VelkoraFileData data;
+    for (auto& list : made)
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (i % 3) // signs and nodes are kept, points deleted
+                data.Add(list[i]);
+            else
+                delete list[i];
+        }
+    EXPECT_EQ(data.Count(), 400000);
+    for (int i = 0; i < data.Count(); ++i) {
+        const VKBaseObj* o = data.Get(i);
+        if (auto* s = dynamic_cast<const VKSignObj*>(o)) {
+            ASSERT_EQ(s->Type().size(), static_cast<size_t>(s->ID() % 50));
+        } else {
+            ASSERT_NE(dynamic_cast<const VKNodeObj*>(o), nullptr);
+        }
+    }
+    std::unique_ptr<VKBaseObj> clone(data.Get(0)->Clone());
+    data.Clear();
+    EXPECT_NE(clone->GetFileTypeId(), 0);
 }
