@@ -177,8 +177,10 @@ bool vectorFill(const BuildContext& ctx, int id, ElmRDXVector& e)
     pointFill(ctx, v->PID(), e.PID());
     e.Hang() = v->Hang();
     e.Vang() = v->Vang();
+    // Without its point the vector keeps zero end point and circle.
     GPoint3d P;
-    mapPoint(ctx, v->PID(), P);
+    if (!mapPoint(ctx, v->PID(), P))
+        return true;
     const double h = Ortho::DmsToRad(v->Hang());
     const double va = Ortho::DmsToRad(v->Vang());
     e.GetVectorDistPoint() = ctx.param.Convert(P.x + 0.2 * std::sin(va) * std::cos(h),
@@ -212,14 +214,13 @@ bool poleFill(const BuildContext& ctx, int id, ElmRDXPole& e)
     e.Length() = p->Length();
     e.Dim() = p->Dim();
 
+    // Without its vector or the vector's point the pole keeps empty rings.
+    const VKVectorObj* v = ctx.vectors.Get(p->VID());
     GPoint3d P;
-    double h = 0.0;
-    double va = 0.0;
-    if (const VKVectorObj* v = ctx.vectors.Get(p->VID())) {
-        mapPoint(ctx, v->PID(), P);
-        h = Ortho::DmsToRad(v->Hang());
-        va = Ortho::DmsToRad(v->Vang());
-    }
+    if (!v || !mapPoint(ctx, v->PID(), P))
+        return true;
+    const double h = Ortho::DmsToRad(v->Hang());
+    const double va = Ortho::DmsToRad(v->Vang());
     const double L = p->Length();
     const GPoint3d bottom = P;
     const GPoint3d top(P.x + std::cos(h) * std::sin(va) * L, P.y + std::sin(h) * std::sin(va) * L,
@@ -246,7 +247,8 @@ bool poleFill(const BuildContext& ctx, int id, ElmRDXPole& e)
 void dtlaneSides(const BuildContext& ctx, const VKDtlaneObj& o, ElmRDXDtlane& e)
 {
     GPoint3d P;
-    mapPoint(ctx, o.PID(), P);
+    if (!mapPoint(ctx, o.PID(), P))
+        return;
     const double d = o.Dir();
     e.PointL() = ctx.param.Convert(P.x + std::sin(d + kDeg90) * o.LW(), P.y + std::cos(d + kDeg90) * o.LW(), P.z);
     e.PointR() = ctx.param.Convert(P.x + std::sin(d - kDeg90) * o.RW(), P.y + std::cos(d - kDeg90) * o.RW(), P.z);
@@ -266,7 +268,8 @@ bool lineEnds(const BuildContext& ctx, int lid, GPoint3d& p1, GPoint3d& p2)
 void whiteLineSides(const BuildContext& ctx, const VKWhiteLineObj& o, ElmRDXInstWhiteLine& e)
 {
     GPoint3d p1, p2;
-    lineEnds(ctx, o.LID(), p1, p2);
+    if (!lineEnds(ctx, o.LID(), p1, p2))
+        return;
     const double theta = Ortho::GetAngle(GPoint(p1.x, p1.y), GPoint(p2.x, p2.y));
     const double w = o.Width() / 2.0;
     auto side = [&](double phi) {
@@ -280,7 +283,8 @@ void whiteLineSides(const BuildContext& ctx, const VKWhiteLineObj& o, ElmRDXInst
 void curbLines(const BuildContext& ctx, const VKCurbStoneObj& o, ElmRDXInstCurbStone& e)
 {
     GPoint3d p1, p2;
-    lineEnds(ctx, o.LID(), p1, p2);
+    if (!lineEnds(ctx, o.LID(), p1, p2))
+        return;
     const double theta = Ortho::GetAngle(GPoint(p1.x, p1.y), GPoint(p2.x, p2.y));
     const GPoint3d up(0.0, 0.0, o.Heigth());
     const GPoint3d h1 = p1 + up;

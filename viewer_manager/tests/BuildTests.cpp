@@ -574,3 +574,54 @@ TEST(BuildInMemory, HugeSparseIds)
     EXPECT_EQ(edge->NoLinkID(), lane->GetNo());
     EXPECT_EQ(lane->GetCountNoDereDB(), 1);
 }
+
+// References to nothing leave the dependent parts at their constructed zero values instead of
+// placing them at the map coordinates' origin.
+TEST(BuildInMemory, MissingReferencesKeepZeroParts)
+{
+    VistaDocItemVKV doc;
+    normalizeStore(doc);
+    VelkoraFileData tables[6];
+    fillPrimitives(tables[0], tables[1], 1);
+    tables[2].ID() = 4;
+    tables[2].Add(new VKVectorObj(1, 99, 0, 0)); // its point is missing
+    tables[3].ID() = 5;
+    tables[3].Add(new VKPoleObj(1, 42, 3.0, 0.5)); // its vector is missing
+    tables[4].ID() = 26;
+    tables[4].Add(new VKSignObj(1, 1, 1, L"止まれ", 0));
+    tables[4].Add(new VKSignObj(2, 7, 0, L"", 0)); // no such vector
+    tables[5].ID() = 16;
+    tables[5].Add(new VKWhiteLineObj(1, 55, 2.0, 'W', 0, 0)); // no such line
+    ASSERT_TRUE(doc.AddVelkoraData(tables, 6));
+
+    ElmRDXFolderBlock* f = dynamic_cast<ElmRDXFolderBlock*>(doc.GetRDXElmDB().TopShape());
+    ASSERT_NE(f, nullptr);
+    GLShapeBlock* whites = dynamic_cast<GLShapeBlock*>(f->TopShape());
+    GLShapeBlock* signs = dynamic_cast<GLShapeBlock*>(whites->GetNextShape());
+    ASSERT_TRUE(whites && signs);
+    auto* w = dynamic_cast<ElmRDXInstWhiteLine*>(whites->TopShape());
+    auto* s1 = dynamic_cast<ElmRDXInstSign*>(signs->TopShape());
+    auto* s2 = dynamic_cast<ElmRDXInstSign*>(signs->TopShape()->GetNextShape());
+    ASSERT_TRUE(w && s1 && s2);
+    const GPoint3d zero;
+    struct Case {
+        const char* name;
+        GPoint3d got;
+    } points[] = {
+        {"white line right side", w->LineR().p0},
+        {"white line left side", w->LineL().p1},
+        {"vector end without point", s1->VID().GetVectorDistPoint()},
+        {"missing vector end", s2->VID().GetVectorDistPoint()},
+        {"pole top without vector", s1->PLID().GetPoint3dCircleEnd().Center()},
+    };
+    for (const Case& c : points)
+        EXPECT_EQ(c.got, zero) << c.name;
+    EXPECT_EQ(s1->VID().RDXID(), 1);
+    EXPECT_EQ(s1->VID().GetPoint3dCircle().GetCount(), 0);
+    EXPECT_EQ(s1->PLID().RDXID(), 1);
+    EXPECT_DOUBLE_EQ(s1->PLID().Length(), 3.0);
+    EXPECT_EQ(s1->PLID().GetPoint3dCircleStart().GetCount(), 0);
+    EXPECT_EQ(s1->Type(), L"止まれ");
+    EXPECT_EQ(s2->VID().RDXID(), 0);
+    EXPECT_EQ(w->LID().RDXID(), 0);
+}
