@@ -124,8 +124,10 @@ void CDlgWait::OnCancel()
 
 void CDlgWait::reject()
 {
-    // Escape and the window's close button cancel; the dialog ends when the task does.
-    OnCancel();
+    // Escape and the window's close button cancel, unless the task has disabled
+    // cancelling; the dialog ends when the task does.
+    if (m_cancelButton->isEnabled())
+        OnCancel();
 }
 
 void CDlgWait::PostTitle(const std::wstring& title)

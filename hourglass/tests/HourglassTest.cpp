@@ -152,6 +152,29 @@ TEST_F(HourglassTest, CancelDuringLongStepEndsWithCancelEvenWhenTaskSucceeds)
     }
 }
 
+TEST_F(HourglassTest, EscapeIsIgnoredWhileCancelIsDisabled)
+{
+    std::atomic<bool> disabled{false}, release{false};
+    FnTask task([&](WaitEvent& t) {
+        t.EnableCancel(0);
+        disabled = true;
+        WaitFor(release);
+        return true;
+    });
+    CDlgWaitMngr mngr(nullptr);
+    CDlgWait* dlg = mngr.GetDlgWait();
+    mngr.SetWaitEvent(&task);
+    OnDialog(dlg, 0, [&] {
+        WaitFor(disabled);
+        // Let the queued update reach the button, then try to cancel.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg->GetCancelButton()->isEnabled(); }));
+        QTest::keyClick(dlg, Qt::Key_Escape);
+        release = true;
+    });
+    EXPECT_EQ(mngr.DoModal(), CDlgWaitMngr::IDOK);
+    EXPECT_EQ(dlg->GetMsgCtrl()->text().toStdWString(), L"待機中...");
+}
+
 TEST_F(HourglassTest, TaskSeesCancelRequestWhenPolling)
 {
     std::atomic<bool> started{false};
