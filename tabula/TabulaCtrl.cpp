@@ -128,7 +128,12 @@ bool TabulaCtrl::IsSelect(int row) const
 
 void TabulaCtrl::Select(int row, bool focus) { m_wnd->SelectRow(row, focus); }
 
-void TabulaCtrl::ClearSelect(int row) { m_wnd->DeselectRow(row); }
+void TabulaCtrl::ClearSelect(int row)
+{
+    m_wnd->DeselectRow(row);
+    if (row >= 0 && row == m_wnd->m_curRow)
+        m_wnd->HideEditor();
+}
 
 void TabulaCtrl::SelectAll()
 {
