@@ -15,7 +15,7 @@ PACKAGES=(
 
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -Eq "install ok (installed|triggers-pending|triggers-awaited)"; then
     missing+=("$p")
   fi
 done
@@ -35,11 +35,11 @@ else
 fi
 
 export DEBIAN_FRONTEND=noninteractive
-if ! "${SUDO[@]}" apt-get update -q >&2; then
+if ! "${SUDO[@]}" apt-get -o DPkg::Lock::Timeout=300 update -q >&2; then
   echo "setup: apt-get update failed" >&2
   exit 1
 fi
-if ! "${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" >&2; then
+if ! "${SUDO[@]}" apt-get -o DPkg::Lock::Timeout=300 install -y -q --no-install-recommends "${missing[@]}" >&2; then
   echo "setup: apt-get install failed for: ${missing[*]}" >&2
   exit 1
 fi
