@@ -13,5 +13,6 @@
 #include "GLine.h"
 #include "GCircle.h"
 #include "GBezier.h"
+#include "GEllipse.h"
 #include "GFitting.h"
 #include "GPointArray.h"

@@ -168,6 +168,7 @@ public:
     static int Intersect(const GEllipse& e1, const GEllipse& e2, GPoint* out);
     static int Intersect(const GEllipse& e, const GCircle& c, GPoint* out);
     static int Intersect(const GEllipse& e, const GArc& a, GPoint* out);
+    static int Intersect(const GEllipseArc& a, const GLine& l, GPoint* out);
     static int Intersect(const GEllipseArc& a, const GCircle& c, GPoint* out);
     static int Intersect(const GEllipseArc& a, const GArc& b, GPoint* out);
     static int Intersect(const GEllipseArc& a, const GEllipse& e, GPoint* out);
