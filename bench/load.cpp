@@ -1,0 +1,139 @@
+// Time from the load command to the first frame and peak memory of one load.
+//
+// Maps come from VELKORA_LOAD_MAPS = "SCALE=FOLDER;SCALE=FOLDER;..." (1.10 layout). Every map
+// gets two benchmarks, one reading its tables one after the other and one reading them on
+// several threads. Peak memory is the process's peak resident set, so run one benchmark per
+// process (scripts/bench.d/load.sh does) for a figure that belongs to that benchmark alone.
+
+#include <benchmark/benchmark.h>
+
+#include <Figura.h>
+#include <Lumen.h>
+#include <Nimbus.h>
+#include <VelkoraLoad.h>
+#include <VistaDocItemVKV.h>
+#include <VistaVKV.h>
+#include <VistaViewItemVKV.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+double peakRssMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+int countShapes(GLShape* shape)
+{
+    int n = 0;
+    for (; shape; shape = shape->GetNextShape()) {
+        ++n;
+        if (auto* block = dynamic_cast<GLShapeBlock*>(shape))
+            n += countShapes(block->TopShape());
+    }
+    return n;
+}
+
+// One document with an offscreen view, as the viewer holds them.
+struct Scene
+{
+    QObject token;
+    VistaDocItemVKV doc;
+    VistaViewItemVKV view;
+    bool ready = false;
+
+    Scene()
+    {
+        doc.Init(&VistaVKV::Instance(), &token);
+        view.Init(&VistaVKV::Instance(), nullptr);
+        ready = view.CreateOffscreen(QSize(800, 600));
+        view.OnInitialUpdate(&token);
+        GLColorTable& dst = doc.GetRDXElmDB().Property().ColorTable();
+        const GLColorTable& src = VistaVKV::Instance().Property().ColorTable();
+        dst.Clear();
+        for (short i = 0; i < src.Count(); ++i)
+            if (const GLColorInfo* c = src.Get(i))
+                dst.Add(c->GetName(), c->Get(), c->GetAlpha());
+    }
+};
+
+void BM_Load(benchmark::State& state, std::wstring folder, bool parallel)
+{
+    static Scene* scene = new Scene; // lives to the end of the process
+    if (!scene->ready) {
+        state.SkipWithError("no offscreen OpenGL view");
+        return;
+    }
+    VelkoraLoadMonitor monitor;
+    const std::wstring point = folder + L"/point.csv";
+    int shapes = 0;
+    for (auto _ : state) {
+        scene->doc.RemoveAll();
+        scene->view.RemoveAll();
+        if (!VelkoraLoadPointTask(scene->doc, point, monitor)) {
+            state.SkipWithError("point.csv did not load");
+            return;
+        }
+        VelkoraLoadFolderTask(scene->doc, folder, VelkoraFormat110, monitor, parallel);
+        Lumen& lumen = scene->view.GetGLView();
+        lumen.SetHomePosition(2);
+        lumen.Home();
+        QImage frame = lumen.RenderOffscreen(QSize(800, 600));
+        benchmark::DoNotOptimize(frame.constBits());
+        if (frame.isNull()) {
+            state.SkipWithError("no frame");
+            return;
+        }
+    }
+    shapes = countShapes(scene->doc.GetRDXElmDB().TopShape());
+    state.counters["shapes"] = shapes;
+    state.counters["points"] = scene->doc.GetNPoints().GetPointCount();
+    state.counters["peak_rss_MiB"] = peakRssMiB();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    const QStringList maps = qEnvironmentVariable("VELKORA_LOAD_MAPS").split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (maps.isEmpty()) {
+        std::fprintf(stderr, "load: set VELKORA_LOAD_MAPS=SCALE=FOLDER;... (scripts/bench.d/load.sh does)\n");
+        return 2;
+    }
+    for (const QString& entry : maps) {
+        const int eq = entry.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const std::string scale = entry.left(eq).toStdString();
+        const std::wstring folder = entry.mid(eq + 1).toStdWString();
+        for (bool parallel : {false, true}) {
+            const std::string name =
+                "BM_Load/scale:" + scale + (parallel ? "/parallel" : "/sequential");
+            benchmark::RegisterBenchmark(name.c_str(), BM_Load, folder, parallel)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->MinTime(1.0);
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The about box.
+
+#include <QDialog>
+
+class CAboutDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CAboutDlg(QWidget* parent = nullptr);
+};

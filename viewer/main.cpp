@@ -1,0 +1,6 @@
+#include "CVelkoraViewerApp.h"
+
+int main(int argc, char** argv)
+{
+    return VelkoraViewerMain(argc, argv);
+}
