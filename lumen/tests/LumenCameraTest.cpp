@@ -365,3 +365,37 @@ TEST(LumenCamera, ModelMatrixOperations)
     const GPoint3d p = view.getModelMatrix().Transform(GPoint3d(1, 0, 0));
     ExpectNear(p, GPoint3d(1, 1, 0), 1e-12, "model transform");
 }
+
+TEST(LumenCamera, MoveToFliesSeventyPercentOfTheWay)
+{
+    Lumen view;
+    view.ChangeViewSize(200, 100);
+    GPoint3d stored;
+    view.GetEyePosition(stored);
+    const EyeVectors before = Eye(view);
+    view.MoveTo(100, 50, stored + GPoint3d(0.3, 0, 0.4), 123.0);  // distance 0.5
+    const GPoint3d move = Eye(view).eye - before.eye;
+    EXPECT_NEAR(Dot(move, before.target - before.eye), 0.35, 1e-12);
+    EXPECT_NEAR(move.Length(), 0.35, 1e-12);
+}
+
+TEST(LumenCamera, InSight)
+{
+    struct Case
+    {
+        GArea3d box;
+        bool expected;
+        const char* name;
+    };
+    // from the south: eye (0, -0.5, 0.05) looking north, 22.5 degrees down
+    const Case cases[] = {
+        {GArea3d(-0.1, -0.1, -0.1, 0.1, 0.1, 0.1), true, "around the origin"},
+        {GArea3d(-0.1, -1.5, -0.1, 0.1, -1.0, 0.1), false, "behind the eye"},
+        {GArea3d(-0.05, -0.55, 0.0, 0.05, -0.45, 0.1), true, "holding the eye"},
+        {GArea3d(5.0, 0.0, 0.0, 5.1, 0.1, 0.1), false, "far off to the side"},
+        {GArea3d(-0.1, 100.0, -0.1, 0.1, 100.1, 0.1), false, "beyond the far plane"},
+    };
+    Lumen view;
+    for (const Case& c : cases)
+        EXPECT_EQ(view.inSight(c.box), c.expected) << c.name;
+}
