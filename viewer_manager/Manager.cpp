@@ -14,9 +14,13 @@
 #include <Utensil.h>
 #include <VKShape.h>
 
+#include <VelkoraRoad.h>
+
 #include <QAbstractButton>
 #include <QMainWindow>
 #include <QPointer>
+
+#include <filesystem>
 
 namespace {
 constexpr unsigned kPeculiarFlag = 0x100000;
@@ -240,8 +244,34 @@ bool Manager::loadStages(short version, const std::wstring& folder)
         return false;
     } else {
         report.shown = true;
+        collectListingNotes(folder, readVersion);
     }
     return true;
+}
+
+void Manager::collectListingNotes(const std::wstring& folder, short version)
+{
+    // What the folder's listing skipped: unknown or bad index lines, refused paths, tables
+    // named by the index that are not there.
+    VelkoraFileRead lister;
+    if (version == VelkoraFormat110)
+        lister.SetSelectFolder(folder.c_str());
+    else if (version == VelkoraFormatNames)
+        lister.SetSelectFolderByNames(folder.c_str());
+    else
+        return; // every table of a 1.00 folder is optional
+    std::vector<std::wstring>& notes = m_data->report.notes;
+    for (const VelkoraDiagnostic& d : lister.GetDiagnostics()) {
+        std::wstring line = d.FileName;
+        if (d.Line > 0)
+            line += L" " + std::to_wstring(d.Line) + L"行目";
+        notes.push_back(line + L": " + d.Reason);
+    }
+    for (int i = 0; i < lister.GetCount(); ++i) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(lister.GetFilePath(i), ec))
+            notes.push_back(lister.GetFileName(i) + L": テーブルがないため読み飛ばしました");
+    }
 }
 
 int Manager::countDataBlocks() const

@@ -94,6 +94,7 @@ private:
     bool LoadVelkoraData(short version, const std::wstring& folder, bool confirm);
     bool loadStages(short version, const std::wstring& folder);
     int countDataBlocks() const;
+    void collectListingNotes(const std::wstring& folder, short version);
     void showReport();
 
     struct Data;

@@ -567,6 +567,31 @@ TEST_F(ViewerTest, LoadsThatFindNothingSaySoWithTheReason)
     }
 }
 
+TEST_F(ViewerTest, ALoadThatSkippedTablesListsThem)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir in(QString::fromStdWString(kSample110));
+    for (const QString& f : in.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(in.filePath(f), dir.filePath(f))) << f.toStdString();
+    int idxLines = 0;
+    {
+        QFile idx(dir.filePath("idx.csv"));
+        ASSERT_TRUE(idx.open(QIODevice::ReadWrite));
+        idxLines = idx.readAll().count('\n');
+        idx.write("98,P001,missing_whiteline.csv\n99,X999,unknown.csv\n");
+    }
+    start(dir.path().toStdWString());
+    ASSERT_TRUE(manager().IsLoadData());
+    EXPECT_GT(operation()->GetRowCount(), 10) << "what could be read is shown";
+    ASSERT_EQ(prompts.size(), 1u);
+    const std::wstring& text = prompts[0].text;
+    EXPECT_NE(text.find(L"missing_whiteline.csv"), std::wstring::npos) << narrow(text);
+    const std::wstring unknownLine = L"idx.csv " + std::to_wstring(idxLines + 2) + L"行目";
+    EXPECT_NE(text.find(unknownLine), std::wstring::npos) << narrow(text);
+    EXPECT_EQ(text.find(L"データを表示できません"), std::wstring::npos) << "the map is shown";
+}
+
 TEST_F(ViewerTest, AboutBoxAndExitAreReachable)
 {
     start(kSample110);
