@@ -464,6 +464,10 @@ int VelkoraFileRead::SetSelectFolder(const wchar_t* folderText)
         std::string name(fields[2]);
         std::replace(name.begin(), name.end(), '\\', '/');
         const std::wstring shown = VelkoraDecodeText(name);
+        if (name.empty()) {
+            Diag(m->diagnostics, VelkoraSeverity::Warning, L"idx.csv", lineNo, L"no file name: line skipped");
+            continue;
+        }
         if (!IsSafeRelative(name)) {
             Diag(m->diagnostics, VelkoraSeverity::Warning, L"idx.csv", lineNo,
                  L"refused path \"" + shown + L"\": not inside the folder; line skipped");

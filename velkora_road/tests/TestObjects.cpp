@@ -115,7 +115,9 @@ TEST(VKObjects, FileTypeIdsMatchTheKindTable)
         EXPECT_EQ(o->GetFileTypeId(), k.FileTypeId) << k.ClassName;
         std::unique_ptr<VKBaseObj> c(o->Clone());
         EXPECT_EQ(c->GetFileTypeId(), k.FileTypeId) << k.ClassName;
-        EXPECT_EQ(typeid(*c), typeid(*o)) << k.ClassName;
+        const VKBaseObj& copy = *c;
+        const VKBaseObj& source = *o;
+        EXPECT_EQ(typeid(copy), typeid(source)) << k.ClassName;
     }
     EXPECT_EQ(VelkoraKinds().size(), 36u);
     EXPECT_EQ(VelkoraNewObject(10), nullptr);

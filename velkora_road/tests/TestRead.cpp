@@ -117,13 +117,15 @@ TEST(VelkoraListing, PathsLeavingTheFolderAreRefused)
                            "3,R001,..\\..\\x.csv\n"
                            "4,R001,C:\\map\\x.csv\n"
                            "5,R001,a/../../x.csv\n"
-                           "6,R001,ok..name.csv\n");
+                           "6,R001,ok..name.csv\n"
+                           "7,R001, \"\" \n");
     VelkoraFileRead r;
     EXPECT_EQ(r.SetSelectFolder(f.WPath().c_str()), 0);
     ASSERT_EQ(r.GetCount(), 2);
     EXPECT_EQ(r.GetFileName(1), L"ok..name.csv");
     for (int line = 2; line <= 6; ++line)
         EXPECT_TRUE(HasReason(r.GetDiagnostics(), L"refused path", line)) << "idx line " << line;
+    EXPECT_TRUE(HasReason(r.GetDiagnostics(), L"no file name", 8));
 }
 
 TEST(VelkoraListing, Cp932FileNamesInTheIndex)
