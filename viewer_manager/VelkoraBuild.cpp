@@ -10,7 +10,9 @@
 #include <VelkoraRoad.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <cstdio>
 #include <unordered_set>
 #include <vector>
@@ -297,34 +299,63 @@ void curbLines(const BuildContext& ctx, const VKCurbStoneObj& o, ElmRDXInstCurbS
 
 // ---- the builders --------------------------------------------------------------------
 
-// Builds the elements of one table of one kind. `fill` fills an element from its object;
-// `typeOf` gives the object's type value for typed kinds. A table object of another class
-// stops the build of this table: what it built is discarded.
-template <class Obj, class Elm, class Fill, class TypeOf>
-void buildKind(BuildContext& ctx, const VelkoraFileData& data, int fileTypeId, Fill fill, TypeOf typeOf)
-{
-    struct Built {
-        int row;
-        Elm* element;
-        const Obj* object;
-    };
+// One element built from one object, before it is entered in its kind group.
+struct Built {
+    int row;
+    ElmRDXBase* element;
+    const VKBaseObj* object;
+};
+
+// A run of objects of one table, built on its own (possibly on another thread).
+struct Chunk {
+    const VelkoraFileData* data = nullptr;
+    int begin = 0;
+    int end = 0;
     std::vector<Built> built;
-    built.reserve(static_cast<std::size_t>(data.Count()));
-    for (int i = 0; i < data.Count(); ++i) {
-        const Obj* obj = dynamic_cast<const Obj*>(data.Get(i));
+    bool failed = false;
+};
+
+// Builds the elements of the chunk's objects. `fill` fills an element from its object;
+// `typeOf` gives the object's type value for typed kinds. A table object of another class
+// marks the chunk failed (its table is then discarded).
+template <class Obj, class Elm, class Fill, class TypeOf>
+void buildKind(Chunk& chunk, int fileTypeId, Fill fill, TypeOf typeOf)
+{
+    chunk.built.reserve(static_cast<std::size_t>(chunk.end - chunk.begin));
+    for (int i = chunk.begin; i < chunk.end; ++i) {
+        const Obj* obj = dynamic_cast<const Obj*>(chunk.data->Get(i));
         if (!obj) {
-            for (Built& b : built)
+            for (Built& b : chunk.built)
                 delete b.element;
+            chunk.built.clear();
+            chunk.failed = true;
             return;
         }
         const int row = VelkoraKindRowIndexFor(fileTypeId, typeOf(*obj)) + 1;
         Elm* e = new Elm;
         e->RDXID() = obj->ID();
         fill(*obj, *e);
-        built.push_back({row, e, obj});
+        chunk.built.push_back({row, e, obj});
     }
+}
 
-    // Size the tables of every group of the kind, then enter the elements.
+// Enters the built elements of one table (its chunks in order) in their kind groups and
+// gives every group of the kind that has elements its data block. A failed chunk discards
+// the whole table.
+void commitTable(BuildContext& ctx, const VelkoraFileData& data, Chunk* chunks, int count)
+{
+    bool failed = false;
+    for (int c = 0; c < count; ++c)
+        failed = failed || chunks[c].failed;
+    if (failed) {
+        for (int c = 0; c < count; ++c) {
+            for (Built& b : chunks[c].built)
+                delete b.element;
+            chunks[c].built.clear();
+        }
+        return;
+    }
+    const int fileTypeId = data.ID();
     const VelkoraKindRow* rows = VelkoraKindTable();
     for (int r = 0; r < VelkoraKindRowCount; ++r) {
         if (rows[r].fileTypeId != fileTypeId)
@@ -333,11 +364,14 @@ void buildKind(BuildContext& ctx, const VelkoraFileData& data, int fileTypeId, F
         g.elementById.Reserve(data.GetMaxId(), data.Count());
         g.objectById.Reserve(data.GetMaxId(), data.Count());
     }
-    for (Built& b : built) {
-        KindGroup& g = ctx.group(b.row);
-        g.elements.emplace_back(b.element, b.object);
-        g.elementById.Set(b.object->ID(), b.element);
-        g.objectById.Set(b.object->ID(), b.object);
+    for (int c = 0; c < count; ++c) {
+        for (Built& b : chunks[c].built) {
+            KindGroup& g = ctx.group(b.row);
+            g.elements.emplace_back(b.element, b.object);
+            g.elementById.Set(b.object->ID(), b.element);
+            g.objectById.Set(b.object->ID(), b.object);
+        }
+        chunks[c].built.clear();
     }
     for (int r = 0; r < VelkoraKindRowCount; ++r) {
         const VelkoraKindRow& row = rows[r];
@@ -362,39 +396,57 @@ int objType(const Obj& o)
 }
 
 template <class Obj, class Elm>
-void buildLineKind(BuildContext& ctx, const VelkoraFileData& data, int fileTypeId)
+void buildLineKind(const BuildContext& ctx, Chunk& chunk, int fileTypeId)
 {
     buildKind<Obj, Elm>(
-        ctx, data, fileTypeId, [&](const Obj& o, Elm& e) { lineFill(ctx, o.LID(), e.LID()); }, noType<Obj>);
+        chunk, fileTypeId, [&](const Obj& o, Elm& e) { lineFill(ctx, o.LID(), e.LID()); }, noType<Obj>);
 }
 
 template <class Obj, class Elm>
-void buildAreaKind(BuildContext& ctx, const VelkoraFileData& data, int fileTypeId)
+void buildAreaKind(const BuildContext& ctx, Chunk& chunk, int fileTypeId)
 {
     buildKind<Obj, Elm>(
-        ctx, data, fileTypeId, [&](const Obj& o, Elm& e) { areaFill(ctx, o.AID(), e.AID()); }, noType<Obj>);
+        chunk, fileTypeId, [&](const Obj& o, Elm& e) { areaFill(ctx, o.AID(), e.AID()); }, noType<Obj>);
 }
 
 template <class Obj, class Elm>
-void buildPoleKind(BuildContext& ctx, const VelkoraFileData& data, int fileTypeId)
+void buildPoleKind(const BuildContext& ctx, Chunk& chunk, int fileTypeId)
 {
     buildKind<Obj, Elm>(
-        ctx, data, fileTypeId, [&](const Obj& o, Elm& e) { poleFill(ctx, o.PLID(), e.PLID()); }, noType<Obj>);
+        chunk, fileTypeId, [&](const Obj& o, Elm& e) { poleFill(ctx, o.PLID(), e.PLID()); }, noType<Obj>);
 }
 
-void buildTable(BuildContext& ctx, const VelkoraFileData& data)
+bool isPrimitiveTable(int id)
 {
-    const int id = data.ID();
-    switch (id) {
+    return id >= 1 && id <= 6;
+}
+
+bool buildsElements(int id)
+{
+    return (id >= 7 && id <= 9) || (id >= 11 && id <= 32);
+}
+
+void fillPrimitive(BuildContext& ctx, const VelkoraFileData& data)
+{
+    switch (data.ID()) {
     case 1: fillPrimitiveTable(ctx.points, data); break;
     case 2: fillPrimitiveTable(ctx.lines, data); break;
     case 3: fillPrimitiveTable(ctx.areas, data); break;
     case 4: fillPrimitiveTable(ctx.vectors, data); break;
     case 5: fillPrimitiveTable(ctx.poles, data); break;
     case 6: fillPrimitiveTable(ctx.boxes, data); break;
+    default: break;
+    }
+}
+
+// Builds one chunk of a feature table; reads the build context only.
+void buildChunk(const BuildContext& ctx, Chunk& chunk)
+{
+    const int id = chunk.data->ID();
+    switch (id) {
     case 7:
         buildKind<VKDtlaneObj, ElmRDXDtlane>(
-            ctx, data, id,
+            chunk, id,
             [&](const VKDtlaneObj& o, ElmRDXDtlane& e) {
                 e.Dist() = o.Dist();
                 pointFill(ctx, o.PID(), e.PID());
@@ -411,12 +463,12 @@ void buildTable(BuildContext& ctx, const VelkoraFileData& data)
         break;
     case 8:
         buildKind<VKNodeObj, ElmRDXNode>(
-            ctx, data, id, [&](const VKNodeObj& o, ElmRDXNode& e) { pointFill(ctx, o.PID(), e.PID()); },
+            chunk, id, [&](const VKNodeObj& o, ElmRDXNode& e) { pointFill(ctx, o.PID(), e.PID()); },
             noType<VKNodeObj>);
         break;
     case 9:
         buildKind<VKLaneObj, ElmRDXLane>(
-            ctx, data, id,
+            chunk, id,
             [&](const VKLaneObj& o, ElmRDXLane& e) {
                 e.JCT() = o.JCT();
                 e.Span() = o.Span();
@@ -425,10 +477,10 @@ void buildTable(BuildContext& ctx, const VelkoraFileData& data)
             },
             noType<VKLaneObj>);
         break;
-    case 11: buildLineKind<VKRoadEdgeObj, ElmRDXInstRoadEdge>(ctx, data, id); break;
+    case 11: buildLineKind<VKRoadEdgeObj, ElmRDXInstRoadEdge>(ctx, chunk, id); break;
     case 12:
         buildKind<VKGutterObj, ElmRDXInstGutter>(
-            ctx, data, id,
+            chunk, id,
             [&](const VKGutterObj& o, ElmRDXInstGutter& e) {
                 areaFill(ctx, o.AID(), e.AID());
                 e.Type() = o.Type();
@@ -437,7 +489,7 @@ void buildTable(BuildContext& ctx, const VelkoraFileData& data)
         break;
     case 13:
         buildKind<VKCurbStoneObj, ElmRDXInstCurbStone>(
-            ctx, data, id,
+            chunk, id,
             [&](const VKCurbStoneObj& o, ElmRDXInstCurbStone& e) {
                 lineFill(ctx, o.LID(), e.LID());
                 e.Heigth() = o.Heigth();
@@ -447,11 +499,11 @@ void buildTable(BuildContext& ctx, const VelkoraFileData& data)
             },
             noType<VKCurbStoneObj>);
         break;
-    case 14: buildAreaKind<VKCrossingAreaObj, ElmRDXInstCrossingArea>(ctx, data, id); break;
-    case 15: buildLineKind<VKShoulderConcreteObj, ElmRDXInstShoulderConcrete>(ctx, data, id); break;
+    case 14: buildAreaKind<VKCrossingAreaObj, ElmRDXInstCrossingArea>(ctx, chunk, id); break;
+    case 15: buildLineKind<VKShoulderConcreteObj, ElmRDXInstShoulderConcrete>(ctx, chunk, id); break;
     case 16:
         buildKind<VKWhiteLineObj, ElmRDXInstWhiteLine>(
-            ctx, data, id,
+            chunk, id,
             [&](const VKWhiteLineObj& o, ElmRDXInstWhiteLine& e) {
                 lineFill(ctx, o.LID(), e.LID());
                 e.Width() = o.Width();
@@ -463,7 +515,7 @@ void buildTable(BuildContext& ctx, const VelkoraFileData& data)
         break;
     case 17:
         buildKind<VKStopLineObj, ElmRDXInstStopLine>(
-            ctx, data, id,
+            chunk, id,
             [&](const VKStopLineObj& o, ElmRDXInstStopLine& e) {
                 lineFill(ctx, o.LID(), e.LID());
                 vectorFill(ctx, o.TLID(), e.TLID());
@@ -471,10 +523,10 @@ void buildTable(BuildContext& ctx, const VelkoraFileData& data)
             },
             noType<VKStopLineObj>);
         break;
-    case 18: buildAreaKind<VKZebraZoneObj, ElmRDXInstZebraZone>(ctx, data, id); break;
+    case 18: buildAreaKind<VKZebraZoneObj, ElmRDXInstZebraZone>(ctx, chunk, id); break;
     case 19:
         buildKind<VKPedestrianCrossingObj, ElmRDXInstPedestrianCrossing>(
-            ctx, data, id,
+            chunk, id,
             [&](const VKPedestrianCrossingObj& o, ElmRDXInstPedestrianCrossing& e) {
                 areaFill(ctx, o.AID(), e.AID());
                 e.Type() = o.Type();
@@ -483,7 +535,7 @@ void buildTable(BuildContext& ctx, const VelkoraFileData& data)
         break;
     case 20:
         buildKind<VKRoadMarkObj, ElmRDXInstRoadMark>(
-            ctx, data, id,
+            chunk, id,
             [&](const VKRoadMarkObj& o, ElmRDXInstRoadMark& e) {
                 areaFill(ctx, o.AID(), e.AID());
                 e.Type() = o.Type();
@@ -492,20 +544,20 @@ void buildTable(BuildContext& ctx, const VelkoraFileData& data)
         break;
     case 21:
         buildKind<VKGuardrailObj, ElmRDXInstGuardrail>(
-            ctx, data, id,
+            chunk, id,
             [&](const VKGuardrailObj& o, ElmRDXInstGuardrail& e) {
                 areaFill(ctx, o.AID(), e.AID());
                 e.Type() = o.Type();
             },
             objType<VKGuardrailObj>);
         break;
-    case 22: buildAreaKind<VKWalkerAreaObj, ElmRDXInstWalkerArea>(ctx, data, id); break;
-    case 23: buildAreaKind<VKVehicleEntryObj, ElmRDXInstVehicleEntry>(ctx, data, id); break;
-    case 24: buildPoleKind<VKPoleDataObj, ElmRDXInstPole>(ctx, data, id); break;
-    case 25: buildPoleKind<VKTelegraphPoleObj, ElmRDXInstTelegraphPole>(ctx, data, id); break;
+    case 22: buildAreaKind<VKWalkerAreaObj, ElmRDXInstWalkerArea>(ctx, chunk, id); break;
+    case 23: buildAreaKind<VKVehicleEntryObj, ElmRDXInstVehicleEntry>(ctx, chunk, id); break;
+    case 24: buildPoleKind<VKPoleDataObj, ElmRDXInstPole>(ctx, chunk, id); break;
+    case 25: buildPoleKind<VKTelegraphPoleObj, ElmRDXInstTelegraphPole>(ctx, chunk, id); break;
     case 26:
         buildKind<VKSignObj, ElmRDXInstSign>(
-            ctx, data, id,
+            chunk, id,
             [&](const VKSignObj& o, ElmRDXInstSign& e) {
                 vectorFill(ctx, o.VID(), e.VID());
                 e.Type() = o.Type();
@@ -516,7 +568,7 @@ void buildTable(BuildContext& ctx, const VelkoraFileData& data)
         break;
     case 27:
         buildKind<VKSignalLampObj, ElmRDXInstSignalLamp>(
-            ctx, data, id,
+            chunk, id,
             [&](const VKSignalLampObj& o, ElmRDXInstSignalLamp& e) {
                 vectorFill(ctx, o.VID(), e.VID());
                 e.Type() = o.Type();
@@ -527,7 +579,7 @@ void buildTable(BuildContext& ctx, const VelkoraFileData& data)
         break;
     case 28:
         buildKind<VKStreetLampObj, ElmRDXInstStreetLamp>(
-            ctx, data, id,
+            chunk, id,
             [&](const VKStreetLampObj& o, ElmRDXInstStreetLamp& e) {
                 lineFill(ctx, o.LID(), e.LID());
                 if (o.PLID() > 0)
@@ -537,7 +589,7 @@ void buildTable(BuildContext& ctx, const VelkoraFileData& data)
         break;
     case 29:
         buildKind<VKRoadMirrorObj, ElmRDXInstRoadMirror>(
-            ctx, data, id,
+            chunk, id,
             [&](const VKRoadMirrorObj& o, ElmRDXInstRoadMirror& e) {
                 e.Type() = o.Type();
                 vectorFill(ctx, o.VID(), e.VID());
@@ -546,9 +598,9 @@ void buildTable(BuildContext& ctx, const VelkoraFileData& data)
             },
             noType<VKRoadMirrorObj>);
         break;
-    case 30: buildAreaKind<VKWallSurfaceObj, ElmRDXInstWallSurface>(ctx, data, id); break;
-    case 31: buildAreaKind<VKFenceObj, ElmRDXInstFence>(ctx, data, id); break;
-    case 32: buildAreaKind<VKRailroadCrossingZoneObj, ElmRDXInstRailroadCrossingZone>(ctx, data, id); break;
+    case 30: buildAreaKind<VKWallSurfaceObj, ElmRDXInstWallSurface>(ctx, chunk, id); break;
+    case 31: buildAreaKind<VKFenceObj, ElmRDXInstFence>(ctx, chunk, id); break;
+    case 32: buildAreaKind<VKRailroadCrossingZoneObj, ElmRDXInstRailroadCrossingZone>(ctx, chunk, id); break;
     default: break;
     }
 }
@@ -618,14 +670,77 @@ void resolveLinks(BuildContext& ctx)
 
 } // namespace
 
-bool VelkoraBuildElements(GLShapeTable& table, const ChangeParam& param, VelkoraFileData* tables, int count)
+namespace {
+
+constexpr int kChunkObjects = 4096;
+
+// Builds the feature tables `batch` (indices into tables) on up to `threads` threads, then
+// enters their elements in table order.
+void buildBatch(BuildContext& ctx, VelkoraFileData* tables, const std::vector<int>& batch, int threads)
+{
+    if (batch.empty())
+        return;
+    std::vector<Chunk> chunks;
+    std::vector<std::pair<std::size_t, int>> spans; // first chunk and chunk count per table
+    for (int t : batch) {
+        const VelkoraFileData& data = tables[t];
+        const std::size_t first = chunks.size();
+        for (int b = 0; b < data.Count(); b += kChunkObjects) {
+            Chunk c;
+            c.data = &data;
+            c.begin = b;
+            c.end = std::min(data.Count(), b + kChunkObjects);
+            chunks.push_back(std::move(c));
+        }
+        spans.emplace_back(first, static_cast<int>(chunks.size() - first));
+    }
+    const int n = static_cast<int>(chunks.size());
+    if (threads <= 0)
+        threads = static_cast<int>(std::thread::hardware_concurrency());
+    threads = std::max(1, std::min(threads, n));
+    const BuildContext& readOnly = ctx;
+    if (threads == 1) {
+        for (Chunk& c : chunks)
+            buildChunk(readOnly, c);
+    } else {
+        std::atomic<int> next{0};
+        std::vector<std::thread> pool;
+        for (int k = 0; k < threads; ++k) {
+            pool.emplace_back([&] {
+                for (int i = next.fetch_add(1); i < n; i = next.fetch_add(1))
+                    buildChunk(readOnly, chunks[static_cast<std::size_t>(i)]);
+            });
+        }
+        for (std::thread& th : pool)
+            th.join();
+    }
+    for (std::size_t k = 0; k < batch.size(); ++k)
+        commitTable(ctx, tables[batch[k]], chunks.data() + spans[k].first, spans[k].second);
+}
+
+} // namespace
+
+bool VelkoraBuildElements(GLShapeTable& table, const ChangeParam& param, VelkoraFileData* tables, int count,
+                          int threads)
 {
     if (!tables)
         return false;
     BuildContext ctx;
     ctx.param = param;
-    for (int i = 0; i < count; ++i)
-        buildTable(ctx, tables[i]);
+    // Feature tables see the primitive tables listed before them: consecutive feature tables
+    // are built together, and a primitive table waits for those before it.
+    std::vector<int> batch;
+    for (int i = 0; i < count; ++i) {
+        const int id = tables[i].ID();
+        if (isPrimitiveTable(id)) {
+            buildBatch(ctx, tables, batch, threads);
+            batch.clear();
+            fillPrimitive(ctx, tables[i]);
+        } else if (buildsElements(id)) {
+            batch.push_back(i);
+        }
+    }
+    buildBatch(ctx, tables, batch, threads);
 
     ElmRDXFolderBlock* folder = new ElmRDXFolderBlock;
     wchar_t name[32];

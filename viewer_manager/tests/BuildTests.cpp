@@ -3,6 +3,7 @@
 
 #include "VelkoraFixture.h"
 
+#include <VelkoraBuild.h>
 #include <VelkoraViewerManager.h>
 
 #include <Figura.h>
@@ -624,4 +625,48 @@ TEST(BuildInMemory, MissingReferencesKeepZeroParts)
     EXPECT_EQ(s1->Type(), L"止まれ");
     EXPECT_EQ(s2->VID().RDXID(), 0);
     EXPECT_EQ(w->LID().RDXID(), 0);
+}
+
+// Building on one thread and on all cores gives the same tree, numbers and links included.
+TEST(BuildThreads, SameTreeForAnyThreadCount)
+{
+    const std::wstring folder = VELKORA_SAMPLES_DIR L"/town-1.10";
+    VelkoraFileRead reader;
+    ASSERT_EQ(reader.SetSelectFolder(folder.c_str()), 0);
+    const int n = reader.GetCount();
+    std::vector<VelkoraFileData> tables(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        reader.ReadFile(i, &tables[static_cast<std::size_t>(i)]);
+
+    auto signature = [&](int threads) {
+        VistaDocItemVKV doc;
+        VelkoraLoadMonitor m;
+        EXPECT_TRUE(VelkoraLoadPointTask(doc, folder + L"/point.csv", m));
+        ChangeParam param;
+        EXPECT_TRUE(doc.MakeChangeParam(&param));
+        EXPECT_TRUE(VelkoraBuildElements(doc.GetRDXElmDB(), param, tables.data(), n, threads));
+        std::string sig;
+        ElmRDXFolderBlock* f = dynamic_cast<ElmRDXFolderBlock*>(doc.GetRDXElmDB().TopShape());
+        for (GLShape* b = f->TopShape(); b; b = b->GetNextShape()) {
+            sig += QString::fromStdWString(b->GetName()).toStdString() + "\n";
+            for (GLShape* s = dynamic_cast<GLShapeBlock*>(b)->TopShape(); s; s = s->GetNextShape()) {
+                const ElmRDXBase* e = dynamic_cast<const ElmRDXBase*>(s);
+                sig += std::to_string(e->GetNo()) + ":" + std::to_string(e->RDXID());
+                if (const auto* l = dynamic_cast<const ElmRDXLane*>(e)) {
+                    for (unsigned v : {l->NoDtlane(), l->NoBNID(), l->NoFNID(), l->NoFLID(), l->NoClossID()})
+                        sig += "," + std::to_string(v);
+                    for (int i = 0; i < l->GetCountNoDereDB(); ++i)
+                        sig += ";" + std::to_string(l->GetNoDereDB(i));
+                }
+                if (const auto* inst = dynamic_cast<const ElmRDXInstBase*>(e))
+                    sig += "/" + std::to_string(inst->NoLinkID());
+                sig += " ";
+            }
+        }
+        return sig;
+    };
+    const std::string one = signature(1);
+    EXPECT_GT(one.size(), 10000u);
+    EXPECT_EQ(signature(0), one);
+    EXPECT_EQ(signature(3), one);
 }
