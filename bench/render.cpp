@@ -1,5 +1,6 @@
 // Map loading and repaint benchmark on one map folder (VELKORA_RENDER_MAP):
 //   load     read + build + colours + arrow heads (VelkoraLoadMap), with the peak memory after it
+//   read     the table reading alone (all tables, all cores)
 //   repaint  one 1280x800 headless repaint of the map view from the south (the window's path)
 //   limit    the same segments, triangles and points from client vertex arrays, one
 //            glDrawArrays per primitive type, through the same offscreen repaint
@@ -10,6 +11,7 @@
 #include <Brushwork.h>
 #include <Figura.h>
 #include <Lumen.h>
+#include <VelkoraRoad.h>
 
 #include <QGuiApplication>
 #include <QImage>
@@ -215,6 +217,30 @@ void BM_Load(benchmark::State& state)
     state.counters["peak_MB"] = peakMB();
 }
 
+// Reading alone (every table on all cores), to tell the read from the build in the load.
+void BM_Read(benchmark::State& state)
+{
+    const std::wstring folder = mapFolder();
+    long long records = 0;
+    for (auto _ : state) {
+        VelkoraFileRead reader;
+        reader.SetSelectFolder(folder.c_str());
+        const int n = reader.GetCount();
+        std::vector<VelkoraFileData*> tables(static_cast<std::size_t>(n));
+        for (auto& t : tables)
+            t = new VelkoraFileData;
+        reader.ReadAll(tables.data(), n, 0);
+        state.PauseTiming();
+        records = 0;
+        for (VelkoraFileData* t : tables) {
+            records += t->Count();
+            delete t;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["records"] = static_cast<double>(records);
+}
+
 void BM_Repaint(benchmark::State& state)
 {
     VelkoraOffscreenMap* map = sharedMap();
@@ -277,6 +303,7 @@ int main(int argc, char** argv)
         return 2;
     }
     benchmark::RegisterBenchmark("load", BM_Load)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("read", BM_Read)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("repaint", BM_Repaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
     benchmark::RegisterBenchmark("limit", BM_Limit)->Unit(benchmark::kMillisecond)->MinTime(2.0);
     benchmark::Initialize(&argc, argv);

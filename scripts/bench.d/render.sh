@@ -35,17 +35,17 @@ python3 - "$out" "${scales[@]}" <<'PY'
 import json, sys, os
 out, scales = sys.argv[1], sys.argv[2:]
 print()
-print(f"{'scale':>6} {'elements':>9} {'load ms':>9} {'peak MB':>8} {'repaint ms':>11} {'limit ms':>9} {'ratio':>6}"
+print(f"{'scale':>6} {'elements':>9} {'load ms':>9} {'read ms':>8} {'peak MB':>8} {'repaint ms':>11} {'limit ms':>9} {'ratio':>6}"
       f" {'triangles':>10} {'segments':>10} {'points':>8}")
 for s in scales:
     with open(os.path.join(out, f"scale-{s}.json")) as f:
         runs = {b["name"].split("/")[0]: b for b in json.load(f)["benchmarks"]}
-    load, rep, lim = runs.get("load"), runs.get("repaint"), runs.get("limit")
-    if not (load and rep and lim):
+    load, rd, rep, lim = runs.get("load"), runs.get("read"), runs.get("repaint"), runs.get("limit")
+    if not (load and rd and rep and lim):
         print(f"{s:>6} (incomplete)")
         continue
     ratio = rep["real_time"] / lim["real_time"] if lim["real_time"] else float("nan")
-    print(f"{s:>6} {int(load.get('elements', 0)):>9} {load['real_time']:>9.1f} {load.get('peak_MB', 0):>8.0f}"
+    print(f"{s:>6} {int(load.get('elements', 0)):>9} {load['real_time']:>9.1f} {rd['real_time']:>8.1f} {load.get('peak_MB', 0):>8.0f}"
           f" {rep['real_time']:>11.2f} {lim['real_time']:>9.2f} {ratio:>6.2f}"
           f" {int(lim.get('triangles', 0)):>10} {int(lim.get('segments', 0)):>10} {int(lim.get('points', 0)):>8}")
 PY
