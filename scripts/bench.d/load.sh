@@ -36,7 +36,7 @@ printf '%-8s %-11s %14s %14s %10s %10s\n' scale reading "first frame ms" "peak R
 for s in "${scales[@]}"; do
   for mode in sequential parallel; do
     json="$out/$s-$mode.json"
-    run=(env VELKORA_LOAD_MAPS="$maps" "$bench" "--benchmark_filter=^BM_Load/scale:$s/$mode\$"
+    run=(env VELKORA_LOAD_MAPS="$maps" "$bench" "--benchmark_filter=^BM_Load/scale:$s/$mode/"
          --benchmark_out="$json" --benchmark_out_format=json)
     "${run[@]}" >/dev/null 2>"$out/err" || { cat "$out/err" >&2; exit 1; }
     python3 - "$json" "$s" "$mode" <<'PY'
