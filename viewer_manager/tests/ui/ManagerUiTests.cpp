@@ -11,6 +11,7 @@
 #include <Utensil.h>
 #include <VKShape.h>
 #include <VistaVKV.h>
+#include <VistaDocItemVKV.h>
 #include <WaitEventRDX.h>
 
 #include <QApplication>
@@ -240,6 +241,54 @@ TEST(DataListOperation, SwatchGeometry)
     for (const Case& c : cases)
         EXPECT_EQ(TabulaCtrlOperationRDX::SwatchRect(c.cell), c.swatch)
             << c.cell.x() << "," << c.cell.y() << " " << c.cell.width() << "x" << c.cell.height();
+}
+
+// One line per shape of the tree: depth, class, name, number, flags, colour, arrow tip.
+std::vector<std::string> describe(GLShape* shape, int depth)
+{
+    std::vector<std::string> out;
+    for (; shape; shape = shape->GetNextShape()) {
+        std::string line = std::to_string(depth) + " " + std::to_string(shape->GetID()) + " " +
+                           QString::fromStdWString(shape->GetName()).toStdString() + " #" +
+                           std::to_string(shape->GetNo()) + " f" + std::to_string(shape->GetFlag());
+        if (auto* f = dynamic_cast<VKVFigura*>(shape)) {
+            const VKVGLShapeAttr& a = f->VkvAttribute();
+            line += " c" + std::to_string(a.GetColor()) + " " + std::to_string(a.arrowPoint[0].x) + "," +
+                    std::to_string(a.arrowPoint[0].y) + "," + std::to_string(a.arrowPoint[0].z);
+        }
+        out.push_back(line);
+        if (auto* block = dynamic_cast<GLShapeBlock*>(shape)) {
+            std::vector<std::string> inner = describe(block->TopShape(), depth + 1);
+            out.insert(out.end(), inner.begin(), inner.end());
+        }
+    }
+    return out;
+}
+
+TEST(FolderStage, ParallelReadingBuildsTheSameTreeAsReadingInOrder)
+{
+    const std::wstring folder = QStringLiteral(VELKORA_SAMPLES_DIR "/town-1.10").toStdWString();
+    if (!Utensil::ExistsFile(Utensil::JoinPath(folder, L"point.csv")))
+        GTEST_SKIP() << "no sample map";
+    std::vector<std::string> trees[2];
+    for (int parallel = 0; parallel < 2; ++parallel) {
+        QObject token;
+        VistaDocItemVKV doc;
+        doc.Init(&VistaVKV::Instance(), &token);
+        GLColorTable& dst = doc.GetRDXElmDB().Property().ColorTable();
+        const GLColorTable& src = VistaVKV::Instance().Property().ColorTable();
+        for (short i = 0; i < src.Count(); ++i)
+            dst.Add(src.Get(i)->GetName(), src.Get(i)->Get(), src.Get(i)->GetAlpha());
+        VelkoraLoadMonitor monitor;
+        ASSERT_TRUE(VelkoraLoadPointTask(doc, Utensil::JoinPath(folder, L"point.csv"), monitor));
+        ASSERT_TRUE(VelkoraLoadFolderTask(doc, folder, VelkoraFormat110, monitor, parallel == 1));
+        trees[parallel] = describe(doc.GetRDXElmDB().TopShape(), 0);
+        VistaVKV::Instance().RemoveDocItem(&doc);
+    }
+    ASSERT_GT(trees[0].size(), 100u);
+    ASSERT_EQ(trees[0].size(), trees[1].size());
+    for (size_t i = 0; i < trees[0].size(); ++i)
+        ASSERT_EQ(trees[0][i], trees[1][i]) << "shape " << i;
 }
 
 } // namespace
