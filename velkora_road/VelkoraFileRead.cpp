@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <memory>
+#include <new>
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -199,9 +205,13 @@ struct Job {
     VelkoraFileData* data = nullptr;
     int result = 0;
     bool pending = false; // records still to be parsed
-    std::string text;
+    std::unique_ptr<char[]> text;
+    size_t size = 0;
     size_t recordsBegin = 0;
+    size_t firstNul = std::string::npos;
     std::wstring name;
+    int fd = -1;
+    std::atomic<bool> readFailed{false};
 };
 
 // One piece of a table's record lines, parsed on its own.
@@ -211,10 +221,18 @@ struct Piece {
     std::vector<VKBaseObj*> objects;
     std::vector<VelkoraDiagnostic> diagnostics; // line numbers relative to the piece
     int lines = 0;
+    size_t firstNul = std::string::npos;
 };
 
-// Opens and checks one table; leaves records to parse when the result is 0.
-void Prepare(Job& job)
+// A byte range of one table file, read on its own.
+struct Chunk {
+    Job* job;
+    size_t begin, end;
+};
+constexpr size_t kChunkBytes = 8u << 20;
+
+// Opens one table and makes room for it; the bytes are read in chunks afterwards.
+void Open(Job& job, std::vector<Chunk>& chunks)
 {
     if (!job.data) {
         job.result = VelkoraBadArgument;
@@ -234,14 +252,76 @@ void Prepare(Job& job)
         job.result = VelkoraCannotOpen;
         return;
     }
-    if (!ReadWhole(job.path, job.text)) {
-        Diag(diags, VelkoraSeverity::Error, name, 0, L"cannot open or read the file");
-        job.text.clear();
+    const uintmax_t size = fs::is_regular_file(st) ? fs::file_size(job.path, ec) : 0;
+    if (ec || size == 0 || size > SIZE_MAX / 2) {
+        // Not a plain file of known size: read it in one go.
+        std::string bytes;
+        if (!ReadWhole(job.path, bytes)) {
+            Diag(diags, VelkoraSeverity::Error, name, 0, L"cannot open or read the file");
+            job.result = VelkoraCannotOpen;
+            return;
+        }
+        job.size = bytes.size();
+        job.text.reset(new char[job.size + 1]);
+        std::memcpy(job.text.get(), bytes.data(), job.size);
+        job.result = VelkoraOk;
+        return;
+    }
+    job.fd = ::open(job.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (job.fd < 0) {
+        Diag(diags, VelkoraSeverity::Error, name, 0, L"cannot open the file");
         job.result = VelkoraCannotOpen;
         return;
     }
-    if (job.text.empty()) {
+    job.size = static_cast<size_t>(size);
+    job.text.reset(new (std::nothrow) char[job.size + 1]);
+    if (!job.text) {
+        ::close(job.fd);
+        job.fd = -1;
+        Diag(diags, VelkoraSeverity::Error, name, 0, L"file too large for memory");
+        job.result = VelkoraCannotOpen;
+        return;
+    }
+    for (size_t from = 0; from < job.size; from += kChunkBytes)
+        chunks.push_back(Chunk{&job, from, std::min(job.size, from + kChunkBytes)});
+    job.result = VelkoraOk;
+}
+
+void ReadChunk(const Chunk& c)
+{
+    size_t at = c.begin;
+    while (at < c.end) {
+        const ssize_t n = ::pread(c.job->fd, c.job->text.get() + at, c.end - at, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) { // an error, or the file shrank meanwhile
+            c.job->readFailed = true;
+            return;
+        }
+        at += static_cast<size_t>(n);
+    }
+}
+
+// Checks a table whose bytes are in; leaves records to parse when the result is 0.
+void Check(Job& job)
+{
+    if (job.fd >= 0) {
+        ::close(job.fd);
+        job.fd = -1;
+    }
+    if (job.result != VelkoraOk)
+        return;
+    std::vector<VelkoraDiagnostic>& diags = job.data->Diagnostics();
+    const std::wstring name = LastComponent(job.path);
+    if (job.readFailed) {
+        Diag(diags, VelkoraSeverity::Error, name, 0, L"cannot read the file");
+        job.text.reset();
+        job.result = VelkoraCannotOpen;
+        return;
+    }
+    if (job.size == 0) {
         Diag(diags, VelkoraSeverity::Error, name, 0, L"empty file: no header line");
+        job.text.reset();
         job.result = VelkoraBadArgument;
         return;
     }
@@ -250,25 +330,21 @@ void Prepare(Job& job)
     if (!VelkoraIsTableKind(job.id)) {
         Diag(diags, VelkoraSeverity::Error, name, 0,
              L"file type id " + std::to_wstring(job.id) + L" has no table");
-        job.text.clear();
+        job.text.reset();
         job.result = VelkoraBadKind;
         return;
     }
-    size_t lf = job.text.find('\n');
-    job.recordsBegin = lf == std::string::npos ? job.text.size() : lf + 1;
-    if (const void* found = std::memchr(job.text.data(), '\0', job.text.size())) {
-        const char* text = job.text.data();
-        const char* nul = static_cast<const char*>(found);
-        int line = 1 + static_cast<int>(std::count(text, nul, '\n'));
-        Diag(diags, VelkoraSeverity::Warning, name, line, L"NUL byte: binary data in a text table");
-    }
-    job.result = VelkoraOk;
+    const char* text = job.text.get();
+    const void* lf = std::memchr(text, '\n', job.size);
+    job.recordsBegin = lf ? static_cast<size_t>(static_cast<const char*>(lf) - text) + 1 : job.size;
+    if (const void* nul = std::memchr(text, '\0', job.recordsBegin))
+        job.firstNul = static_cast<size_t>(static_cast<const char*>(nul) - text);
     job.pending = true;
 }
 
 void SplitIntoPieces(Job& job, int threads, std::vector<Piece>& pieces)
 {
-    const size_t begin = job.recordsBegin, end = job.text.size();
+    const size_t begin = job.recordsBegin, end = job.size;
     if (begin >= end)
         return;
     size_t count = 1;
@@ -281,10 +357,10 @@ void SplitIntoPieces(Job& job, int threads, std::vector<Piece>& pieces)
         if (to >= end) {
             to = end;
         } else {
-            const void* lf = std::memchr(job.text.data() + to, '\n', end - to);
-            to = lf ? static_cast<size_t>(static_cast<const char*>(lf) - job.text.data()) + 1 : end;
+            const void* lf = std::memchr(job.text.get() + to, '\n', end - to);
+            to = lf ? static_cast<size_t>(static_cast<const char*>(lf) - job.text.get()) + 1 : end;
         }
-        pieces.push_back(Piece{&job, from, to, {}, {}, 0});
+        pieces.push_back(Piece{&job, from, to, {}, {}, 0, std::string::npos});
         from = to;
     }
 }
@@ -292,8 +368,10 @@ void SplitIntoPieces(Job& job, int threads, std::vector<Piece>& pieces)
 void ParsePiece(Piece& piece)
 {
     const Job& job = *piece.job;
-    const char* p = job.text.data() + piece.begin;
-    const char* end = job.text.data() + piece.end;
+    const char* p = job.text.get() + piece.begin;
+    const char* end = job.text.get() + piece.end;
+    if (const void* nul = std::memchr(p, '\0', static_cast<size_t>(end - p)))
+        piece.firstNul = static_cast<size_t>(static_cast<const char*>(nul) - job.text.get());
     const int columns = static_cast<int>(VelkoraColumns(job.id).size());
     piece.objects.reserve(static_cast<size_t>((end - p) / 24 + 1));
     while (p < end) {
@@ -342,15 +420,30 @@ void Finish(Job& job, std::vector<Piece*>& pieces)
     if (dropped > 0)
         Diag(data.Diagnostics(), VelkoraSeverity::Warning, job.name, 0,
              L"further diagnostics left out");
+    size_t nul = job.firstNul;
+    for (Piece* piece : pieces)
+        nul = std::min(nul, piece->firstNul);
+    if (nul != std::string::npos) {
+        const char* text = job.text.get();
+        const int line = 1 + static_cast<int>(std::count(text, text + nul, '\n'));
+        data.Diagnostics().insert(data.Diagnostics().begin(),
+                                  VelkoraDiagnostic{VelkoraSeverity::Warning, job.name, line, 0,
+                                                    L"NUL byte: binary data in a text table"});
+    }
     data.ID() = job.id;
-    job.text.clear();
-    job.text.shrink_to_fit();
+    job.text.reset();
 }
 
 void RunJobs(std::vector<Job>& jobs, int threads)
 {
     threads = ThreadCount(threads);
-    ParallelFor(jobs.size(), threads, [&](size_t i) { Prepare(jobs[i]); });
+    std::vector<std::vector<Chunk>> perJob(jobs.size());
+    ParallelFor(jobs.size(), threads, [&](size_t i) { Open(jobs[i], perJob[i]); });
+    std::vector<Chunk> chunks;
+    for (auto& list : perJob)
+        chunks.insert(chunks.end(), list.begin(), list.end());
+    ParallelFor(chunks.size(), threads, [&](size_t i) { ReadChunk(chunks[i]); });
+    ParallelFor(jobs.size(), threads, [&](size_t i) { Check(jobs[i]); });
     std::vector<Piece> pieces;
     for (Job& job : jobs)
         if (job.pending)
@@ -579,17 +672,16 @@ int VelkoraFileRead::ReadFile(const fs::path& path, int fileTypeId, VelkoraFileD
 std::vector<int> VelkoraFileRead::ReadAll(VelkoraFileData* const* tables, int count, int threads) const
 {
     std::vector<int> results(static_cast<size_t>(std::max(count, 0)), VelkoraBadArgument);
-    std::vector<Job> jobs;
     std::vector<size_t> slot;
-    for (int i = 0; i < count && tables; ++i) {
-        if (!tables[i] || i >= GetCount())
-            continue;
-        Job job;
-        job.path = m->entries[static_cast<size_t>(i)].path;
-        job.id = m->entries[static_cast<size_t>(i)].id;
-        job.data = tables[i];
-        jobs.push_back(std::move(job));
-        slot.push_back(static_cast<size_t>(i));
+    for (int i = 0; i < count && tables; ++i)
+        if (tables[i] && i < GetCount())
+            slot.push_back(static_cast<size_t>(i));
+    std::vector<Job> jobs(slot.size());
+    for (size_t j = 0; j < slot.size(); ++j) {
+        const Entry& e = m->entries[slot[j]];
+        jobs[j].path = e.path;
+        jobs[j].id = e.id;
+        jobs[j].data = tables[slot[j]];
     }
     RunJobs(jobs, threads);
     for (size_t j = 0; j < jobs.size(); ++j)

@@ -341,8 +341,8 @@ TEST(VelkoraReadFile, BadInputGivesCodesAndDiagnostics)
         binary.push_back(static_cast<char>((i * 7919) & 0xFF));
     f.Write("binary.csv", binary);
     f.Write("nul.csv", std::string("h\n1,2\0,3\n2,5\n", 12));
-    std::string huge(50u << 20, '7');
-    huge[0] = '\n';
+    // One 50 MB line, read in several chunks: its last field is found at the far end.
+    std::string huge = "h\n" + std::string(50u << 20, '7') + ",42\n";
     f.Write("huge.csv", huge);
     VelkoraFileRead r;
     {
@@ -360,8 +360,9 @@ TEST(VelkoraReadFile, BadInputGivesCodesAndDiagnostics)
     }
     {
         VelkoraFileData d;
-        EXPECT_EQ(r.ReadFile(f.WFile("huge.csv").c_str(), 1, &d), 0);
+        EXPECT_EQ(r.ReadFile(f.WFile("huge.csv").c_str(), 8, &d), 0);
         ASSERT_EQ(d.Count(), 1);
+        EXPECT_EQ(static_cast<const VKNodeObj*>(d.Get(0))->PID(), 42);
     }
 }
 
