@@ -182,17 +182,10 @@ bool CMainFrame::OnCmdMsg(unsigned id)
     switch (id) {
     case ID_VELKORA_LOAD110:
     case ID_VELKORA_LOAD:
-        if (m.LoadVelkoraData(1) && !m.IsShowLayerRDXElm()) {
-            // A loaded map brings its list along, as at start.
-            m.SetShowLayerRDXElm(true);
-            setButtonText(ID_VIEW_DATALIST, L"データ一覧 ON");
-        }
+        m.LoadVelkoraData(1);
         return true;
     case ID_VELKORA_LOAD100:
-        if (m.LoadVelkoraData(0) && !m.IsShowLayerRDXElm()) {
-            m.SetShowLayerRDXElm(true);
-            setButtonText(ID_VIEW_DATALIST, L"データ一覧 ON");
-        }
+        m.LoadVelkoraData(0);
         return true;
     case ID_VIEW_DATALIST:
         toggleDataList();

@@ -128,8 +128,10 @@ bool BaseViewPane::Create(const std::wstring& caption, QMainWindow* frame)
     m_grid->AddColumn(L"図形名", 0, 19 * w);
     m_grid->AddColumn(L"設定色", 2, 7 * w);
 
+    // Only a pane that is really shown or hidden counts (not one behind a tab or in a
+    // minimized frame).
     connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-        if (m_operation)
+        if (m_operation && visible != isHidden())
             m_operation->OnShowPane(visible);
     });
     installEventFilter(this);
