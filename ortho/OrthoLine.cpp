@@ -365,7 +365,10 @@ bool Ortho::MakeArc(const GPoint& start, const GPoint& end, const GPoint& throug
     GPoint c;
     if (!CircleCenter(start, through, end, &c))
         return false;
-    return MakeArcC(start, end, c, out, IsCCW(start, through, end) != -1);
+    // The side of `through` decides the direction. It is read without the
+    // tolerance of IsCCW: a short arc has its middle within that tolerance of the
+    // chord, and only an exactly straight one has no centre.
+    return MakeArcC(start, end, c, out, !(GetDist(start, through, end) > 0));
 }
 
 bool Ortho::MakeArcR(const GPoint& start, const GPoint& end, double r, GArc* out, bool ccw)

@@ -199,6 +199,13 @@ TEST(ArcTest, Constructions)
     }
     GArc a;
     EXPECT_FALSE(Ortho::MakeArc(GPoint(0, 0), GPoint(2, 0), GPoint(1, 0), &a));
+    // A short arc whose middle lies within the side tolerance of its chord keeps its direction.
+    const double d = 2e-6;
+    const auto on = [](double t) { return GPoint(5 * std::cos(t), 5 + 5 * std::sin(t)); };
+    ASSERT_TRUE(Ortho::MakeArc(on(-kPi / 2 + d), on(-kPi / 2 - d), on(-kPi / 2), &a));
+    EXPECT_NEAR(a.centerAngle, -2 * d, 1e-9) << "short clockwise arc";
+    ASSERT_TRUE(Ortho::MakeArc(on(-kPi / 2 - d), on(-kPi / 2 + d), on(-kPi / 2), &a));
+    EXPECT_NEAR(a.centerAngle, 2 * d, 1e-9) << "short counter-clockwise arc";
 
     EXPECT_TRUE(Ortho::MakeArcA(GPoint(0, 0), GPoint(2, 0), -kPi / 2, &a));
     ExpectPoint(a.pt, 1, -1, "arc by sweep centre");
