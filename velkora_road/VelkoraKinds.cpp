@@ -16,7 +16,7 @@ const VelkoraKind kKinds[] = {
     {12, L"R002", "VKGutterObj", L"側溝.csv", L"gutter.csv"},
     {13, L"R003", "VKCurbStoneObj", L"縁石.csv", L"curb.csv"},
     {14, L"R004", "VKCrossingAreaObj", L"交差点.csv", L"intersection.csv"},
-    {15, L"R005", "VKShoulderConcreteObj", nullptr, L"shoulder_concrete.csv"},
+    {15, L"R005", "VKShoulderConcreteObj", nullptr, nullptr},
     {16, L"P001", "VKWhiteLineObj", L"白線.csv", L"whiteline.csv"},
     {17, L"P002", "VKStopLineObj", L"停止線.csv", L"stopline.csv"},
     {18, L"P003", "VKZebraZoneObj", L"ゼブラゾーン.csv", L"zebrazone.csv"},
@@ -34,11 +34,11 @@ const VelkoraKind kKinds[] = {
     {30, L"K007", "VKWallSurfaceObj", nullptr, L"wall.csv"},
     {31, L"K008", "VKFenceObj", nullptr, L"fence.csv"},
     {32, L"K009", "VKRailroadCrossingZoneObj", nullptr, L"railroad_crossing.csv"},
-    {33, L"G01", "VKGeneralLineObj", nullptr, L"general_line.csv"},
-    {34, L"G02", "VKGeneralAreaObj", nullptr, L"general_area.csv"},
-    {35, L"G03", "VKGeneralVectorObj", nullptr, L"general_vector.csv"},
-    {36, L"G04", "VKGeneralPoleObj", nullptr, L"general_pole.csv"},
-    {37, L"G05", "VKGeneralBoxObj", nullptr, L"general_box.csv"},
+    {33, L"G01", "VKGeneralLineObj", nullptr, nullptr},
+    {34, L"G02", "VKGeneralAreaObj", nullptr, nullptr},
+    {35, L"G03", "VKGeneralVectorObj", nullptr, nullptr},
+    {36, L"G04", "VKGeneralPoleObj", nullptr, nullptr},
+    {37, L"G05", "VKGeneralBoxObj", nullptr, nullptr},
 };
 
 const VelkoraTableEntry kPrimitive[] = {

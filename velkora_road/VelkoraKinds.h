@@ -9,7 +9,7 @@ struct VelkoraKind {
     const wchar_t* Code;        // code in idx.csv ("R001" ...), or the fixed file name for 1-9
     const char* ClassName;      // "VKPointObj" ...
     const wchar_t* Name100;     // file name in the 1.00 layout, or null
-    const wchar_t* EnglishName; // file name in the English-named layout
+    const wchar_t* EnglishName; // file name in the English-named layout, or null
 };
 
 struct VelkoraTableEntry {
