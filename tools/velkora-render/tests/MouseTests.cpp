@@ -230,3 +230,38 @@ TEST_F(TownView, CompassCorner)
     EXPECT_GT(north.red(), north.green() + 20);
     EXPECT_EQ(with.pixelColor(kSize.width() - 5, 5), without.pixelColor(kSize.width() - 5, 5));
 }
+
+// In 2D mode a left drag pans the flat view.
+TEST_F(TownView, DragPansIn2D)
+{
+    map.GL().Set2DMode(true);
+    map.GL().Home();
+    map.Render();
+    GPoint before, after;
+    ASSERT_TRUE(map.GL().GetCenter2d(before));
+    const QPoint p(kSize.width() / 2, kSize.height() / 2);
+    map.View().onLButtonDown(kLeft, p);
+    map.View().onMouseMove(kLeft, p + QPoint(20, 10));
+    map.View().onLButtonUp(0, p + QPoint(20, 10));
+    ASSERT_TRUE(map.GL().GetCenter2d(after));
+    EXPECT_LT(after.x, before.x) << "dragging right moves the view to the left";
+    EXPECT_LT(after.y, before.y) << "dragging down moves the view down";
+    map.GL().Set2DMode(false);
+}
+
+// Without a map the compass is not painted even when switched on.
+TEST(EmptyView, NoCompassWithoutMap)
+{
+    VelkoraTestGuiApp();
+    VelkoraOffscreenMap empty;
+    ASSERT_TRUE(empty.Create(kSize));
+    AppConfig& config = empty.View().GetAppConfig();
+    const AppConfig saved = config;
+    config.SetCompassView(true);
+    const QImage with = empty.Render();
+    config.SetCompassView(false);
+    const QImage without = empty.Render();
+    config = saved;
+    ASSERT_FALSE(with.isNull());
+    EXPECT_EQ(with, without);
+}
