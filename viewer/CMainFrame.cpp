@@ -119,11 +119,13 @@ bool CMainFrame::SetUpFrame()
     // Loads without an element of their own: 1.10 and 1.00 by key.
     m_load110 = new QAction(this);
     m_load110->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    m_load110->setShortcutContext(Qt::ApplicationShortcut);
     m_load110->setToolTip(QStringLiteral("Velkoraデータ読込 ver1.10"));
     connect(m_load110, &QAction::triggered, this, [this] { m_ribbon->ExecuteCommand(ID_VELKORA_LOAD110); });
     addAction(m_load110);
     m_load100 = new QAction(this);
     m_load100->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    m_load100->setShortcutContext(Qt::ApplicationShortcut);
     m_load100->setToolTip(QStringLiteral("Velkoraデータ読込 ver1.00"));
     connect(m_load100, &QAction::triggered, this, [this] { m_ribbon->ExecuteCommand(ID_VELKORA_LOAD100); });
     addAction(m_load100);

@@ -30,6 +30,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QAction>
+#include <QKeySequence>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -306,6 +308,32 @@ TEST_F(ViewerTest, NoMapLeavesOnlyTheLoadCommandsEnabled)
     EXPECT_TRUE(manager().IsLoadData());
     EXPECT_GT(operation()->GetRowCount(), 5);
     EXPECT_TRUE(button(ID_VIEW_ABOVE)->isEnabled());
+}
+
+TEST_F(ViewerTest, LoadCommandsWithoutARibbonElementAreReachableByKey)
+{
+    nextFolder = L"";
+    start(L"");
+    struct Case {
+        QKeySequence keys;
+        const wchar_t* prompt;
+    } cases[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_O), L"Velkoraデータのフォルダを選択してください\nVelkoraFormat version 1.10"},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
+         L"Velkoraデータのフォルダを選択してください\nVelkoraFormat version 1.00"},
+    };
+    // Without a window manager no window becomes active, so the key's action is triggered.
+    for (const Case& c : cases) {
+        folderPrompts.clear();
+        QAction* action = nullptr;
+        for (QAction* a : frame()->actions())
+            if (a->shortcut() == c.keys)
+                action = a;
+        ASSERT_NE(action, nullptr) << c.keys.toString().toStdString();
+        action->trigger();
+        ASSERT_EQ(folderPrompts.size(), 1u) << c.keys.toString().toStdString();
+        EXPECT_EQ(folderPrompts[0], c.prompt) << c.keys.toString().toStdString();
+    }
 }
 
 TEST_F(ViewerTest, ViewButtonsNeedAMap3DModeAndForSquareAModelPoint)
