@@ -28,4 +28,7 @@ public:
     double AngleZ() const;
     // P1 - P0 scaled to unit length.
     void DirectionVector(GPoint3d& out) const;
+    // Whether the segment touches the box: its projections on the XY, XZ and YZ
+    // planes all meet the box's rectangles there.
+    bool Intersect(const GArea3d& box) const;
 };

@@ -5,3 +5,4 @@
 #include "GLine3d.h"
 #include "GPlane.h"
 #include "Ortho3dBase.h"
+#include "InSightJudge.h"
