@@ -67,6 +67,9 @@ TEST(VelkoraListing, ResultCodesOfA110Folder)
         EXPECT_EQ(r.GetFileID(1), -1);
         EXPECT_EQ(r.GetFileID(-1), -1);
         EXPECT_EQ(r.GetFileName(0), L"point.csv");
+        // The list is never cleared: a second listing appends.
+        EXPECT_EQ(r.SetSelectFolder(f.WPath().c_str()), 0);
+        EXPECT_EQ(r.GetCount(), 2);
     }
     std::filesystem::remove(f.Path() / "idx.csv");
     std::filesystem::create_directory(f.Path() / "idx.csv");
@@ -439,6 +442,11 @@ TEST(VelkoraReadFile, ParallelReadsEqualReadingInOrder)
         raw.push_back(all.back().get());
     }
     EXPECT_EQ(r.ReadAll(raw.data(), static_cast<int>(raw.size()), 8), serialResults);
+    // Null entries and entries past the list are not read.
+    VelkoraFileData extra;
+    std::vector<VelkoraFileData*> partial = {nullptr, nullptr, nullptr, nullptr, &extra};
+    EXPECT_EQ(r.ReadAll(partial.data(), 5, 2), (std::vector<int>{-1, -1, -1, -1, -1}));
+    EXPECT_EQ(extra.Count(), 0);
 
     // Two readers on two threads at the same time.
     VelkoraFileData a, b;
