@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 
 namespace {
@@ -336,4 +338,49 @@ TEST(SplineTest, NaturalSplineAndCopies)
     one.init(&single, 1);
     EXPECT_DOUBLE_EQ(one.culc(3), 4.0) << "one sample is a constant";
     EXPECT_DOUBLE_EQ(GSimpleSpline().culc(1), 0.0) << "no samples";
+}
+
+TEST(LineTest, SegmentClippingProperty)
+{
+    std::mt19937 gen(17);
+    std::uniform_real_distribution<double> u(-10, 10);
+    int clipped = 0;
+    for (int trial = 0; trial < 5000; ++trial) {
+        const GRect r(u(gen), u(gen), u(gen), u(gen));
+        const GLine s(GPoint(u(gen), u(gen)), GPoint(u(gen), u(gen)));
+        GLine out;
+        const int result = Ortho::Clipping(r, s, &out);
+        const std::string name = "trial " + std::to_string(trial);
+        const auto inRect = [&r](const GPoint& p) {
+            return p.x >= r.p0.x - 1e-9 && p.x <= r.p1.x + 1e-9 && p.y >= r.p0.y - 1e-9 && p.y <= r.p1.y + 1e-9;
+        };
+        if (result == 1) {
+            ++clipped;
+            EXPECT_TRUE(inRect(out.p0) && inRect(out.p1)) << name << " ends inside";
+            EXPECT_LT(Ortho::GetDistance(s.p0, s.p1, out.p0), 1e-9) << name << " p0 on the input";
+            EXPECT_LT(Ortho::GetDistance(s.p0, s.p1, out.p1), 1e-9) << name << " p1 on the input";
+            // Same direction, and within the input's extent.
+            EXPECT_GE((out.p1 - out.p0).x * (s.p1 - s.p0).x + (out.p1 - out.p0).y * (s.p1 - s.p0).y, -1e-9) << name;
+            EXPECT_LE(out.Length(), s.Length() + 1e-9) << name;
+        } else {
+            EXPECT_EQ(out.p0, s.p0) << name << " out is the input";
+            EXPECT_EQ(out.p1, s.p1) << name << " out is the input";
+        }
+        // Samples of the input well inside r are kept, samples outside are not.
+        for (int k = 0; k <= 50; ++k) {
+            const GPoint q(s.p0.x + (s.p1.x - s.p0.x) * k / 50, s.p0.y + (s.p1.y - s.p0.y) * k / 50);
+            const bool deep = q.x > r.p0.x + 1e-6 && q.x < r.p1.x - 1e-6 && q.y > r.p0.y + 1e-6 && q.y < r.p1.y - 1e-6;
+            if (result == -1) {
+                EXPECT_FALSE(deep) << name << " sample " << k << " inside but rejected";
+            } else if (deep) {
+                // q lies between the clipped ends.
+                EXPECT_LT(Ortho::GetDistance(out.p0, q) + Ortho::GetDistance(out.p1, q), out.Length() + 1e-7)
+                    << name << " sample " << k << " kept";
+            }
+            if (result == 0) {
+                EXPECT_TRUE(inRect(q)) << name << " wholly inside";
+            }
+        }
+    }
+    EXPECT_GT(clipped, 500);
 }

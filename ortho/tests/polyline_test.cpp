@@ -83,7 +83,8 @@ TEST(PointArrayTest, GrowResetResize)
     EXPECT_EQ(copy.GetGrow(), 8) << "arrays copy the grow step";
     EXPECT_EQ(copy.Count(), 12);
     EXPECT_NE(copy.Points(), e.Points()) << "deep copy";
-    copy = copy;
+    const GPointArray& same = copy;
+    copy = same;
     ExpectPoint(*copy.Get(1), 3, 4, "self assignment");
     copy.SetPoints(copy.Points() + 1, 2);
     ExpectPoint(*copy.Get(0), 3, 4, "own points as source");
@@ -148,7 +149,8 @@ TEST(PolylineTest, TypesStorageAndCopies)
     EXPECT_EQ(q.GetGrow(), 0) << "a polyline keeps its own grow step";
     EXPECT_EQ(q.GetType(5), 2);
     EXPECT_NE(q.GetTypes(), p.GetTypes());
-    q = q;
+    const GPolyline& same = q;
+    q = same;
     EXPECT_EQ(q.GetType(1), 1) << "self assignment";
 
     q.Resize(10);
