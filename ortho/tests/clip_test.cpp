@@ -465,30 +465,51 @@ TEST(ClipPropertyTest, OpenPolylinesWithArcs)
     EXPECT_GT(kept, 1000);
 }
 
-TEST(ClipPropertyTest, ClosedPolygonsStayInside)
+TEST(ClipPropertyTest, ClosedOutlinesStayInside)
 {
     std::mt19937 gen(24);
-    std::uniform_real_distribution<double> pos(-9, 9);
+    std::uniform_real_distribution<double> pos(-9, 9), coin(0, 1);
+    int arcs = 0;
     for (int trial = 0; trial < 1000; ++trial) {
-        std::vector<GPoint> pts(3 + trial % 5);
-        for (GPoint& q : pts)
-            q = GPoint(pos(gen), pos(gen));
         GPolyline p;
-        p.SetPoints(pts.data(), static_cast<int>(pts.size()), nullptr);
+        p.SetGrow(16);
+        int n = 0;
+        p.SetAtGrow(n++, GPoint(pos(gen), pos(gen)), 0);
+        const int steps = 2 + trial % 5;
+        for (int s = 0; s < steps; ++s) {
+            if (trial % 2 == 1 && coin(gen) < 0.4) {
+                p.SetAtGrow(n++, GPoint(pos(gen), pos(gen)), 1);
+                p.SetAtGrow(n++, GPoint(pos(gen), pos(gen)), 2);
+            } else {
+                p.SetAtGrow(n++, GPoint(pos(gen), pos(gen)), 0);
+            }
+        }
         const GRect r = RandomRect(gen);
         GPolyline out;
         const int result = Ortho::Clipping(r, p, true, out);
         const std::string name = "trial " + std::to_string(trial);
         if (result != 1)
             continue;
-        const Pieces input = OpenPieces(p);
+        Pieces input = OpenPieces(p);
+        input.lines.push_back(GLine(*p.Get(p.Count() - 1), *p.Get(0)));
         for (int i = 0; i < out.Count(); ++i) {
             const GPoint& q = *out.Get(i);
             EXPECT_TRUE(InRect(r, q, 1e-6)) << name << " vertex " << i;
             const bool onBoundary = std::fabs(q.x - r.p0.x) < 1e-6 || std::fabs(q.x - r.p1.x) < 1e-6 ||
                                     std::fabs(q.y - r.p0.y) < 1e-6 || std::fabs(q.y - r.p1.y) < 1e-6;
-            const double closing = SegmentDistance(pts.back(), pts.front(), q);
-            EXPECT_TRUE(onBoundary || std::min(input.Distance(q), closing) < 1e-6) << name << " vertex " << i;
+            EXPECT_TRUE(onBoundary || input.Distance(q) < 1e-6) << name << " vertex " << i;
+        }
+        // Arcs of the result lie inside r and on the input's arcs.
+        const Pieces output = OpenPieces(out);
+        for (const GArc& a : output.arcs) {
+            ++arcs;
+            for (int k = 0; k <= 16; ++k) {
+                const double t = a.startAngle + a.centerAngle * k / 16;
+                const GPoint q(a.pt.x + a.r * std::cos(t), a.pt.y + a.r * std::sin(t));
+                EXPECT_TRUE(InRect(r, q, 1e-6)) << name << " arc sample " << k;
+                EXPECT_LT(input.Distance(q), 1e-6) << name << " arc sample " << k << " on the input";
+            }
         }
     }
+    EXPECT_GT(arcs, 50);
 }
