@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
 #include <QToolBar>
 
 namespace {
@@ -195,7 +196,9 @@ void BaseViewPane::AdjustLayout()
         const int w0 = c0.width;
         m_grid->GetColumnDef(2, &c2);
         const int w2 = c2.width;
-        const int w1 = r.width() - 10 - w0 - w2;
+        // Room is left for the list's vertical scroll bar, so that the three columns fit
+        // without a horizontal one.
+        const int w1 = r.width() - 10 - w0 - w2 - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         if (w1 > 0)
             m_grid->SetColumn(1, L"図形名", 0, w1);
     }
