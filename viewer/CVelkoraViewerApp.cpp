@@ -8,7 +8,6 @@
 #include <Utensil.h>
 
 #include <QApplication>
-#include <QStringList>
 
 #include <cstdio>
 
@@ -48,14 +47,10 @@ int CVelkoraViewerApp::ExitInstance()
 
 int VelkoraViewerMain(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("VelkoraViewer"));
-    QApplication::setDesktopFileName(QString::fromLatin1(CVelkoraViewerApp::AppID));
-
+    // The command line is checked before any window system is needed (--help works anywhere).
     std::vector<std::wstring> args;
-    const QStringList qargs = QApplication::arguments();
-    for (int i = 1; i < qargs.size(); ++i)
-        args.push_back(qargs[i].toStdWString());
+    for (int i = 1; i < argc; ++i)
+        args.push_back(QString::fromLocal8Bit(argv[i]).toStdWString());
     ViewerOptions options;
     std::wstring error;
     if (!ParseViewerCommandLine(args, options, error)) {
@@ -66,6 +61,15 @@ int VelkoraViewerMain(int argc, char** argv)
         std::fprintf(stdout, "%ls", ViewerUsage().c_str());
         return 0;
     }
+    if (!CheckViewerOptions(options, error)) {
+        std::fprintf(stderr, "VelkoraViewer: %ls\n", error.c_str());
+        return 2;
+    }
+
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    QApplication::setApplicationName(QStringLiteral("VelkoraViewer"));
+    QApplication::setDesktopFileName(QString::fromLatin1(CVelkoraViewerApp::AppID));
 
     int code = 0;
     {

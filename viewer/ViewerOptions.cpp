@@ -1,5 +1,7 @@
 #include "ViewerOptions.h"
 
+#include <filesystem>
+
 namespace {
 
 bool parseFormat(const std::wstring& text, short& version)
@@ -76,6 +78,19 @@ bool ParseViewerCommandLine(const std::vector<std::wstring>& args, ViewerOptions
         }
         options.folder = a;
         folderSeen = true;
+    }
+    return true;
+}
+
+bool CheckViewerOptions(const ViewerOptions& options, std::wstring& error)
+{
+    error.clear();
+    if (options.folder.empty())
+        return true;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(std::filesystem::path(options.folder), ec)) {
+        error = L"no such folder: " + options.folder;
+        return false;
     }
     return true;
 }

@@ -14,5 +14,8 @@ struct ViewerOptions
 // Parses the arguments after the program name. False with a message in `error` on a bad line.
 bool ParseViewerCommandLine(const std::vector<std::wstring>& args, ViewerOptions& options, std::wstring& error);
 
+// False with a message when the options name a FOLDER that is not an existing folder.
+bool CheckViewerOptions(const ViewerOptions& options, std::wstring& error);
+
 // The text of --help.
 std::wstring ViewerUsage();

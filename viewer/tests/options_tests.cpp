@@ -49,4 +49,25 @@ TEST(ViewerCommandLine, Cases)
     }
 }
 
+TEST(ViewerCommandLine, FolderMustExist)
+{
+    struct Case {
+        const char* name;
+        std::wstring folder;
+        bool ok;
+    } cases[] = {
+        {"no folder", L"", true},
+        {"existing folder", QString::fromUtf8(VELKORA_TEST_SOURCE_DIR).toStdWString(), true},
+        {"missing folder", QString::fromUtf8(VELKORA_TEST_SOURCE_DIR "/no-such-map").toStdWString(), false},
+        {"a file", QString::fromUtf8(VELKORA_TEST_SOURCE_DIR "/options_tests.cpp").toStdWString(), false},
+    };
+    for (const Case& c : cases) {
+        ViewerOptions o;
+        o.folder = c.folder;
+        std::wstring error;
+        EXPECT_EQ(CheckViewerOptions(o, error), c.ok) << c.name;
+        EXPECT_EQ(error.empty(), c.ok) << c.name;
+    }
+}
+
 } // namespace
