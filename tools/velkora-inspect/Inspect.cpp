@@ -1,5 +1,10 @@
 #include "Inspect.h"
 
+#include "Figura.h"
+#include "VelkoraBlocks.h"
+#include "VelkoraLoad.h"
+#include "VistaDocItemVKV.h"
+
 #include <charconv>
 #include <ostream>
 #include <system_error>
@@ -10,7 +15,8 @@ std::string InspectUsage()
 {
     return "usage: velkora-inspect FOLDER [--format 1.00|1.10|names] [--dump FILE]\n"
            "  Lists the tables of a map folder with their kind, result code and record count,\n"
-           "  then the reader's warnings. --dump FILE prints the records of one listed table.\n"
+           "  then the reader's warnings and the data blocks the map builds (name, data id, type,\n"
+           "  element count, colour). --dump FILE prints the records of one listed table.\n"
            "  The default layout is 1.10 when the folder holds idx.csv, else names.\n";
 }
 
@@ -185,5 +191,18 @@ int RunInspect(const InspectOptions& options, std::ostream& out, std::ostream& e
         err << "velkora-inspect: " << error << "\n";
         return 1;
     }
+    PrintBlocks(options.folder, listing.format, out);
     return 0;
+}
+
+void PrintBlocks(const std::filesystem::path& folder, const std::string& format, std::ostream& out)
+{
+    const short version = VelkoraParseFormat(VelkoraDecodeText(format));
+    if (version < 0)
+        return;
+    VistaDocItemVKV doc;
+    if (!VelkoraLoadMap(doc, folder.wstring(), version))
+        return;
+    for (const VelkoraBlockInfo& block : VelkoraListDataBlocks(doc.GetRDXElmDB()))
+        out << VelkoraFormatBlockLine(block) << "\n";
 }

@@ -37,6 +37,8 @@ void ReadTables(InspectListing& listing);
 void PrintTables(const InspectListing& listing, std::ostream& out);
 // "warning <file name>:<line> <reason>" per diagnostic: the listing's, then each table's.
 void PrintDiagnostics(const InspectListing& listing, std::ostream& out);
+// Builds the map of `folder` and prints one "block ..." line per data block in folder order.
+void PrintBlocks(const std::filesystem::path& folder, const std::string& format, std::ostream& out);
 
 // One record as text: the fields in column order separated by ','; integers in decimal,
 // reals in the shortest fixed form that reads back to the same double, a character as itself,

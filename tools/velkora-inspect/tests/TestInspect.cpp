@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -14,7 +15,8 @@ namespace {
 struct InspectRun {
     int code = -1;
     std::string out, err;
-    std::vector<std::string> lines;
+    std::vector<std::string> lines;  // table and warning lines
+    std::vector<std::string> blocks; // data-block lines, which come last
 };
 
 InspectRun Inspect(std::vector<std::string> args)
@@ -34,7 +36,7 @@ InspectRun Inspect(std::vector<std::string> args)
     r.err = err.str();
     std::istringstream s(r.out);
     for (std::string line; std::getline(s, line);)
-        r.lines.push_back(line);
+        (line.rfind("block ", 0) == 0 ? r.blocks : r.lines).push_back(line);
     return r;
 }
 
@@ -189,4 +191,22 @@ TEST(Inspect, DefaultLayoutAndFailedListings)
     EXPECT_EQ(missing.code, 1);
     EXPECT_TRUE(missing.lines.empty() || missing.lines[0].rfind("warning", 0) == 0) << missing.out;
     EXPECT_NE(missing.err.find("not an existing folder"), std::string::npos) << missing.err;
+}
+
+TEST(Inspect, DataBlocksFollowTheTablesWithTheirElementCounts)
+{
+    const InspectRun r = Inspect({std::string(VELKORA_SAMPLES_DIR) + "/town-1.10"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_FALSE(r.blocks.empty()) << r.out;
+    // Every block line comes after the last table or warning line.
+    EXPECT_GT(r.out.find("\nblock "), r.out.rfind(r.lines.back())) << r.out;
+
+    // One stop-line element per record of the stop-line table, drawn in white.
+    std::string stopRecords;
+    for (const std::string& l : r.lines)
+        if (l.find(" kind 17 ") != std::string::npos)
+            stopRecords = l.substr(l.rfind(' ') + 1);
+    ASSERT_FALSE(stopRecords.empty()) << r.out;
+    const std::string want = "block 停止線 id 1124 type 0 elements " + stopRecords + " colour 255,255,255";
+    EXPECT_NE(std::find(r.blocks.begin(), r.blocks.end(), want), r.blocks.end()) << want << "\n" << r.out;
 }
