@@ -38,7 +38,8 @@ public:
     QToolBar* GetToolBar() const { return m_toolbar; }
     QAction* GetToolBarAction(unsigned id) const;
 
-    // Pane commands; true when the pane knows the command.
+    // Pane commands (toolbar 15000); every command arriving here stops here.
+    using TabulaEvent::OnCommand;
     bool OnCommand(unsigned id);
     void AdjustLayout();
 
