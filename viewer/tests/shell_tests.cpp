@@ -374,6 +374,30 @@ TEST_F(ViewerTest, PresetButtonsMoveTheEye)
     }
 }
 
+TEST_F(ViewerTest, SquareButtonJumpsAboveTheModelPoint)
+{
+    start(kSample110);
+    QWidget* view = lumen().PaneWnd();
+    // Control + double click on the map sets the model point.
+    QTest::mouseDClick(view, Qt::LeftButton, Qt::ControlModifier, QPoint(view->width() / 2, view->height() * 3 / 4));
+    QApplication::processEvents();
+    ASSERT_TRUE(manager().IsModelPoint());
+    QTRY_VERIFY_WITH_TIMEOUT(button(ID_VIEW_MODEL)->isEnabled(), 2000);
+    const GPoint3d m = manager().GetViewItem()->GetModelPoint();
+    QTest::mouseClick(button(ID_VIEW_MODEL), Qt::LeftButton);
+    GPoint3d eye[3];
+    lumen().getEyeVector(eye);
+    EXPECT_NEAR(eye[0].x, m.x, 1e-9);
+    EXPECT_NEAR(eye[0].y, m.y, 1e-9);
+    EXPECT_GT(eye[0].z, m.z);
+
+    // A new load forgets the model point.
+    nextFolder = kSample110;
+    ribbon()->ExecuteCommand(ID_VELKORA_LOAD);
+    EXPECT_FALSE(manager().IsModelPoint());
+    EXPECT_FALSE(button(ID_VIEW_MODEL)->isEnabled());
+}
+
 TEST_F(ViewerTest, TogglesChangeStateTextAndCheck)
 {
     start(kSample110);
