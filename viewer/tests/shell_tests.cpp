@@ -69,6 +69,7 @@ protected:
         if (!Utensil::ExistsFile(Utensil::JoinPath(kSample110, L"point.csv")))
             GTEST_SKIP() << "no sample map at " << narrow(kSample110);
         ASSERT_TRUE(settingsDir.isValid());
+        VistaVKV::Instance().GetAppConfig() = AppConfig(); // the switches of a fresh run
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
         UtensilPrompt::SetHandler([this](const UtensilPromptRequest& r) {
             prompts.push_back(r);
