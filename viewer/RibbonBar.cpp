@@ -63,6 +63,8 @@ void RibbonButton::SetToolTip(const std::wstring& title, const std::wstring& des
         html += (html.isEmpty() ? QString() : QStringLiteral("<br>")) + d;
     }
     setToolTip(html);
+    // The description also shows in the status bar while the pointer rests on the button.
+    setStatusTip(QString::fromStdWString(description).replace(QLatin1Char('\n'), QString()));
 }
 
 void RibbonButton::SetIconName(const QString& name)

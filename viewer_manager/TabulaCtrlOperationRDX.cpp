@@ -49,11 +49,13 @@ void CComboColorPickerEx::ApplySelection()
 
 void CComboColorPickerEx::OnSelChange()
 {
+    CComboColorPicker::OnSelChange();
     ApplySelection();
 }
 
 void CComboColorPickerEx::OnKillFocus()
 {
+    CComboColorPicker::OnKillFocus();
     hide();
 }
 
