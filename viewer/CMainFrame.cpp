@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QSettings>
 #include <QStatusBar>
 
@@ -130,7 +131,10 @@ bool CMainFrame::SetUpFrame()
     connect(m_load100, &QAction::triggered, this, [this] { m_ribbon->ExecuteCommand(ID_VELKORA_LOAD100); });
     addAction(m_load100);
 
-    statusBar()->showMessage(QStringLiteral("準備完了"));
+    // "Ready" stays under the descriptions that pointing at a button shows for a while.
+    auto* ready = new QLabel(QStringLiteral("準備完了"), statusBar());
+    ready->setObjectName(QStringLiteral("statusReady"));
+    statusBar()->addWidget(ready, 1);
 
     // "バージョン情報" in the tab row.
     m_ribbon->AddToTabs(ID_APP_ABOUT, L"バージョン情報");
