@@ -23,6 +23,7 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -80,24 +81,40 @@ void BM_Load(benchmark::State& state, std::wstring folder, bool parallel)
     VelkoraLoadMonitor monitor;
     const std::wstring point = folder + L"/point.csv";
     int shapes = 0;
+    using Clock = std::chrono::steady_clock;
+    double pointMs = 0, folderMs = 0, frameMs = 0;
+    auto ms = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
     for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
         scene->doc.RemoveAll();
         scene->view.RemoveAll();
         if (!VelkoraLoadPointTask(scene->doc, point, monitor)) {
             state.SkipWithError("point.csv did not load");
             return;
         }
+        const Clock::time_point t1 = Clock::now();
         VelkoraLoadFolderTask(scene->doc, folder, VelkoraFormat110, monitor, parallel);
+        const Clock::time_point t2 = Clock::now();
         Lumen& lumen = scene->view.GetGLView();
         lumen.SetHomePosition(2);
         lumen.Home();
         QImage frame = lumen.RenderOffscreen(QSize(800, 600));
+        const Clock::time_point t3 = Clock::now();
+        pointMs += ms(t0, t1);
+        folderMs += ms(t1, t2);
+        frameMs += ms(t2, t3);
         benchmark::DoNotOptimize(frame.constBits());
         if (frame.isNull()) {
             state.SkipWithError("no frame");
             return;
         }
     }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["point_ms"] = pointMs / n;
+    state.counters["folder_ms"] = folderMs / n;
+    state.counters["frame_ms"] = frameMs / n;
     shapes = countShapes(scene->doc.GetRDXElmDB().TopShape());
     state.counters["shapes"] = shapes;
     state.counters["points"] = scene->doc.GetNPoints().GetPointCount();

@@ -32,7 +32,7 @@ export VELKORA_LOAD_MAPS="$maps"
 
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
-printf '%-8s %-11s %14s %14s %10s %10s\n' scale reading "first frame ms" "peak RSS MiB" shapes points
+printf '%-6s %-11s %14s %9s %10s %9s %13s %9s %9s\n' scale reading "first frame ms" "point ms" "folder ms" "frame ms" "peak RSS MiB" shapes points
 for s in "${scales[@]}"; do
   for mode in sequential parallel; do
     json="$out/$s-$mode.json"
@@ -44,10 +44,10 @@ import json, sys
 data = json.load(open(sys.argv[1]))
 for b in data["benchmarks"]:
     if b.get("error_occurred"):
-        print(f"{sys.argv[2]:<8} {sys.argv[3]:<11} error: {b.get('error_message')}")
+        print(f"{sys.argv[2]:<6} {sys.argv[3]:<11} error: {b.get('error_message')}")
         continue
-    print(f"{sys.argv[2]:<8} {sys.argv[3]:<11} {b['real_time']:14.1f} {b['peak_rss_MiB']:14.1f} "
-          f"{int(b['shapes']):10d} {int(b['points']):10d}")
+    print(f"{sys.argv[2]:<6} {sys.argv[3]:<11} {b['real_time']:14.1f} {b['point_ms']:9.1f} {b['folder_ms']:10.1f} "
+          f"{b['frame_ms']:9.1f} {b['peak_rss_MiB']:13.1f} {int(b['shapes']):9d} {int(b['points']):9d}")
 PY
   done
 done
