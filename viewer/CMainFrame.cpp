@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 
@@ -56,7 +57,10 @@ CMainFrame::CMainFrame() : m_manager(new Manager)
 {
     setObjectName(QStringLiteral("MainFrame"));
     m_appLook = appSettings().value(QStringLiteral("Workspace/ApplicationLook"), unsigned(ID_VIEW_APPLOOK_VS_2008)).toUInt();
-    resize(1280, 800);
+    QSize size(1280, 800);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableSize() * 0.9);
+    resize(size);
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
 }
 
