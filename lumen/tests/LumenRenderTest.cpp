@@ -138,7 +138,9 @@ TEST_F(LumenRender, SouthViewOfLinesMatchesBaseline)
     ASSERT_TRUE(view.HasGLContext()) << "no offscreen OpenGL context";
     ASSERT_EQ(image.size(), QSize(160, 120));
     QString message;
-    EXPECT_TRUE(MatchesBaseline(image, QStringLiteral("lines-south-160x120"), &message))
+    EXPECT_TRUE(MatchesBaseline(image, QStringLiteral(VELKORA_TEST_SOURCE_DIR "/baselines"),
+                                QStringLiteral(VELKORA_TEST_BINARY_DIR), QStringLiteral("lines-south-160x120"),
+                                &message))
         << message.toStdString();
 }
 

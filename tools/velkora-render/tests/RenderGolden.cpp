@@ -31,19 +31,10 @@ TEST(RenderGolden, MatchesBaseline)
     QImage image;
     ASSERT_TRUE(VelkoraRenderImage(options, image, error)) << error;
 
-    const QString baseline = QStringLiteral(VELKORA_BASELINE_DIR "/") + g_name + ".png";
-    const QString fresh = QStringLiteral(VELKORA_TEST_BINARY_DIR "/") + g_name + ".png";
-    QImage expected(baseline);
-    if (expected.isNull()) {
-        image.save(fresh);
-        FAIL() << "no baseline " << baseline.toStdString() << "; the new picture is " << fresh.toStdString()
-               << ": look at it and copy it there";
-    }
-    std::string why;
-    if (!ImagesMatch(image, expected, why)) {
-        image.save(fresh);
-        FAIL() << g_name.toStdString() << ": " << why << "; the new picture is " << fresh.toStdString();
-    }
+    QString message;
+    EXPECT_TRUE(MatchesBaseline(image, QStringLiteral(VELKORA_BASELINE_DIR), QStringLiteral(VELKORA_TEST_BINARY_DIR),
+                                g_name, &message))
+        << message.toStdString();
 }
 
 int main(int argc, char** argv)

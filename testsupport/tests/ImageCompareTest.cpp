@@ -46,7 +46,8 @@ TEST(ImageCompare, MissingBaselineFailsAndWritesThePicture)
 {
     const QImage img = Filled(4, 4, qRgb(1, 2, 3));
     QString message;
-    EXPECT_FALSE(MatchesBaseline(img, QStringLiteral("no-such-baseline"), &message));
+    EXPECT_FALSE(MatchesBaseline(img, QStringLiteral(VELKORA_TEST_SOURCE_DIR "/baselines"),
+                                 QStringLiteral(VELKORA_TEST_BINARY_DIR), QStringLiteral("no-such-baseline"), &message));
     EXPECT_TRUE(message.contains("no baseline")) << message.toStdString();
     QImage written;
     ASSERT_TRUE(written.load(QStringLiteral(VELKORA_TEST_BINARY_DIR "/no-such-baseline.png")));

@@ -35,21 +35,24 @@ bool ImagesMatch(const ImageDiff& diff, double maxShare)
     return diff.sizeMatches && diff.Share() <= maxShare;
 }
 
-bool MatchesBaseline(const QImage& actual, const QString& name, QString* message)
+bool MatchesBaseline(const QImage& actual, const QString& baselineDir, const QString& outDir,
+                     const QString& name, QString* message)
 {
-    const QString baseline = QStringLiteral(VELKORA_TEST_SOURCE_DIR "/baselines/") + name + ".png";
-    const QString written = QStringLiteral(VELKORA_TEST_BINARY_DIR "/") + name + ".png";
+    const QString baseline = baselineDir + "/" + name + ".png";
+    const QString written = outDir + "/" + name + ".png";
     QImage expected;
     if (!QFileInfo::exists(baseline) || !expected.load(baseline)) {
-        QDir().mkpath(QStringLiteral(VELKORA_TEST_BINARY_DIR));
+        QDir().mkpath(outDir);
         actual.save(written);
         if (message)
-            *message = QStringLiteral("no baseline %1; the new picture is in %2").arg(baseline, written);
+            *message = QStringLiteral("no baseline %1; the new picture is in %2: look at it and copy it there")
+                           .arg(baseline, written);
         return false;
     }
     const ImageDiff diff = CompareImages(actual, expected);
     if (ImagesMatch(diff))
         return true;
+    QDir().mkpath(outDir);
     actual.save(written);
     if (message)
         *message = QStringLiteral("%1 differs from %2: size %3, %4 of %5 pixels beyond %6 (max delta %7); "
