@@ -26,6 +26,8 @@ TEST(ImageCompare, ToleranceAndShare)
     within.setPixel(3, 3, qRgb(100 + kPixelTolerance, 100, 100 - kPixelTolerance));
     QImage onePixel = base;  // 1 of 100 pixels beyond: exactly the allowed share
     onePixel.setPixel(0, 0, qRgb(255, 100, 100));
+    QImage overEverywhere = base; // every pixel one step beyond the tolerance
+    overEverywhere.fill(qRgb(100 + kPixelTolerance + 1, 100, 100));
     QImage twoPixels = onePixel;
     twoPixels.setPixel(9, 9, qRgb(100, 100, 0));
     const Case cases[] = {
@@ -33,6 +35,7 @@ TEST(ImageCompare, ToleranceAndShare)
         {within, true, "within the per-pixel tolerance"},
         {onePixel, true, "one differing pixel in a hundred"},
         {twoPixels, false, "two differing pixels in a hundred"},
+        {overEverywhere, false, "one step over the tolerance everywhere"},
         {Filled(10, 11, qRgb(100, 100, 100)), false, "other size"},
         {QImage(), false, "null image"},
     };
