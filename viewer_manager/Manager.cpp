@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStatusBar>
 
 #include <filesystem>
 
@@ -225,7 +226,7 @@ bool Manager::loadStages(short version, const std::wstring& folder)
     short readVersion = version;
     if (version == VelkoraFormat110 && !Utensil::ExistsFile(Utensil::JoinPath(folder, L"idx.csv"))) {
         readVersion = VelkoraFormatNames;
-        report.notes.push_back(L"idx.csv がないため、英語名のテーブルを読み込みました。");
+        report.info = L"idx.csv がないため、英語名のテーブルを読み込みました。";
     }
     doc->LoadVelkoraFolder(folder, readVersion);
 
@@ -294,6 +295,8 @@ int Manager::countDataBlocks() const
 void Manager::showReport()
 {
     const ManagerLoadReport& report = m_data->report;
+    if (!report.info.empty() && report.shown && m_data->frame)
+        m_data->frame->statusBar()->showMessage(QString::fromStdWString(report.info), 15000);
     if (!m_data->reportProblems || (report.reason.empty() && report.notes.empty()))
         return;
     std::wstring text;

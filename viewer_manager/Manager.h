@@ -21,6 +21,7 @@ struct ManagerLoadReport
     bool shown = false;             // something of the map is on screen
     std::wstring reason;            // why nothing is shown (empty when something is)
     std::vector<std::wstring> notes; // skipped tables and lines
+    std::wstring info;              // how the folder was read, for the status bar
 };
 
 class Manager

@@ -37,6 +37,7 @@
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
+#include <QStatusBar>
 #include <QToolBar>
 
 #include <atomic>
@@ -578,8 +579,9 @@ TEST_F(ViewerTest, AFolderWithoutIndexLoadsByEnglishNames)
     EXPECT_GE(rowOf(L"道路縁"), 0);
     const ManagerLoadReport& report = manager().GetLastLoadReport();
     EXPECT_TRUE(report.shown);
-    ASSERT_EQ(prompts.size(), 1u) << "the names fallback is told";
-    EXPECT_NE(prompts[0].text.find(L"idx.csv"), std::wstring::npos);
+    EXPECT_TRUE(prompts.empty()) << "a map read by its names is no problem";
+    EXPECT_TRUE(frame()->statusBar()->currentMessage().contains(QStringLiteral("idx.csv")))
+        << "the status bar tells how it was read";
 }
 
 TEST_F(ViewerTest, LoadsThatFindNothingSaySoWithTheReason)
