@@ -22,6 +22,8 @@
 #include <QStatusBar>
 
 #include <filesystem>
+#include <mutex>
+#include <shared_mutex>
 
 namespace {
 constexpr unsigned kPeculiarFlag = 0x100000;
@@ -332,6 +334,10 @@ bool Manager::IsLoadData() const
 {
     if (!m_data->doc)
         return false;
+    // While a loading stage writes the map it is not there for the user interface.
+    std::shared_lock<std::shared_mutex> lock(m_data->doc->DataMutex(), std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
     return m_data->doc->GetNPoints().GetPointCount() > 0 && m_data->doc->GetRDXElmDB().TopShape() != nullptr;
 }
 
@@ -448,6 +454,9 @@ bool Manager::IsRDXDataPeculiar() const
 {
     if (!m_data->doc)
         return false;
+    std::shared_lock<std::shared_mutex> lock(m_data->doc->DataMutex(), std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
     const GLShape* top = m_data->doc->GetRDXElmDB().TopShape();
     return top && (top->GetFlag() & kPeculiarFlag) != 0;
 }
@@ -465,6 +474,9 @@ void Manager::SetRDXDataPeculiar(bool on)
 bool Manager::IsRDXDataArrow() const
 {
     if (!m_data->doc)
+        return false;
+    std::shared_lock<std::shared_mutex> lock(m_data->doc->DataMutex(), std::try_to_lock);
+    if (!lock.owns_lock())
         return false;
     const GLShape* top = m_data->doc->GetRDXElmDB().TopShape();
     return top && (top->GetFlag() & kArrowFlag) != 0;
