@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+// Self assignment is tested on purpose.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wself-assign-overloaded"
+#endif
+
 namespace {
 void ExpectPoint(const GPoint& p, double x, double y, const std::string& what, double tol = 1e-9)
 {
