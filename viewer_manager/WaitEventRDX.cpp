@@ -26,23 +26,30 @@ bool WaitEventLoadRDX::Loop()
     return m_loopResult;
 }
 
-bool RunLoadTaskInWaitDialog(VelkoraLoadTask& task, QWidget* parent, bool* cancelled)
+namespace {
+
+// The task outlives its dialog: the dialog lets go of it when it is destroyed.
+bool runInDialog(WaitEventLoadRDX& event, QWidget* parent, bool* cancelled)
 {
-    CDlgWaitMngr dialog(parent);
     std::intptr_t result = CDlgWaitMngr::IDCANCEL;
-    bool userCancel = false;
-    if (dynamic_cast<VelkoraPointTask*>(&task)) {
-        WaitEventLoadFilePointRDX event(task);
+    {
+        CDlgWaitMngr dialog(parent);
         dialog.SetWaitEvent(&event);
         result = dialog.DoModal();
-        userCancel = event.WasCancelled(result == CDlgWaitMngr::IDOK);
-    } else {
-        WaitEventRDXRead event(task);
-        dialog.SetWaitEvent(&event);
-        result = dialog.DoModal();
-        userCancel = event.WasCancelled(result == CDlgWaitMngr::IDOK);
     }
     if (cancelled)
-        *cancelled = userCancel;
+        *cancelled = event.WasCancelled(result == CDlgWaitMngr::IDOK);
     return result == CDlgWaitMngr::IDOK;
+}
+
+} // namespace
+
+bool RunLoadTaskInWaitDialog(VelkoraLoadTask& task, QWidget* parent, bool* cancelled)
+{
+    if (dynamic_cast<VelkoraPointTask*>(&task)) {
+        WaitEventLoadFilePointRDX event(task);
+        return runInDialog(event, parent, cancelled);
+    }
+    WaitEventRDXRead event(task);
+    return runInDialog(event, parent, cancelled);
 }
