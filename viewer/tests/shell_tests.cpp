@@ -95,6 +95,7 @@ protected:
         ViewerOptions options;
         options.folder = folder;
         options.version = version;
+        app.reset();
         app = std::make_unique<CVelkoraViewerApp>();
         ASSERT_TRUE(app->InitInstance(options));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame()));
@@ -582,6 +583,13 @@ TEST_F(ViewerTest, AFolderWithoutIndexLoadsByEnglishNames)
     EXPECT_TRUE(prompts.empty()) << "a map read by its names is no problem";
     EXPECT_TRUE(frame()->statusBar()->currentMessage().contains(QStringLiteral("idx.csv")))
         << "the status bar tells how it was read";
+    const int rows = operation()->GetRowCount();
+
+    // The same folder named as such on the command line.
+    start(dir.path().toStdWString(), 2);
+    ASSERT_TRUE(manager().IsLoadData());
+    EXPECT_EQ(operation()->GetRowCount(), rows);
+    EXPECT_TRUE(prompts.empty());
 }
 
 TEST_F(ViewerTest, LoadsThatFindNothingSaySoWithTheReason)
