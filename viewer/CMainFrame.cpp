@@ -327,7 +327,7 @@ void CMainFrame::applyLook()
         "QDockWidget::title { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #5b5f66, stop:1 #3b3e43);"
         "  padding: 3px; }"
         "QStatusBar { background: #3b3e43; color: #e8e8e8; }"
-        "QStatusBar QLabel { color: #e8e8e8; }"));
+        "QStatusBar QLabel { color: #e8e8e8; padding-left: 4px; }"));
 }
 
 void CMainFrame::showAbout()
