@@ -12,6 +12,7 @@
 #include <CDlgWait.h>
 #include <ColorButton.h>
 #include <Figura.h>
+#include <ImageCompare.h>
 #include <Lumen.h>
 #include <Manager.h>
 #include <Nimbus.h>
@@ -581,8 +582,9 @@ TEST_F(ViewerTest, AFolderWithoutIndexLoadsByEnglishNames)
     const ManagerLoadReport& report = manager().GetLastLoadReport();
     EXPECT_TRUE(report.shown);
     EXPECT_TRUE(prompts.empty()) << "a map read by its names is no problem";
-    EXPECT_TRUE(frame()->statusBar()->currentMessage().contains(QStringLiteral("idx.csv")))
-        << "the status bar tells how it was read";
+    // What goes to the status bar; the bar itself may already show a button's status tip, since
+    // test programs running beside this one share the display's pointer.
+    EXPECT_NE(report.info.find(L"idx.csv"), std::wstring::npos) << "the status bar tells how it was read";
     const int rows = operation()->GetRowCount();
 
     // The same folder named as such on the command line.
@@ -722,29 +724,11 @@ TEST_F(ViewerTest, GoldenImageOfTheViewAfterALoad)
     QApplication::processEvents();
     QImage image = frameImage().copy(0, 0, 640, 400);
     ASSERT_FALSE(image.isNull());
-    const QString baseline = QStringLiteral(VELKORA_TEST_SOURCE_DIR "/baselines/viewer_town_south.png");
-    QImage golden(baseline);
-    if (golden.isNull()) {
-        const QString out = QStringLiteral(VELKORA_TEST_BINARY_DIR "/viewer_town_south.png");
-        image.save(out);
-        FAIL() << "no baseline; the new picture is " << out.toStdString();
-    }
-    golden = golden.convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(golden.size(), image.size());
-    // Software rasterisers differ in the last bits: a per-channel tolerance and a bound on the
-    // share of pixels beyond it.
-    int differing = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb a = image.pixel(x, y), b = golden.pixel(x, y);
-            if (std::abs(qRed(a) - qRed(b)) > 24 || std::abs(qGreen(a) - qGreen(b)) > 24 ||
-                std::abs(qBlue(a) - qBlue(b)) > 24)
-                ++differing;
-        }
-    const double share = double(differing) / (image.width() * image.height());
-    if (share > 0.01)
-        image.save(QStringLiteral(VELKORA_TEST_BINARY_DIR "/viewer_town_south.actual.png"));
-    EXPECT_LE(share, 0.01) << differing << " pixels differ";
+    QString message;
+    EXPECT_TRUE(MatchesBaseline(image, QStringLiteral(VELKORA_TEST_SOURCE_DIR "/baselines"),
+                                QStringLiteral(VELKORA_TEST_BINARY_DIR), QStringLiteral("viewer_town_south"),
+                                &message))
+        << message.toStdString();
 }
 
 } // namespace
