@@ -64,6 +64,9 @@ LumenWidget::LumenWidget(Lumen* view, QWidget* parent) : QOpenGLWidget(parent), 
 
 LumenWidget::~LumenWidget()
 {
+    // The base class destroys the context after this part is gone: its signal must not call back.
+    if (context())
+        disconnect(context(), nullptr, this, nullptr);
     ReleaseGL();
     if (view_->d->widget == this)
         view_->d->widget = nullptr;
