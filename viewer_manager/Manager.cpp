@@ -254,22 +254,25 @@ bool Manager::loadStages(short version, const std::wstring& folder)
 
 void Manager::collectListingNotes(const std::wstring& folder, short version)
 {
-    // What the folder's listing skipped: unknown or bad index lines, refused paths, tables
-    // named by the index that are not there.
+    // What the reader skipped or read in part: unknown or bad index lines, refused paths,
+    // unreadable tables, short or broken lines. A missing table is told once, below, and is
+    // no problem in a 1.00 folder, where every table is optional.
+    std::vector<std::wstring>& notes = m_data->report.notes;
+    for (const VelkoraDiagnostic& d : m_data->doc->LoadDiagnostics()) {
+        if (d.Line == 0 && d.Reason == L"file missing")
+            continue;
+        std::wstring line = d.FileName;
+        if (d.Line > 0)
+            line += L" " + std::to_wstring(d.Line) + L"行目";
+        notes.push_back(line + L": " + d.Reason);
+    }
     VelkoraFileRead lister;
     if (version == VelkoraFormat110)
         lister.SetSelectFolder(folder.c_str());
     else if (version == VelkoraFormatNames)
         lister.SetSelectFolderByNames(folder.c_str());
     else
-        return; // every table of a 1.00 folder is optional
-    std::vector<std::wstring>& notes = m_data->report.notes;
-    for (const VelkoraDiagnostic& d : lister.GetDiagnostics()) {
-        std::wstring line = d.FileName;
-        if (d.Line > 0)
-            line += L" " + std::to_wstring(d.Line) + L"行目";
-        notes.push_back(line + L": " + d.Reason);
-    }
+        return;
     for (int i = 0; i < lister.GetCount(); ++i) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(lister.GetFilePath(i), ec))

@@ -27,6 +27,7 @@ bool VelkoraLoadPointTask(VistaDocItemVKV& doc, const std::wstring& path, Velkor
     VelkoraFileRead reader;
     VelkoraFileData data;
     reader.ReadFile(path.c_str(), 1, &data);
+    doc.LoadDiagnostics() = data.Diagnostics();
 
     PointCloudPoints cloud;
     GArea3d extent;
@@ -99,6 +100,10 @@ bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, sho
             reader.SetThreadCount(1);
         reader.ReadAll(targets.data(), n, parallel ? 0 : 1);
     }
+    std::vector<VelkoraDiagnostic>& diagnostics = doc.LoadDiagnostics();
+    diagnostics.insert(diagnostics.end(), reader.GetDiagnostics().begin(), reader.GetDiagnostics().end());
+    for (int i = 0; i < n; ++i)
+        diagnostics.insert(diagnostics.end(), tables[i].Diagnostics().begin(), tables[i].Diagnostics().end());
 
     if (monitor.IsCancel()) {
         tables.reset();

@@ -18,6 +18,7 @@ struct VistaDocItemVKV::Holder {
     VelkoraTaskRunner runner;
     std::function<void()> folderLoaded;
     mutable std::shared_mutex mutex;
+    std::vector<VelkoraDiagnostic> diagnostics;
 };
 
 VistaDocItemVKV::VistaDocItemVKV() : m_holder(new Holder)
@@ -81,6 +82,16 @@ VistaViewItemVKV* VistaDocItemVKV::GetViewVKV() const
 std::shared_mutex& VistaDocItemVKV::DataMutex() const
 {
     return m_holder->mutex;
+}
+
+std::vector<VelkoraDiagnostic>& VistaDocItemVKV::LoadDiagnostics()
+{
+    return m_holder->diagnostics;
+}
+
+const std::vector<VelkoraDiagnostic>& VistaDocItemVKV::LoadDiagnostics() const
+{
+    return m_holder->diagnostics;
 }
 
 void VistaDocItemVKV::SetTaskRunner(VelkoraTaskRunner runner)

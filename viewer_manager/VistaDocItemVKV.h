@@ -5,9 +5,12 @@
 #include <GPoint3d.h>
 #include <Vista.h>
 
+#include <VelkoraDiagnostic.h>
+
 #include <functional>
 #include <shared_mutex>
 #include <string>
+#include <vector>
 
 class ElmRDXFolderBlock;
 class GLShapeDrawing;
@@ -95,6 +98,11 @@ public:
     // Held exclusively by a loading task while it writes the point store and the element
     // table; the view takes it shared (without waiting) before it reads either.
     std::shared_mutex& DataMutex() const;
+
+    // What the reader reported during the last load: the point table, then the folder's listing
+    // and every table in listing order. Written by the loading tasks.
+    std::vector<VelkoraDiagnostic>& LoadDiagnostics();
+    const std::vector<VelkoraDiagnostic>& LoadDiagnostics() const;
 
 private:
     struct Holder;

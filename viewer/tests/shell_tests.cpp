@@ -646,6 +646,15 @@ TEST_F(ViewerTest, ALoadThatSkippedTablesListsThem)
         idxLines = idx.readAll().count('\n');
         idx.write("98,P001,missing_whiteline.csv\n99,X999,unknown.csv\n");
     }
+    int stopLines = 0; // a short line at the end of the stop-line table
+    {
+        QFile stop(dir.filePath(QStringLiteral("停止線.csv")));
+        ASSERT_TRUE(stop.open(QIODevice::ReadWrite));
+        const QByteArray bytes = stop.readAll();
+        ASSERT_TRUE(bytes.endsWith('\n'));
+        stopLines = bytes.count('\n');
+        stop.write("9999,1\n");
+    }
     start(dir.path().toStdWString());
     ASSERT_TRUE(manager().IsLoadData());
     EXPECT_GT(operation()->GetRowCount(), 10) << "what could be read is shown";
@@ -654,6 +663,9 @@ TEST_F(ViewerTest, ALoadThatSkippedTablesListsThem)
     EXPECT_NE(text.find(L"missing_whiteline.csv"), std::wstring::npos) << narrow(text);
     const std::wstring unknownLine = L"idx.csv " + std::to_wstring(idxLines + 2) + L"行目";
     EXPECT_NE(text.find(unknownLine), std::wstring::npos) << narrow(text);
+    const std::wstring shortLine = L"停止線.csv " + std::to_wstring(stopLines + 1) + L"行目";
+    EXPECT_NE(text.find(shortLine), std::wstring::npos) << "lines read in part are listed too\n" << narrow(text);
+    EXPECT_EQ(text.find(L"missing_whiteline.csv: file missing"), std::wstring::npos) << "told once\n" << narrow(text);
     EXPECT_EQ(text.find(L"データを表示できません"), std::wstring::npos) << "the map is shown";
 }
 
