@@ -35,7 +35,12 @@ function(velkora_test target)
   endif()
   # Labels go on the folder: a list handed through gtest_discover_tests loses all but its first item.
   set_property(DIRECTORY APPEND PROPERTY LABELS ${ARG_LABELS})
+  # Tests with windows share one display, its pointer, focus and clipboard: one at a time.
+  set(_props TIMEOUT ${ARG_TIMEOUT})
+  if("gui" IN_LIST ARG_LABELS)
+    list(APPEND _props RESOURCE_LOCK display)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    PROPERTIES ${_props})
 endfunction()
