@@ -167,17 +167,17 @@ ElmRDXFolderBlock* firstFolder(GLShapeDrawing& table)
     return dynamic_cast<ElmRDXFolderBlock*>(table.TopShape());
 }
 
-} // namespace
-
-bool VistaDocItemVKV::SetShapeFlagRDXElmDB(unsigned int flag)
+// The high bits of `flag` go to the first folder and its blocks, the full value to the elements
+// of its data blocks; set or cleared. False when the table's first shape is not a folder.
+bool ApplyShapeFlag(GLShapeDrawing& table, unsigned int flag, bool set)
 {
-    ElmRDXFolderBlock* folder = firstFolder(m_holder->elements);
+    ElmRDXFolderBlock* folder = firstFolder(table);
     if (!folder)
         return false;
     const unsigned high = flag & ~0xFFFu;
-    folder->SetFlag(high);
+    set ? folder->SetFlag(high) : folder->ClearFlag(high);
     for (GLShape* child = folder->TopShape(); child; child = child->GetNextShape()) {
-        child->SetFlag(high);
+        set ? child->SetFlag(high) : child->ClearFlag(high);
         if (child->GetID() != 1103)
             continue;
         ElementRDXDataBlock* block = dynamic_cast<ElementRDXDataBlock*>(child);
@@ -185,32 +185,22 @@ bool VistaDocItemVKV::SetShapeFlagRDXElmDB(unsigned int flag)
             continue;
         for (GLShape* e = block->TopShape(); e; e = e->GetNextShape()) {
             if (VKVFigura* f = dynamic_cast<VKVFigura*>(e))
-                f->SetFlagEx(flag);
+                set ? f->SetFlagEx(flag) : f->ClearFlagEx(flag);
         }
     }
     return true;
 }
 
+} // namespace
+
+bool VistaDocItemVKV::SetShapeFlagRDXElmDB(unsigned int flag)
+{
+    return ApplyShapeFlag(m_holder->elements, flag, true);
+}
+
 bool VistaDocItemVKV::ClearShapeFlagRDXElmDB(unsigned int flag)
 {
-    ElmRDXFolderBlock* folder = firstFolder(m_holder->elements);
-    if (!folder)
-        return false;
-    const unsigned high = flag & ~0xFFFu;
-    folder->ClearFlag(high);
-    for (GLShape* child = folder->TopShape(); child; child = child->GetNextShape()) {
-        child->ClearFlag(high);
-        if (child->GetID() != 1103)
-            continue;
-        ElementRDXDataBlock* block = dynamic_cast<ElementRDXDataBlock*>(child);
-        if (!block)
-            continue;
-        for (GLShape* e = block->TopShape(); e; e = e->GetNextShape()) {
-            if (VKVFigura* f = dynamic_cast<VKVFigura*>(e))
-                f->ClearFlagEx(flag);
-        }
-    }
-    return true;
+    return ApplyShapeFlag(m_holder->elements, flag, false);
 }
 
 bool VistaDocItemVKV::SetRDXArrowPoint(double size)
