@@ -140,21 +140,31 @@ bool VistaViewItem::OnCreateOffscreen(const QSize& size)
     return d->glView.HasGLContext();
 }
 
+namespace {
+
+// The document item of `app` that stands for `doc`, or null.
+VistaDocItem* DocItemOf(Vista* app, QObject* doc)
+{
+    if (!app)
+        return nullptr;
+    for (int i = 0; i < app->GetDocCount(); ++i)
+        if (VistaDocItem* item = app->GetDocItem(i); item->GetMFCDocument() == doc)
+            return item;
+    return nullptr;
+}
+
+}  // namespace
+
 void VistaViewItem::OnInitialUpdate(QObject* doc)
 {
     d->doc = doc;
-    if (!d->app)
+    VistaDocItem* item = DocItemOf(d->app, doc);
+    if (!item)
         return;
-    for (int i = 0; i < d->app->GetDocCount(); ++i) {
-        VistaDocItem* item = d->app->GetDocItem(i);
-        if (item->GetMFCDocument() != doc)
-            continue;
-        if (d->docItem)
-            d->docItem->RemoveViewItem(this);
-        d->docItem = item;
-        item->AddViewItem(this);
-        return;
-    }
+    if (d->docItem)
+        d->docItem->RemoveViewItem(this);
+    d->docItem = item;
+    item->AddViewItem(this);
 }
 
 Vista* VistaViewItem::GetApp() const { return d->app; }
@@ -205,18 +215,13 @@ void VistaGeneralViewItem::OnCreate()
 void VistaGeneralViewItem::OnInitialUpdate(QObject* doc)
 {
     d->doc = doc;
-    if (!d->app)
+    VistaDocItem* item = DocItemOf(d->app, doc);
+    if (!item)
         return;
-    for (int i = 0; i < d->app->GetDocCount(); ++i) {
-        VistaDocItem* item = d->app->GetDocItem(i);
-        if (item->GetMFCDocument() != doc)
-            continue;
-        if (d->docItem)
-            d->docItem->RemoveGeneralViewItem(this);
-        d->docItem = item;
-        item->AddGeneralViewItem(this);
-        return;
-    }
+    if (d->docItem)
+        d->docItem->RemoveGeneralViewItem(this);
+    d->docItem = item;
+    item->AddGeneralViewItem(this);
 }
 
 Vista* VistaGeneralViewItem::GetApp() const { return d->app; }
