@@ -87,16 +87,6 @@ std::unique_ptr<ElmRDXInstTelegraphPole> GreyTelegraphPole()
     return p;
 }
 
-struct DrawCase
-{
-    const char* name;
-    std::function<std::unique_ptr<ElmRDXInstBase>()> make;
-    unsigned flags;   // given to SetFlagEx
-    const char* expected;
-};
-
-void PrintTo(const DrawCase& c, std::ostream* os) { *os << c.name; }
-
 #define C "10,20,30,255"
 #define C200 "10,20,30,200"
 #define WHITE "255,255,255,255"
@@ -189,22 +179,10 @@ class FeatureDraw : public ::testing::TestWithParam<DrawCase> {};
 
 TEST_P(FeatureDraw, SendsExpectedPrimitives)
 {
-    const DrawCase& c = GetParam();
-    auto e = c.make();
-    e->SetFlagEx(c.flags);
-    Paint paint;
-    e->Draw(paint.draw);
-    EXPECT_EQ(paint.Summary(), c.expected) << c.name;
+    ExpectDrawCase(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Features, FeatureDraw, ::testing::ValuesIn(kCases),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Features, FeatureDraw, ::testing::ValuesIn(kCases), DrawCaseName);
 
 TEST(FeatureDrawGeometry, CurbStoneFacesAndEdgesInOrder)
 {

@@ -38,16 +38,6 @@ std::unique_ptr<ElmRDXVector> VectorWithRing(int n)
     return v;
 }
 
-struct DrawCase
-{
-    const char* name;
-    std::function<std::unique_ptr<VKVFigura>()> make;
-    unsigned flags;   // given to SetFlagEx
-    const char* expected;
-};
-
-void PrintTo(const DrawCase& c, std::ostream* os) { *os << c.name; }
-
 const DrawCase kCases[] = {
     {"point", [] { return std::make_unique<ElmRDXPoint>(); }, 0, "P1@0,0,0,255"},
     {"line", [] { return std::make_unique<ElmRDXLine>(); }, 0, "L2@0,0,0,255"},
@@ -85,22 +75,10 @@ class PrimitiveDraw : public ::testing::TestWithParam<DrawCase> {};
 
 TEST_P(PrimitiveDraw, SendsExpectedPrimitives)
 {
-    const DrawCase& c = GetParam();
-    auto e = c.make();
-    e->SetFlagEx(c.flags);
-    Paint paint;
-    e->Draw(paint.draw);
-    EXPECT_EQ(paint.Summary(), c.expected) << c.name;
+    ExpectDrawCase(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Elements, PrimitiveDraw, ::testing::ValuesIn(kCases),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Elements, PrimitiveDraw, ::testing::ValuesIn(kCases), DrawCaseName);
 
 TEST(PrimitiveDrawGeometry, LineDrawsStartToEndThenArrowTipLeftRight)
 {

@@ -1,8 +1,11 @@
 #pragma once
 // Fixtures and a compact text form of recorded drawing for the element tests.
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -139,4 +142,34 @@ inline ::testing::AssertionResult VertexIs(const GLRecordedVertex& v, const GPoi
     return ::testing::AssertionFailure() << "vertex (" << v.pos[0] << ", " << v.pos[1] << ", "
                                          << v.pos[2] << ") expected (" << p.x << ", " << p.y
                                          << ", " << p.z << ")";
+}
+
+// One recorded-drawing case: an element, the flags it gets and the summary of what it sends.
+struct DrawCase
+{
+    const char* name;
+    std::function<std::unique_ptr<VKVFigura>()> make;
+    unsigned flags; // given to SetFlagEx
+    const char* expected;
+};
+
+inline void PrintTo(const DrawCase& c, std::ostream* os) { *os << c.name; }
+
+inline void ExpectDrawCase(const DrawCase& c)
+{
+    auto e = c.make();
+    e->SetFlagEx(c.flags);
+    Paint paint;
+    e->Draw(paint.draw);
+    EXPECT_EQ(paint.Summary(), c.expected) << c.name;
+}
+
+// The case's name with every character that is no letter or digit as '_'.
+inline std::string DrawCaseName(const ::testing::TestParamInfo<DrawCase>& info)
+{
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return n;
 }
