@@ -15,9 +15,11 @@ constexpr int Width = 1280;
 constexpr int Height = 800;
 
 // A line element as the map elements draw one: colour, width, then the segment.
-class LineShape : public GLShape {
+class LineShape : public GLShape
+{
 public:
-    LineShape(const GPoint3d& a, const GPoint3d& b, const BrushworkColorData& c) : m_a(a), m_b(b), m_color(c) {}
+    LineShape(const GPoint3d& a, const GPoint3d& b, const BrushworkColorData& c) : m_a(a), m_b(b), m_color(c)
+    {}
     GLShape* Clone() const override { return new LineShape(*this); }
     void Draw(Brushwork& draw) override
     {
@@ -60,8 +62,8 @@ void drawFrames(benchmark::State& state, GLShapeDrawing& table)
         table.Draw(draw);
         glFinish();
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                               benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["shapes"] = static_cast<double>(table.GetGroup()->GetCount());
 }
 
@@ -92,8 +94,8 @@ void BM_DrawPassNoGL(benchmark::State& state)
     for (auto _ : state)
         table->Draw(draw);
     BrushworkGL::Install(previous);
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                               benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 } // namespace

@@ -129,7 +129,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
 
-    const QStringList maps = qEnvironmentVariable("VELKORA_LOAD_MAPS").split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QStringList maps =
+        qEnvironmentVariable("VELKORA_LOAD_MAPS").split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (maps.isEmpty()) {
         std::fprintf(stderr, "load: set VELKORA_LOAD_MAPS=SCALE=FOLDER;... (scripts/bench.d/load.sh does)\n");
         return 2;
@@ -141,8 +142,7 @@ int main(int argc, char** argv)
         const std::string scale = entry.left(eq).toStdString();
         const std::wstring folder = entry.mid(eq + 1).toStdWString();
         for (bool parallel : {false, true}) {
-            const std::string name =
-                "BM_Load/scale:" + scale + (parallel ? "/parallel" : "/sequential");
+            const std::string name = "BM_Load/scale:" + scale + (parallel ? "/parallel" : "/sequential");
             benchmark::RegisterBenchmark(name.c_str(), BM_Load, folder, parallel)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()

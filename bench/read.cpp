@@ -18,7 +18,8 @@ std::wstring MapFolder()
     return env ? VelkoraDecodeText(env) : std::wstring();
 }
 
-struct Totals {
+struct Totals
+{
     long long bytes = 0, records = 0;
 };
 
@@ -76,6 +77,13 @@ void BM_ReadFolder(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ReadFolder)->ArgName("threads")->Arg(-1)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ReadFolder)
+    ->ArgName("threads")
+    ->Arg(-1)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 BENCHMARK_MAIN();

@@ -44,12 +44,14 @@ double peakMB()
 
 // ---- capture of what a repaint draws ---------------------------------------------------
 
-struct Vertex {
+struct Vertex
+{
     float x, y, z;
     unsigned char r, g, b, a;
 };
 
-struct Capture {
+struct Capture
+{
     std::vector<Vertex> points, lines, triangles;
     std::vector<Vertex> current;
     GLenum mode = 0;
@@ -83,7 +85,9 @@ void capEnd()
         c.lines.push_back(v[b]);
     };
     switch (c.mode) {
-    case GL_POINTS: c.points.insert(c.points.end(), v.begin(), v.end()); break;
+    case GL_POINTS:
+        c.points.insert(c.points.end(), v.begin(), v.end());
+        break;
     case GL_LINES:
         for (std::size_t i = 0; i + 1 < n; i += 2)
             seg(i, i + 1);
@@ -114,7 +118,8 @@ void capEnd()
             tri(i, i + 2, i + 3);
         }
         break;
-    default: break;
+    default:
+        break;
     }
     c.current.clear();
 }
@@ -122,14 +127,11 @@ void capEnd()
 void capVertex3d(GLdouble x, GLdouble y, GLdouble z)
 {
     Capture& c = g_capture;
-    c.current.push_back({static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), c.color[0], c.color[1],
-                         c.color[2], c.color[3]});
+    c.current.push_back({static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), c.color[0],
+                         c.color[1], c.color[2], c.color[3]});
 }
 
-void capVertex2d(GLdouble x, GLdouble y)
-{
-    capVertex3d(x, y, 0.0);
-}
+void capVertex2d(GLdouble x, GLdouble y) { capVertex3d(x, y, 0.0); }
 
 void capColor4d(GLdouble r, GLdouble g, GLdouble b, GLdouble a)
 {
@@ -139,10 +141,7 @@ void capColor4d(GLdouble r, GLdouble g, GLdouble b, GLdouble a)
     g_capture.color[3] = toByte(a);
 }
 
-void capColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
-{
-    capColor4d(r, g, b, a);
-}
+void capColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) { capColor4d(r, g, b, a); }
 
 void capColor4ub(GLubyte r, GLubyte g, GLubyte b, GLubyte a)
 {
@@ -185,7 +184,8 @@ VelkoraOffscreenMap* sharedMap()
     static VelkoraOffscreenMap* map = [] {
         auto* m = new VelkoraOffscreenMap;
         if (!m->Create(kSize) || !m->Load(mapFolder(), VelkoraFormat110)) {
-            std::fprintf(stderr, "render: cannot load %s\n", QString::fromStdWString(mapFolder()).toStdString().c_str());
+            std::fprintf(stderr, "render: cannot load %s\n",
+                         QString::fromStdWString(mapFolder()).toStdString().c_str());
             std::exit(1);
         }
         m->GL().SetHomePosition(2);

@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <vector>
 
-struct Brushwork::Record {
+struct Brushwork::Record
+{
     Record(BrushworkDC* d, const QRect& r) : dc(d), rect(r) {}
 
     BrushworkDC* dc;
@@ -29,15 +30,9 @@ void sendColor(const BrushworkGL& gl, const BrushworkColorData& c)
     gl.Color4d(c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0);
 }
 
-void sendVertex(const BrushworkGL& gl, const GPoint3d& p)
-{
-    gl.Vertex3d(p.x, p.y, p.z);
-}
+void sendVertex(const BrushworkGL& gl, const GPoint3d& p) { gl.Vertex3d(p.x, p.y, p.z); }
 
-GLenum glMode(Brushwork::Mode m)
-{
-    return m != Brushwork::ModeLine ? GL_FILL : GL_LINE;
-}
+GLenum glMode(Brushwork::Mode m) { return m != Brushwork::ModeLine ? GL_FILL : GL_LINE; }
 
 } // namespace
 
@@ -64,10 +59,17 @@ Brushwork::Mode Brushwork::GetBackPolygonMode() const { return m_rec->back; }
 void Brushwork::SetPolygonMode(Face face, Mode mode)
 {
     switch (face) {
-    case FaceFront: m_rec->front = mode; break;
-    case FaceBack: m_rec->back = mode; break;
-    case FaceBoth: m_rec->front = m_rec->back = mode; break;
-    default: break;
+    case FaceFront:
+        m_rec->front = mode;
+        break;
+    case FaceBack:
+        m_rec->back = mode;
+        break;
+    case FaceBoth:
+        m_rec->front = m_rec->back = mode;
+        break;
+    default:
+        break;
     }
 }
 
@@ -134,8 +136,8 @@ void Brushwork::DrawTriangle(const GPoint3d& a, const GPoint3d& b, const GPoint3
     gl.End();
 }
 
-void Brushwork::DrawTriangle(const GPoint3d& a, const GPoint3d& na, const GPoint3d& b,
-                             const GPoint3d& nb, const GPoint3d& c, const GPoint3d& nc)
+void Brushwork::DrawTriangle(const GPoint3d& a, const GPoint3d& na, const GPoint3d& b, const GPoint3d& nb,
+                             const GPoint3d& c, const GPoint3d& nc)
 {
     const BrushworkGL& gl = BrushworkGL::Current();
     applyFaceModes(gl, m_rec->front, m_rec->back);

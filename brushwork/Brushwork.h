@@ -13,7 +13,8 @@ class GPoint3d;
 class GArea3d;
 
 // Alpha, red, green, blue bytes; read as one little-endian 32-bit value alpha is bits 0-7.
-struct BrushworkColorData {
+struct BrushworkColorData
+{
     unsigned char alpha = 0;
     unsigned char red = 0;
     unsigned char green = 0;
@@ -23,10 +24,20 @@ struct BrushworkColorData {
 // The drawing context of one repaint: current colour, point size, line width, polygon fill
 // mode per face and font. Primitives go out at once as immediate-mode OpenGL through
 // BrushworkGL::Current(). The view rectangle is taken as left, top, left + width, top + height.
-class Brushwork {
+class Brushwork
+{
 public:
-    enum Face : int { FaceFront = 0, FaceBack = 1, FaceBoth = 2 };
-    enum Mode : int { ModeLine = 0, ModeFill = 1 };   // any non-zero mode fills
+    enum Face : int
+    {
+        FaceFront = 0,
+        FaceBack = 1,
+        FaceBoth = 2
+    };
+    enum Mode : int
+    {
+        ModeLine = 0,
+        ModeFill = 1
+    }; // any non-zero mode fills
 
     // dc may be null: strings are then not drawn.
     Brushwork(BrushworkDC* dc, const QRect& rect);
@@ -57,8 +68,8 @@ public:
     // Face modes applied.
     void DrawTriangle(const GPoint3d& a, const GPoint3d& b, const GPoint3d& c);
     // Each point with the normal after it; face modes applied.
-    void DrawTriangle(const GPoint3d& a, const GPoint3d& na, const GPoint3d& b,
-                      const GPoint3d& nb, const GPoint3d& c, const GPoint3d& nc);
+    void DrawTriangle(const GPoint3d& a, const GPoint3d& na, const GPoint3d& b, const GPoint3d& nb,
+                      const GPoint3d& c, const GPoint3d& nc);
     // Triangle strips; the polygon mode in OpenGL is left as it is.
     void DrawTriangle(const GPoint3d* points, int count);
     void DrawTriangle(const GPoint3d* points, const GPoint3d* normals, int count);
@@ -84,7 +95,8 @@ private:
 };
 
 // Window pixels <-> normalised device coordinates over a rectangle.
-class GLPointExchange {
+class GLPointExchange
+{
 public:
     // The current OpenGL viewport.
     GLPointExchange();
@@ -98,7 +110,8 @@ private:
 };
 
 // A filled, framed rectangle in normalised device coordinates.
-class GLRect {
+class GLRect
+{
 public:
     void SetFaceColor(const BrushworkColorData& c) { m_face = c; }
     void SetGridColor(const BrushworkColorData& c) { m_grid = c; }
@@ -112,7 +125,8 @@ private:
 };
 
 // A framed text label in normalised device coordinates.
-class GLRectString {
+class GLRectString
+{
 public:
     void SetLineWidth(float w) { m_lineWidth = w; }
     void SetFaceColor(const BrushworkColorData& c) { m_face = c; }
@@ -128,7 +142,8 @@ private:
 };
 
 // A decoded image drawn as a texture in normalised device coordinates.
-class GLImage {
+class GLImage
+{
 public:
     GLImage();
     GLImage(const GLImage&) = delete;

@@ -7,7 +7,8 @@
 
 // The text device a drawing context draws strings with: it holds the selected font and
 // measures text. Needs a QGuiApplication (any platform, "offscreen" included).
-class BrushworkDC {
+class BrushworkDC
+{
 public:
     // Selects the machine's default Japanese-capable font.
     BrushworkDC();

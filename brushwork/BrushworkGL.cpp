@@ -48,10 +48,7 @@ const BrushworkGL g_real = {
 
 const BrushworkGL* BrushworkGL::s_current = &g_real;
 
-const BrushworkGL& BrushworkGL::Real()
-{
-    return g_real;
-}
+const BrushworkGL& BrushworkGL::Real() { return g_real; }
 
 const BrushworkGL* BrushworkGL::Install(const BrushworkGL* table)
 {

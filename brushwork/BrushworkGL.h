@@ -4,7 +4,8 @@
 
 // The OpenGL entry points the drawing context uses. Every OpenGL call of the library goes
 // through the table in use: the real GL by default; tests install a recording table.
-struct BrushworkGL {
+struct BrushworkGL
+{
     void (*Begin)(GLenum mode);
     void (*End)();
     void (*Vertex2d)(GLdouble x, GLdouble y);
@@ -27,8 +28,8 @@ struct BrushworkGL {
     void (*EndList)();
     void (*CallList)(GLuint list);
     void (*RasterPos3d)(GLdouble x, GLdouble y, GLdouble z);
-    void (*Bitmap)(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLfloat xmove,
-                   GLfloat ymove, const GLubyte* bitmap);
+    void (*Bitmap)(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLfloat xmove, GLfloat ymove,
+                   const GLubyte* bitmap);
     void (*PixelStorei)(GLenum pname, GLint param);
     void (*PushClientAttrib)(GLbitfield mask);
     void (*PopClientAttrib)();
@@ -40,8 +41,8 @@ struct BrushworkGL {
     void (*DeleteTextures)(GLsizei n, const GLuint* textures);
     void (*BindTexture)(GLenum target, GLuint texture);
     void (*TexParameteri)(GLenum target, GLenum pname, GLint param);
-    void (*TexImage2D)(GLenum target, GLint level, GLint internalFormat, GLsizei width,
-                       GLsizei height, GLint border, GLenum format, GLenum type, const void* pixels);
+    void (*TexImage2D)(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
+                       GLint border, GLenum format, GLenum type, const void* pixels);
     void (*VertexPointer)(GLint size, GLenum type, GLsizei stride, const void* pointer);
     void (*TexCoordPointer)(GLint size, GLenum type, GLsizei stride, const void* pointer);
     void (*DrawArrays)(GLenum mode, GLint first, GLsizei count);

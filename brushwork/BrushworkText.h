@@ -9,7 +9,8 @@
 #include <vector>
 
 // Bitmap text helpers of the drawing context.
-struct BrushworkText {
+struct BrushworkText
+{
     static constexpr std::size_t MaxListChars = 255;
 
     // Pieces between line feeds, empty ones dropped.

@@ -10,7 +10,8 @@
 
 namespace {
 
-struct ClipBox {
+struct ClipBox
+{
     int cx, cy, hw, hh;
 };
 
@@ -65,8 +66,8 @@ GLPointExchange::GLPointExchange()
 
 GLPointExchange::GLPointExchange(const QRect& rect)
 {
-    const ClipBox b = clipBox(rect.left(), rect.top(), rect.left() + rect.width(),
-                              rect.top() + rect.height());
+    const ClipBox b =
+        clipBox(rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height());
     m_cx = b.cx;
     m_cy = b.cy;
     m_hw = b.hw;
@@ -118,17 +119,15 @@ void GLRectString::Draw(Brushwork& draw, const GPoint3d& pos, const std::wstring
 
 // GLImage -----------------------------------------------------------------------------------
 
-struct GLImage::Record {
-    QImage image;   // ARGB32
+struct GLImage::Record
+{
+    QImage image; // ARGB32
     unsigned char alpha = 255;
 };
 
 GLImage::GLImage() : m_rec(new Record) {}
 
-GLImage::~GLImage()
-{
-    delete m_rec;
-}
+GLImage::~GLImage() { delete m_rec; }
 
 bool GLImage::LoadFile(const wchar_t* path)
 {
@@ -150,10 +149,7 @@ int GLImage::GetWidth() const { return m_rec->image.isNull() ? 0 : m_rec->image.
 int GLImage::GetHeight() const { return m_rec->image.isNull() ? 0 : m_rec->image.height(); }
 void GLImage::SetAlpha(unsigned char alpha) { m_rec->alpha = alpha; }
 
-void GLImage::Draw(double x, double y)
-{
-    Draw(x, y, -1.0);
-}
+void GLImage::Draw(double x, double y) { Draw(x, y, -1.0); }
 
 void GLImage::Draw(double x, double y, double width)
 {

@@ -1,6 +1,5 @@
 #include "EaselPrivate.h"
 
-
 #include <algorithm>
 
 class EaselCommand_Data
@@ -24,7 +23,7 @@ bool Erase(std::vector<T*>& list, T* item)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 // ---- registries ----
 
@@ -186,7 +185,7 @@ void EaselCommand::Exit(bool abort)
         OnEnd();
     if (d->autoDelete) {
         EaselRegistry::DeleteQueue().push_back(this);
-        EaselRegistry::FlushDeleteQueue();  // destroys this command
+        EaselRegistry::FlushDeleteQueue(); // destroys this command
     }
     EaselRegistry::RefreshCursors();
 }

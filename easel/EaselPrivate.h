@@ -42,7 +42,7 @@ public:
     EaselCommand* activeCommand = nullptr;
     QPointer<EaselWidget> widget;
     QSize size{1, 1};
-    QImage content;  // result of the A passes
+    QImage content; // result of the A passes
     bool reuseImage = false;
 
     std::vector<EaselCommand*> GroupCommands() const;

@@ -19,7 +19,7 @@ unsigned int MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
     return f;
 }
 
-}  // namespace
+} // namespace
 
 EaselEvent::~EaselEvent() = default;
 int EaselEvent::onMessage(Easel*, QEvent*, qintptr*) { return 0; }
@@ -78,8 +78,7 @@ void EaselWidget::mousePressEvent(QMouseEvent* event)
 void EaselWidget::mouseMoveEvent(QMouseEvent* event)
 {
     if (EaselCommand* c = view_->d->activeCommand)
-        c->onMouseMove(view_, MouseFlags(event->buttons(), event->modifiers()),
-                       event->position().toPoint());
+        c->onMouseMove(view_, MouseFlags(event->buttons(), event->modifiers()), event->position().toPoint());
 }
 
 void EaselWidget::mouseReleaseEvent(QMouseEvent* event)
@@ -142,10 +141,7 @@ void Easel_Data::UpdateCursor()
 
 // ---- Easel ----
 
-Easel::Easel() : d(new Easel_Data(this))
-{
-    EaselRegistry::Register(this);
-}
+Easel::Easel() : d(new Easel_Data(this)) { EaselRegistry::Register(this); }
 
 Easel::~Easel()
 {
@@ -225,10 +221,7 @@ QImage Easel::Render()
 QWidget* Easel::PaneWnd() const { return d->widget; }
 QWidget* Easel::BaseWnd() const { return d->widget ? d->widget->parentWidget() : nullptr; }
 
-QRect Easel::FormRect() const
-{
-    return d->widget ? d->widget->rect() : QRect(QPoint(0, 0), d->size);
-}
+QRect Easel::FormRect() const { return d->widget ? d->widget->rect() : QRect(QPoint(0, 0), d->size); }
 
 void Easel::AddEvent(EaselEvent* event)
 {

@@ -2,10 +2,7 @@
 
 GLListItem::~GLListItem() = default;
 
-GLList::~GLList()
-{
-    RemoveAll();
-}
+GLList::~GLList() { RemoveAll(); }
 
 GLListItem* GLList::Next(const GLListItem* item) const
 {

@@ -4,7 +4,8 @@
 
 class GLList;
 
-class GLListItem {
+class GLListItem
+{
 public:
     GLListItem() = default;
     GLListItem(const GLListItem&) = delete;
@@ -22,7 +23,8 @@ private:
     GLList* m_owner = nullptr;
 };
 
-class GLList : public GLListItem {
+class GLList : public GLListItem
+{
 public:
     GLList() = default;
     ~GLList() override;

@@ -6,10 +6,7 @@
 
 GLTableItem::~GLTableItem() = default;
 
-GLTable::~GLTable()
-{
-    Clear();
-}
+GLTable::~GLTable() { Clear(); }
 
 GLTableItem* GLTable::get(int index)
 {
@@ -65,13 +62,9 @@ void storeNew(GLTable& table, short index, std::unique_ptr<Info> info)
 
 GLLayerInfo::GLLayerInfo(const std::wstring& name, bool show, const GLShapeAttr* attr)
     : m_name(name), m_show(show), m_attr(attr ? *attr : GLShapeAttr())
-{
-}
+{}
 
-GLLayerInfo* GLLayerTable::Get(short index)
-{
-    return dynamic_cast<GLLayerInfo*>(get(index));
-}
+GLLayerInfo* GLLayerTable::Get(short index) { return dynamic_cast<GLLayerInfo*>(get(index)); }
 
 const GLLayerInfo* GLLayerTable::Get(short index) const
 {
@@ -83,10 +76,7 @@ short GLLayerTable::Add(const std::wstring& name, bool show, const GLShapeAttr* 
     return static_cast<short>(add(new GLLayerInfo(name, show, attr)));
 }
 
-short GLLayerTable::Add(const GLLayerInfo& info)
-{
-    return static_cast<short>(add(new GLLayerInfo(info)));
-}
+short GLLayerTable::Add(const GLLayerInfo& info) { return static_cast<short>(add(new GLLayerInfo(info))); }
 
 void GLLayerTable::Set(short index, const std::wstring& name, bool show, const GLShapeAttr* attr)
 {
@@ -106,10 +96,7 @@ void GLLayerTable::Set(short index, const GLLayerInfo& info)
     Set(index, info.GetName(), info.GetShowFlag(), &info.Attribute());
 }
 
-void GLLayerTable::SetDefault()
-{
-    set(0, new GLLayerInfo(L"基本レイヤ", true, nullptr));
-}
+void GLLayerTable::SetDefault() { set(0, new GLLayerInfo(L"基本レイヤ", true, nullptr)); }
 
 void GLLayerTable::SetShowFlag()
 {
@@ -134,13 +121,9 @@ bool GLLayerTable::GetShowFlag(short index) const
 
 GLColorInfo::GLColorInfo(const std::wstring& name, unsigned long color, unsigned char alpha)
     : m_name(name), m_color(color), m_alpha(alpha)
-{
-}
+{}
 
-GLColorInfo* GLColorTable::Get(short index)
-{
-    return dynamic_cast<GLColorInfo*>(get(index));
-}
+GLColorInfo* GLColorTable::Get(short index) { return dynamic_cast<GLColorInfo*>(get(index)); }
 
 const GLColorInfo* GLColorTable::Get(short index) const
 {
@@ -152,10 +135,7 @@ short GLColorTable::Add(const std::wstring& name, unsigned long color, unsigned 
     return static_cast<short>(add(new GLColorInfo(name, color, alpha)));
 }
 
-short GLColorTable::Add(const GLColorInfo& info)
-{
-    return static_cast<short>(add(new GLColorInfo(info)));
-}
+short GLColorTable::Add(const GLColorInfo& info) { return static_cast<short>(add(new GLColorInfo(info))); }
 
 void GLColorTable::Set(short index, const std::wstring& name, unsigned long color, unsigned char alpha)
 {
@@ -184,10 +164,7 @@ void GLColorTable::SetDefault()
 
 // Line styles -------------------------------------------------------------------------------
 
-GLLineStyleInfo::GLLineStyleInfo()
-{
-    std::fill(std::begin(m_pitches), std::end(m_pitches), 0.0);
-}
+GLLineStyleInfo::GLLineStyleInfo() { std::fill(std::begin(m_pitches), std::end(m_pitches), 0.0); }
 
 GLLineStyleInfo::GLLineStyleInfo(const std::wstring& name, short count, const double* pitches)
     : GLLineStyleInfo()
@@ -211,10 +188,7 @@ void GLLineStyleInfo::SetPitch(short count, const double* pitches)
             m_pitches[i] = pitches[i];
 }
 
-GLLineStyleInfo* GLLineStyleTable::Get(short index)
-{
-    return dynamic_cast<GLLineStyleInfo*>(get(index));
-}
+GLLineStyleInfo* GLLineStyleTable::Get(short index) { return dynamic_cast<GLLineStyleInfo*>(get(index)); }
 
 const GLLineStyleInfo* GLLineStyleTable::Get(short index) const
 {
@@ -263,24 +237,19 @@ void GLProperty::SetDefault()
     m_attr.layer = 0;
 }
 
-void GLProperty::ClearAll()
-{
-    m_layers.Clear();
-}
+void GLProperty::ClearAll() { m_layers.Clear(); }
 
 // Built-in lists ----------------------------------------------------------------------------
 
 const std::vector<GLColorInfo>& GLDefaultColors()
 {
     static const std::vector<GLColorInfo> colors = {
-        {L"black", 0x000000, 255},      {L"red", 0x0000FF, 255},
-        {L"green", 0x00FF00, 255},      {L"blue", 0xFF0000, 255},
-        {L"yellow", 0x00FFFF, 255},     {L"magenta", 0xFF00FF, 255},
-        {L"cyan", 0xFFFF00, 255},       {L"white", 0xFFFFFF, 255},
-        {L"deeppink", 0x8000C0, 255},   {L"brown", 0x4080C0, 255},
-        {L"orange", 0x0080FF, 255},     {L"lightgreen", 0x80C080, 255},
-        {L"lightblue", 0xFF8000, 255},  {L"lavender", 0xFF4080, 255},
-        {L"lightgray", 0xC0C0C0, 255},  {L"darkgray", 0x808080, 255},
+        {L"black", 0x000000, 255},     {L"red", 0x0000FF, 255},      {L"green", 0x00FF00, 255},
+        {L"blue", 0xFF0000, 255},      {L"yellow", 0x00FFFF, 255},   {L"magenta", 0xFF00FF, 255},
+        {L"cyan", 0xFFFF00, 255},      {L"white", 0xFFFFFF, 255},    {L"deeppink", 0x8000C0, 255},
+        {L"brown", 0x4080C0, 255},     {L"orange", 0x0080FF, 255},   {L"lightgreen", 0x80C080, 255},
+        {L"lightblue", 0xFF8000, 255}, {L"lavender", 0xFF4080, 255}, {L"lightgray", 0xC0C0C0, 255},
+        {L"darkgray", 0x808080, 255},
     };
     return colors;
 }
@@ -288,7 +257,8 @@ const std::vector<GLColorInfo>& GLDefaultColors()
 const std::vector<GLLineStyleInfo>& GLDefaultLineStyles()
 {
     static const std::vector<GLLineStyleInfo> styles = [] {
-        struct Row {
+        struct Row
+        {
             const wchar_t* name;
             std::vector<double> pitches;
         };
@@ -307,8 +277,7 @@ const std::vector<GLLineStyleInfo>& GLDefaultLineStyles()
             {L"dashed double-dotted", {6.0, 1.5, 0.25, 1.5, 0.25, 1.5}},
             {L"double-dashed double-dotted", {6.0, 1.5, 6.0, 1.5, 0.25, 1.5, 0.25, 1.5}},
             {L"dashed triplicate-dotted", {6.0, 1.5, 0.25, 1.5, 0.25, 1.5, 0.25, 1.5}},
-            {L"double-dashed triplicate-dotted",
-             {6.0, 1.5, 6.0, 1.5, 0.25, 1.5, 0.25, 1.5, 0.25, 1.5}},
+            {L"double-dashed triplicate-dotted", {6.0, 1.5, 6.0, 1.5, 0.25, 1.5, 0.25, 1.5, 0.25, 1.5}},
             {L"", {}},
         };
         std::vector<GLLineStyleInfo> out;

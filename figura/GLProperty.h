@@ -6,7 +6,8 @@
 // Layer, colour and line-style tables of a property set.
 
 // Layer number and two further indices; -1 means none.
-struct GLShapeAttr {
+struct GLShapeAttr
+{
     short layer = -1;
     short color = -1;
     short lineStyle = -1;
@@ -17,17 +18,20 @@ struct GLShapeAttr {
 };
 
 // The property set's own attribute triple.
-struct GLShapeAttrPlus : GLShapeAttr {
+struct GLShapeAttrPlus : GLShapeAttr
+{
     using GLShapeAttr::GLShapeAttr;
 };
 
-class GLTableItem {
+class GLTableItem
+{
 public:
     virtual ~GLTableItem();
 };
 
 // Owning, growable array of items; slots may be null.
-class GLTable {
+class GLTable
+{
 public:
     GLTable() = default;
     GLTable(const GLTable&) = delete;
@@ -50,7 +54,8 @@ protected:
 
 class GLLayerTable;
 
-class GLLayerInfo : public GLTableItem {
+class GLLayerInfo : public GLTableItem
+{
 public:
     GLLayerInfo() = default;
     GLLayerInfo(const std::wstring& name, bool show, const GLShapeAttr* attr);
@@ -70,7 +75,11 @@ public:
 protected:
     friend class GLLayerTable;
     void IncRefCnt() { ++m_refCount; }
-    void DecRefCnt() { if (m_refCount > 0) --m_refCount; }
+    void DecRefCnt()
+    {
+        if (m_refCount > 0)
+            --m_refCount;
+    }
 
 private:
     std::wstring m_name;
@@ -80,7 +89,8 @@ private:
     unsigned short m_flag = 0;
 };
 
-class GLLayerTable : public GLTable {
+class GLLayerTable : public GLTable
+{
 public:
     short Count() const { return static_cast<short>(count()); }
     GLLayerInfo* Get(short index);
@@ -102,7 +112,8 @@ private:
     bool m_showBuilt = false;
 };
 
-class GLColorInfo : public GLTableItem {
+class GLColorInfo : public GLTableItem
+{
 public:
     GLColorInfo() = default;
     GLColorInfo(const std::wstring& name, unsigned long color, unsigned char alpha);
@@ -123,7 +134,8 @@ private:
     unsigned char m_alpha = 255;
 };
 
-class GLColorTable : public GLTable {
+class GLColorTable : public GLTable
+{
 public:
     short Count() const { return static_cast<short>(count()); }
     GLColorInfo* Get(short index);
@@ -136,7 +148,8 @@ public:
     void SetDefault();
 };
 
-class GLLineStyleInfo : public GLTableItem {
+class GLLineStyleInfo : public GLTableItem
+{
 public:
     static constexpr int MaxSegments = 10;
 
@@ -160,7 +173,8 @@ private:
     double m_pitches[MaxSegments];
 };
 
-class GLLineStyleTable : public GLTable {
+class GLLineStyleTable : public GLTable
+{
 public:
     short Count() const { return static_cast<short>(count()); }
     GLLineStyleInfo* Get(short index);
@@ -173,7 +187,8 @@ public:
     void SetDefault();
 };
 
-class GLProperty {
+class GLProperty
+{
 public:
     GLProperty() = default;
     GLProperty(const GLProperty&) = delete;

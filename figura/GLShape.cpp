@@ -3,10 +3,7 @@
 
 namespace {
 
-const GLShape* asShape(const GLListItem* item)
-{
-    return static_cast<const GLShape*>(item);
-}
+const GLShape* asShape(const GLListItem* item) { return static_cast<const GLShape*>(item); }
 
 } // namespace
 
@@ -15,22 +12,13 @@ const GLShape* asShape(const GLListItem* item)
 GLShape::GLShape() = default;
 
 GLShape::GLShape(const GLShape& src)
-    : GLListItem(),
-      m_select(src.m_select),
-      m_attr(src.m_attr),
-      m_flag(src.m_flag),
-      m_name(src.m_name),
-      m_note(src.m_note),
-      m_atrcode(src.m_atrcode)
-{
-}
+    : GLListItem(), m_select(src.m_select), m_attr(src.m_attr), m_flag(src.m_flag), m_name(src.m_name),
+      m_note(src.m_note), m_atrcode(src.m_atrcode)
+{}
 
 GLShape::~GLShape() = default;
 
-GLShape* GLShape::Clone() const
-{
-    return new GLShape(*this);
-}
+GLShape* GLShape::Clone() const { return new GLShape(*this); }
 
 bool GLShape::CopyTo(GLShape& target) const
 {
@@ -89,27 +77,18 @@ GLShape* GLShape::GetNextShape()
     return const_cast<GLShape*>(static_cast<const GLShape*>(this)->GetNextShape());
 }
 
-const GLShape* GLShape::GetNextShape() const
-{
-    return OwnerList() ? asShape(NextItem()) : nullptr;
-}
+const GLShape* GLShape::GetNextShape() const { return OwnerList() ? asShape(NextItem()) : nullptr; }
 
 GLShape* GLShape::GetPrevShape()
 {
     return const_cast<GLShape*>(static_cast<const GLShape*>(this)->GetPrevShape());
 }
 
-const GLShape* GLShape::GetPrevShape() const
-{
-    return OwnerList() ? asShape(PrevItem()) : nullptr;
-}
+const GLShape* GLShape::GetPrevShape() const { return OwnerList() ? asShape(PrevItem()) : nullptr; }
 
 // GLShapeBlock ------------------------------------------------------------------------------
 
-GLShapeBlock::GLShapeBlock() : m_list(new GLList)
-{
-    m_flag = GLShapeFlagBlock;
-}
+GLShapeBlock::GLShapeBlock() : m_list(new GLList) { m_flag = GLShapeFlagBlock; }
 
 GLShapeBlock::GLShapeBlock(const GLShapeBlock& src) : GLShape(src), m_list(new GLList)
 {
@@ -128,10 +107,7 @@ GLShapeBlock::~GLShapeBlock()
     delete m_list;
 }
 
-GLShape* GLShapeBlock::Clone() const
-{
-    return new GLShapeBlock(*this);
-}
+GLShape* GLShapeBlock::Clone() const { return new GLShapeBlock(*this); }
 
 bool GLShapeBlock::CopyTo(GLShape& target) const
 {
@@ -206,10 +182,7 @@ bool GLShapeBlock::AddShape(GLShape* shape, GLShape* after, unsigned no)
     return true;
 }
 
-bool GLShapeBlock::AddShape(GLShape* shape, bool atTail)
-{
-    return AddShape(shape, atTail, 0u);
-}
+bool GLShapeBlock::AddShape(GLShape* shape, bool atTail) { return AddShape(shape, atTail, 0u); }
 
 bool GLShapeBlock::RemoveShape(GLShape* shape)
 {
@@ -261,10 +234,7 @@ void GLShapeBlock::Draw(Brushwork& draw)
 
 // GLShapeGroup ------------------------------------------------------------------------------
 
-GLShapeGroup::GLShapeGroup()
-{
-    m_flag = GLShapeFlagBlock | GLShapeFlagGroup;
-}
+GLShapeGroup::GLShapeGroup() { m_flag = GLShapeFlagBlock | GLShapeFlagGroup; }
 
 GLShapeGroup::GLShapeGroup(const GLShapeGroup& src) : GLShapeBlock(src)
 {
@@ -283,10 +253,7 @@ GLShape* GLShapeGroup::Clone() const
     return g;
 }
 
-bool GLShapeGroup::CopyTo(GLShape& target) const
-{
-    return GLShapeBlock::CopyTo(target);
-}
+bool GLShapeGroup::CopyTo(GLShape& target) const { return GLShapeBlock::CopyTo(target); }
 
 unsigned short GLShapeGroup::GetID() const { return 2; }
 
@@ -326,12 +293,6 @@ bool GLShapeGroup::MoveShape(GLShape* shape, GLShape* after)
     return true;
 }
 
-bool GLShapeGroup::MoveTop(GLShape* shape)
-{
-    return MoveShape(shape, nullptr);
-}
+bool GLShapeGroup::MoveTop(GLShape* shape) { return MoveShape(shape, nullptr); }
 
-bool GLShapeGroup::MoveTail(GLShape* shape)
-{
-    return MoveShape(shape, TailShape());
-}
+bool GLShapeGroup::MoveTail(GLShape* shape) { return MoveShape(shape, TailShape()); }

@@ -20,7 +20,8 @@ constexpr unsigned GLShapeFlagTreeBits = 0xFFF;
 constexpr unsigned GLShapeFlagNoDraw = 0x80000;
 constexpr unsigned GLShapeFlagExcluded = 0x80000000u;
 
-class GLShape : public GLListItem {
+class GLShape : public GLListItem
+{
 public:
     ~GLShape() override;
 
@@ -85,7 +86,8 @@ private:
     std::wstring m_atrcode;
 };
 
-class GLShapeBlock : public GLShape {
+class GLShapeBlock : public GLShape
+{
 public:
     GLShapeBlock();
     // Copies the shape part and appends a clone of every child of src.
@@ -129,7 +131,8 @@ private:
     GLShapeGroup* m_group = nullptr;
 };
 
-class GLShapeGroup : public GLShapeBlock {
+class GLShapeGroup : public GLShapeBlock
+{
 public:
     GLShapeGroup();
     // The copy holds clones of src's children and belongs to no table.

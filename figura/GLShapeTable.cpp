@@ -5,7 +5,8 @@
 
 // GLShapeHandle -----------------------------------------------------------------------------
 
-struct GLShapeHandle::Node {
+struct GLShapeHandle::Node
+{
     explicit Node(int s) : shift(s)
     {
         if (shift == 0)
@@ -15,10 +16,11 @@ struct GLShapeHandle::Node {
     }
 
     int shift;
-    int used = 0;                // non-empty slots
-    std::size_t values = 0;      // values stored below
-    unsigned char occupied[32] = {};   // leaf: which slots hold a value
-    union {
+    int used = 0;                    // non-empty slots
+    std::size_t values = 0;          // values stored below
+    unsigned char occupied[32] = {}; // leaf: which slots hold a value
+    union
+    {
         Node* child[256];
         std::uint64_t value[256];
     };
@@ -44,10 +46,7 @@ struct GLShapeHandle::Node {
 
 namespace {
 
-unsigned slotOf(unsigned no, int shift)
-{
-    return (no >> shift) & 0xFFu;
-}
+unsigned slotOf(unsigned no, int shift) { return (no >> shift) & 0xFFu; }
 
 } // namespace
 
@@ -175,7 +174,8 @@ std::size_t GLShapeHandle::NodeCount() const { return m_nodes; }
 
 // GLShapeTable ------------------------------------------------------------------------------
 
-struct GLShapeTable::Body {
+struct GLShapeTable::Body
+{
     explicit Body(GLShapeTable* owner, GLShapeHandle* shared)
         : table(owner), handles(shared ? shared : &store)
     {
@@ -192,10 +192,7 @@ struct GLShapeTable::Body {
 
 GLShapeTable::GLShapeTable(GLShapeHandle* handleTable) : m_body(new Body(this, handleTable)) {}
 
-GLShapeTable::GLShapeTable(const GLShapeTable& src) : m_body(new Body(this, nullptr))
-{
-    src.CopyTo(*this);
-}
+GLShapeTable::GLShapeTable(const GLShapeTable& src) : m_body(new Body(this, nullptr)) { src.CopyTo(*this); }
 
 GLShapeTable::~GLShapeTable()
 {
@@ -215,10 +212,7 @@ void GLShapeTable::CopyTo(GLShapeTable& dst) const
                 delete clone;
 }
 
-bool GLShapeTable::AddShape(GLShape* shape)
-{
-    return m_body->root.AddShape(shape, true);
-}
+bool GLShapeTable::AddShape(GLShape* shape) { return m_body->root.AddShape(shape, true); }
 
 bool GLShapeTable::AddShape(GLShape* shape, GLShape* after, unsigned no)
 {
@@ -242,15 +236,9 @@ unsigned GLShapeTable::GetShapeNoRef(unsigned no) const
     return static_cast<unsigned>(m_body->noRefs.Get(no));
 }
 
-void GLShapeTable::ResetNoHandleTable()
-{
-    m_body->noRefs.Clear();
-}
+void GLShapeTable::ResetNoHandleTable() { m_body->noRefs.Clear(); }
 
-bool GLShapeTable::RemoveShape(GLShape* shape)
-{
-    return m_body->root.RemoveShape(shape);
-}
+bool GLShapeTable::RemoveShape(GLShape* shape) { return m_body->root.RemoveShape(shape); }
 
 void GLShapeTable::RemoveAll()
 {
@@ -350,10 +338,7 @@ GLShapeCreator GLShapeFactoryAdder::Find(unsigned short id)
     return g_registry && id < g_registry->size() ? (*g_registry)[id] : nullptr;
 }
 
-std::size_t GLShapeFactoryAdder::RegistrySize()
-{
-    return g_registry ? g_registry->size() : 0;
-}
+std::size_t GLShapeFactoryAdder::RegistrySize() { return g_registry ? g_registry->size() : 0; }
 
 namespace {
 

@@ -9,7 +9,8 @@
 // Map from unsigned 32-bit numbers (0 is never stored) to 64-bit values: a four-level radix
 // tree keyed by the number's bytes, most significant first, with the highest issued number and
 // a stack of released numbers.
-class GLShapeHandle {
+class GLShapeHandle
+{
 public:
     GLShapeHandle();
     GLShapeHandle(const GLShapeHandle&) = delete;
@@ -29,9 +30,9 @@ public:
     void Clear();
 
     unsigned Max() const;
-    std::size_t Count() const;                    // values stored
+    std::size_t Count() const; // values stored
     const std::vector<unsigned>& Released() const;
-    std::size_t NodeCount() const;                // live nodes below the root
+    std::size_t NodeCount() const; // live nodes below the root
 
 private:
     struct Node;
@@ -42,7 +43,8 @@ private:
 };
 
 // A shape tree under one root group, numbering every shape in it.
-class GLShapeTable {
+class GLShapeTable
+{
 public:
     // Numbers go to handleTable when given, else to the table's own store.
     explicit GLShapeTable(GLShapeHandle* handleTable = nullptr);
@@ -91,7 +93,8 @@ private:
 };
 
 // The table type a document owns: numbering in its own store.
-class GLShapeDrawing : public GLShapeTable {
+class GLShapeDrawing : public GLShapeTable
+{
 public:
     GLShapeDrawing();
     ~GLShapeDrawing() override;
@@ -100,7 +103,8 @@ public:
 using GLShapeCreator = GLShape* (*)();
 
 // Process-wide registry of creators by class identifier, alive while any adder exists.
-class GLShapeFactoryAdder {
+class GLShapeFactoryAdder
+{
 public:
     GLShapeFactoryAdder(unsigned short id, GLShapeCreator creator);
     GLShapeFactoryAdder(const GLShapeFactoryAdder&) = delete;

@@ -19,7 +19,7 @@ QRect DluRect(const QFontMetrics& fm, int x, int y, int w, int h)
     return QRect(x * bx / 4, y * by / 8, w * bx / 4, h * by / 8);
 }
 
-}  // namespace
+} // namespace
 
 CDlgWait::CDlgWait(QWidget* parent) : DlgResize(parent)
 {
@@ -80,10 +80,11 @@ void CDlgWait::OnInitDialog()
 void CDlgWait::WorkerMain()
 {
     if (!m_event)
-        return;  // nothing to end: the dialog stays until the user cancels
+        return; // nothing to end: the dialog stays until the user cancels
     const bool ok = m_event->Loop();
     const int cmd = ok ? CMD_END_OK : CMD_END_FAILED;
-    QMetaObject::invokeMethod(this, [this, cmd] { OnCommand(cmd); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, cmd] { OnCommand(cmd); }, Qt::QueuedConnection);
 }
 
 void CDlgWait::WaitWorker()
@@ -116,7 +117,8 @@ void CDlgWait::OnCancel()
 {
     if (m_ended)
         return;
-    QMetaObject::invokeMethod(this, [this] { OnCommand(CMD_END_FAILED); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { OnCommand(CMD_END_FAILED); }, Qt::QueuedConnection);
     m_msg->setText(QString::fromStdWString(L"キャンセル中..."));
     m_cancelButton->SetColorType(0);
     m_cancelButton->repaint();
@@ -133,28 +135,31 @@ void CDlgWait::reject()
 void CDlgWait::PostTitle(const std::wstring& title)
 {
     const QString t = QString::fromStdWString(title);
-    QMetaObject::invokeMethod(this, [this, t] { setWindowTitle(t); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, t] { setWindowTitle(t); }, Qt::QueuedConnection);
 }
 
 void CDlgWait::PostMsg(const std::wstring& msg)
 {
     const QString t = QString::fromStdWString(msg);
-    QMetaObject::invokeMethod(this, [this, t] { m_msg->setText(t); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, t] { m_msg->setText(t); }, Qt::QueuedConnection);
 }
 
 void CDlgWait::PostRange(int low, int high)
 {
-    QMetaObject::invokeMethod(this, [this, low, high] { m_progress->setRange(low, high); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, low, high] { m_progress->setRange(low, high); }, Qt::QueuedConnection);
 }
 
 void CDlgWait::PostPos(int pos)
 {
-    QMetaObject::invokeMethod(this, [this, pos] { m_progress->setValue(pos); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, pos] { m_progress->setValue(pos); }, Qt::QueuedConnection);
 }
 
 void CDlgWait::PostEnableCancel(bool enable)
 {
-    QMetaObject::invokeMethod(this, [this, enable] { m_cancelButton->setEnabled(enable); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, enable] { m_cancelButton->setEnabled(enable); }, Qt::QueuedConnection);
 }

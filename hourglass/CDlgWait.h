@@ -17,9 +17,23 @@ class CDlgWait : public DlgResize
 {
     Q_OBJECT
 public:
-    enum : int { IDD = 12000, IDC_MSG = 12001, IDC_PROGRESS = 12000, IDC_CANCEL = 2 };
-    enum : int { CMD_END_OK = 0x80C8, CMD_END_FAILED = 0x80C9 };
-    enum : int { RESULT_OK = 1, RESULT_CANCEL = 2 };
+    enum : int
+    {
+        IDD = 12000,
+        IDC_MSG = 12001,
+        IDC_PROGRESS = 12000,
+        IDC_CANCEL = 2
+    };
+    enum : int
+    {
+        CMD_END_OK = 0x80C8,
+        CMD_END_FAILED = 0x80C9
+    };
+    enum : int
+    {
+        RESULT_OK = 1,
+        RESULT_CANCEL = 2
+    };
 
     explicit CDlgWait(QWidget* parent = nullptr);
     ~CDlgWait() override;

@@ -30,8 +30,7 @@ bool GluProject::ToWindowXY(const GPoint3d& p, GPoint& out) const
     out.x = (q[0] / q[3] + 1.0) * w * 0.5 + viewport_[0];
     out.y = h - ((q[1] / q[3] + 1.0) * h * 0.5 + viewport_[1]);
     const double depth = (q[2] / q[3] + 1.0) * 0.5;
-    return Ortho::CmpVal(out.x, 0.0) >= 0 && Ortho::CmpVal(out.y, 0.0) >= 0 &&
-           Ortho::CmpVal(depth, 1.0) < 0;
+    return Ortho::CmpVal(out.x, 0.0) >= 0 && Ortho::CmpVal(out.y, 0.0) >= 0 && Ortho::CmpVal(depth, 1.0) < 0;
 }
 
 bool GluProject::ToObjectXYZ(const GPoint3d& w, GPoint3d& out) const

@@ -17,8 +17,8 @@ public:
     bool ToObjectXYZ(const GPoint3d& w, GPoint3d& out) const;
 
 private:
-    double project_[16];    // row-major, acts on column vectors
-    double unproject_[16];  // row-major, acts on column vectors
+    double project_[16];   // row-major, acts on column vectors
+    double unproject_[16]; // row-major, acts on column vectors
     bool invertible_;
     int viewport_[4];
 };

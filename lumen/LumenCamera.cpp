@@ -13,10 +13,7 @@ const double kPi = 3.14159265358979323846;
 // 67.5 degrees: the side views look 22.5 degrees below the horizontal.
 const double kSideTilt = 1.1780972450961724;
 
-double Distance(const GPoint3d& a, const GPoint3d& b)
-{
-    return (a - b).Length();
-}
+double Distance(const GPoint3d& a, const GPoint3d& b) { return (a - b).Length(); }
 
 // Column-major 4x4 product r = a * b (OpenGL order).
 void MulGL(const double a[16], const double b[16], double r[16])
@@ -38,7 +35,7 @@ void IdentityGL(double m[16])
     m[0] = m[5] = m[10] = m[15] = 1.0;
 }
 
-}  // namespace
+} // namespace
 
 LumenCamera::LumenCamera()
 {
@@ -108,10 +105,7 @@ void LumenCamera::ZoomStepZ(double x, double y, double z)
     MoveEx(ndcX * nearWidth * 0.5 * f, ndcY * nearHeight * 0.5 * f, z);
 }
 
-void LumenCamera::Recompute2d()
-{
-    Recompute2d(world.Center(), window.Center());
-}
+void LumenCamera::Recompute2d() { Recompute2d(world.Center(), window.Center()); }
 
 void LumenCamera::Recompute2d(const GPoint& p, const GPoint& q)
 {
@@ -182,9 +176,15 @@ void LumenCamera::ComputeMatrices(double modelview[16], double projection[16]) c
     const GVector3d up = side.CrossProduct(fw);
     double look[16];
     IdentityGL(look);
-    look[0] = side.x; look[4] = side.y; look[8] = side.z;
-    look[1] = up.x;   look[5] = up.y;   look[9] = up.z;
-    look[2] = -fw.x;  look[6] = -fw.y;  look[10] = -fw.z;
+    look[0] = side.x;
+    look[4] = side.y;
+    look[8] = side.z;
+    look[1] = up.x;
+    look[5] = up.y;
+    look[9] = up.z;
+    look[2] = -fw.x;
+    look[6] = -fw.y;
+    look[10] = -fw.z;
     double move[16];
     IdentityGL(move);
     move[12] = -e.x;

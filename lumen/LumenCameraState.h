@@ -5,13 +5,13 @@
 
 struct LumenCamera
 {
-    GMatrix3d eye;    // camera-local points to world points
-    GMatrix3d model;  // loaded as the modelview matrix
+    GMatrix3d eye;   // camera-local points to world points
+    GMatrix3d model; // loaded as the modelview matrix
     GPoint3d localEye{0.0, 0.0, 0.0};
     GPoint3d localTarget{0.0, 0.0, -1.0};
     GPoint3d localUp{0.0, 1.0, 0.0};
     GPoint3d localRight{1.0, 0.0, 0.0};
-    GPoint3d eyePosition;  // world eye as of the last repaint
+    GPoint3d eyePosition; // world eye as of the last repaint
 
     double fovy = 45.0;
     double aspect = 1.0;

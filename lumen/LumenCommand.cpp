@@ -25,7 +25,7 @@ bool Erase(std::vector<T*>& list, T* item)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 // ---- registries ----
 
@@ -187,7 +187,7 @@ void LumenCommand::Exit(bool abort)
         GLEnd();
     if (d->autoDelete) {
         LumenRegistry::DeleteQueue().push_back(this);
-        LumenRegistry::FlushDeleteQueue();  // destroys this command
+        LumenRegistry::FlushDeleteQueue(); // destroys this command
     }
     LumenRegistry::RefreshCursors();
 }

@@ -36,9 +36,9 @@ public:
     // Shows the command cursor (3001) and returns 1.
     virtual int onSetCursor(Lumen* view);
 
-    using LumenMouseEvent::onMouseMove;
     using LumenMouseEvent::onLButtonDown;
     using LumenMouseEvent::onLButtonUp;
+    using LumenMouseEvent::onMouseMove;
     using LumenMouseEvent::onRButtonDown;
     using LumenMouseEvent::onRButtonUp;
 

@@ -81,8 +81,10 @@ QCursor Draw(int id)
         QPainterPath path = Crosshair(0.0);
         // arrow heads at the four ends
         const QPointF tips[4] = {{15.5, 0.5}, {15.5, 31.5}, {0.5, 15.5}, {31.5, 15.5}};
-        const QPointF side[4][2] = {{{11.5, 4.5}, {19.5, 4.5}}, {{11.5, 27.5}, {19.5, 27.5}},
-                                    {{4.5, 11.5}, {4.5, 19.5}}, {{27.5, 11.5}, {27.5, 19.5}}};
+        const QPointF side[4][2] = {{{11.5, 4.5}, {19.5, 4.5}},
+                                    {{11.5, 27.5}, {19.5, 27.5}},
+                                    {{4.5, 11.5}, {4.5, 19.5}},
+                                    {{27.5, 11.5}, {27.5, 19.5}}};
         for (int i = 0; i < 4; ++i) {
             path.moveTo(side[i][0]);
             path.lineTo(tips[i]);
@@ -131,7 +133,7 @@ QCursor Draw(int id)
     return QCursor(pm, hx, hy);
 }
 
-}  // namespace
+} // namespace
 
 QCursor Lumen::LoadCursor(int id)
 {

@@ -81,7 +81,7 @@ public:
 
 private:
     void* context_ = nullptr;
-    int depth_ = 0;  // nested MakeCurrent calls (picking from inside a repaint)
+    int depth_ = 0; // nested MakeCurrent calls (picking from inside a repaint)
 };
 
 class Lumen_Data

@@ -28,8 +28,8 @@ bool LumenFbo::Init(const Resolver& resolve)
     framebufferRenderbuffer_ = reinterpret_cast<AttachFn>(get("glFramebufferRenderbuffer"));
     checkFramebufferStatus_ = reinterpret_cast<StatusFn>(get("glCheckFramebufferStatus"));
     ready_ = genFramebuffers_ && deleteFramebuffers_ && bindFramebuffer_ && genRenderbuffers_ &&
-             deleteRenderbuffers_ && bindRenderbuffer_ && renderbufferStorage_ &&
-             framebufferRenderbuffer_ && checkFramebufferStatus_;
+             deleteRenderbuffers_ && bindRenderbuffer_ && renderbufferStorage_ && framebufferRenderbuffer_ &&
+             checkFramebufferStatus_;
     return ready_;
 }
 
@@ -131,7 +131,7 @@ void ReleaseQtContext()
         qt->doneCurrent();
 }
 
-}  // namespace
+} // namespace
 
 LumenEglTarget::~LumenEglTarget()
 {
@@ -153,11 +153,11 @@ bool LumenEglTarget::Init()
     if (!eglBindAPI(EGL_OPENGL_API))
         return false;
     EGLConfig config = nullptr;
-    const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
-                                    EGL_OPENGL_BIT, EGL_NONE};
+    const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+                                    EGL_NONE};
     EGLint count = 0;
     if (!eglChooseConfig(dpy, configAttribs, &config, 1, &count) || count < 1)
-        config = nullptr;  // EGL_NO_CONFIG_KHR
+        config = nullptr; // EGL_NO_CONFIG_KHR
     const EGLint contextAttribs[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
                                      EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
     EGLContext ctx = eglCreateContext(dpy, config, EGL_NO_CONTEXT, contextAttribs);
@@ -168,9 +168,8 @@ bool LumenEglTarget::Init()
     context_ = ctx;
     if (!MakeCurrent())
         return false;
-    const bool ok = fbo.Init([](const char* name) {
-        return reinterpret_cast<void*>(eglGetProcAddress(name));
-    });
+    const bool ok =
+        fbo.Init([](const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); });
     DoneCurrent();
     return ok;
 }

@@ -12,10 +12,10 @@
 
 namespace {
 
-const QRgb kClearColor = qRgb(153, 204, 255);  // (0.6, 0.8, 1.0)
+const QRgb kClearColor = qRgb(153, 204, 255); // (0.6, 0.8, 1.0)
 const int kDragThreshold = 20;
 
-}  // namespace
+} // namespace
 
 // ---- repaint ----
 
@@ -116,15 +116,9 @@ void Lumen_Data::DestroyTarget()
     hasFrame = false;
 }
 
-QPoint Lumen_Data::ScreenToClient(const QPoint& p) const
-{
-    return widget ? widget->mapFromGlobal(p) : p;
-}
+QPoint Lumen_Data::ScreenToClient(const QPoint& p) const { return widget ? widget->mapFromGlobal(p) : p; }
 
-QPoint Lumen_Data::ClientToScreen(const QPoint& p) const
-{
-    return widget ? widget->mapToGlobal(p) : p;
-}
+QPoint Lumen_Data::ClientToScreen(const QPoint& p) const { return widget ? widget->mapToGlobal(p) : p; }
 
 void Lumen_Data::CurrentMatrices(double modelview[16], double projection[16], int viewport[4]) const
 {
@@ -278,10 +272,7 @@ void Lumen_Data::UpdateCursor()
 
 // ---- Lumen: window and drawing ----
 
-Lumen::Lumen() : d(new Lumen_Data(this))
-{
-    LumenRegistry::Register(this);
-}
+Lumen::Lumen() : d(new Lumen_Data(this)) { LumenRegistry::Register(this); }
 
 Lumen::~Lumen()
 {
@@ -337,10 +328,7 @@ QImage Lumen::RenderOffscreen(const QSize& size)
 bool Lumen::IsOffscreen() const { return d->offscreen; }
 bool Lumen::IsRendering() const { return d->rendering; }
 
-bool Lumen::HasGLContext() const
-{
-    return d->target && d->target->fbo.IsReady();
-}
+bool Lumen::HasGLContext() const { return d->target && d->target->fbo.IsReady(); }
 
 void Lumen::ChangeViewSize(int w, int h)
 {
@@ -446,8 +434,7 @@ bool Lumen::ToObjectXYZ(int x, int y, GPoint3d& out)
     // The pixel under (x, y); a point outside the picture reads as the far plane.
     float depth = 1.0f;
     const int row = vh - 1 - y;
-    if (d->hasFrame && d->target && x >= 0 && x < vp[2] && row >= 0 && row < vh &&
-        d->target->MakeCurrent()) {
+    if (d->hasFrame && d->target && x >= 0 && x < vp[2] && row >= 0 && row < vh && d->target->MakeCurrent()) {
         if (d->target->fbo.Width() == vp[2] && d->target->fbo.Height() == vh) {
             // also callable from inside a repaint: keep its framebuffer bound afterwards
             GLint previous = 0;

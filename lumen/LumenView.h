@@ -21,15 +21,15 @@ public:
     // Cursor identifiers.
     enum
     {
-        CursorMove = 3000,        // four-way arrows, shown while navigating
-        CursorCross = 3001,       // thin crosshair, default of a running command
-        CursorZoomAll = 3002,     // crosshair with box and the four zoom labels
-        CursorZoomFit = 3003,     // 全
-        CursorZoomIn = 3004,      // 拡
-        CursorZoomOut = 3005,     // 縮
-        CursorZoomPrev = 3006,    // 前
-        CursorMagnifyIn = 3007,   // magnifier with plus
-        CursorMagnifyOut = 3008,  // magnifier with minus
+        CursorMove = 3000,       // four-way arrows, shown while navigating
+        CursorCross = 3001,      // thin crosshair, default of a running command
+        CursorZoomAll = 3002,    // crosshair with box and the four zoom labels
+        CursorZoomFit = 3003,    // 全
+        CursorZoomIn = 3004,     // 拡
+        CursorZoomOut = 3005,    // 縮
+        CursorZoomPrev = 3006,   // 前
+        CursorMagnifyIn = 3007,  // magnifier with plus
+        CursorMagnifyOut = 3008, // magnifier with minus
     };
 
     Lumen();

@@ -24,7 +24,7 @@ unsigned int MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
     return f;
 }
 
-}  // namespace
+} // namespace
 
 bool LumenWidgetTarget::MakeCurrent()
 {
@@ -41,10 +41,7 @@ void LumenWidgetTarget::DoneCurrent()
         widget_->doneCurrent();
 }
 
-unsigned int LumenWidgetTarget::DefaultFramebuffer() const
-{
-    return widget_->defaultFramebufferObject();
-}
+unsigned int LumenWidgetTarget::DefaultFramebuffer() const { return widget_->defaultFramebufferObject(); }
 
 LumenWidget::LumenWidget(Lumen* view, QWidget* parent) : QOpenGLWidget(parent), view_(view)
 {
@@ -93,9 +90,7 @@ void LumenWidget::initializeGL()
     delete d->target;
     auto* target = new LumenWidgetTarget(this);
     QOpenGLContext* ctx = context();
-    target->fbo.Init([ctx](const char* name) {
-        return reinterpret_cast<void*>(ctx->getProcAddress(name));
-    });
+    target->fbo.Init([ctx](const char* name) { return reinterpret_cast<void*>(ctx->getProcAddress(name)); });
     d->target = target;
     d->hasFrame = false;
     // The context goes away when the window moves to another top-level window.

@@ -58,8 +58,7 @@ GArea3d RayBox(const GPoint3d& p0, const GPoint3d& v)
 NormalizedPointArray::NormalizedPointArray()
     : area_(InvalidArea()), pointsArea_(InvalidArea()), normalizedArea_(InvalidArea()),
       normalizedPointsArea_(InvalidArea())
-{
-}
+{}
 
 NormalizedPointArray::~NormalizedPointArray() = default;
 

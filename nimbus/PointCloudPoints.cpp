@@ -14,12 +14,18 @@ void PointCloudPoints::Add(const PointWithRGB& p)
     if (count_ == 0) {
         min_ = max_ = GPoint3d(p.x, p.y, p.z);
     } else {
-        if (p.x < min_.x) min_.x = p.x;
-        if (p.y < min_.y) min_.y = p.y;
-        if (p.z < min_.z) min_.z = p.z;
-        if (p.x > max_.x) max_.x = p.x;
-        if (p.y > max_.y) max_.y = p.y;
-        if (p.z > max_.z) max_.z = p.z;
+        if (p.x < min_.x)
+            min_.x = p.x;
+        if (p.y < min_.y)
+            min_.y = p.y;
+        if (p.z < min_.z)
+            min_.z = p.z;
+        if (p.x > max_.x)
+            max_.x = p.x;
+        if (p.y > max_.y)
+            max_.y = p.y;
+        if (p.z > max_.z)
+            max_.z = p.z;
     }
     ++count_;
 }

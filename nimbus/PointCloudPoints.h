@@ -17,10 +17,13 @@ public:
     unsigned char blue = 0;
 
     PointWithRGB() = default;
-    PointWithRGB(double x_, double y_, double z_, unsigned char r = 0, unsigned char g = 0, unsigned char b = 0)
-        : GPoint3d(x_, y_, z_), red(r), green(g), blue(b) {}
+    PointWithRGB(double x_, double y_, double z_, unsigned char r = 0, unsigned char g = 0,
+                 unsigned char b = 0)
+        : GPoint3d(x_, y_, z_), red(r), green(g), blue(b)
+    {}
     PointWithRGB(const GPoint3d& p, unsigned char r, unsigned char g, unsigned char b)
-        : GPoint3d(p), red(r), green(g), blue(b) {}
+        : GPoint3d(p), red(r), green(g), blue(b)
+    {}
 };
 
 class PointCloudPoints

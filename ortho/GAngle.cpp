@@ -5,33 +5,54 @@
 double GAngle::GetRad() const
 {
     switch (type_) {
-    case Degree: return Ortho::DegToRad(value_);
-    case Dms: return Ortho::DmsToRad(value_);
-    default: return value_;
+    case Degree:
+        return Ortho::DegToRad(value_);
+    case Dms:
+        return Ortho::DmsToRad(value_);
+    default:
+        return value_;
     }
 }
 
 double GAngle::GetDeg() const
 {
     switch (type_) {
-    case Radian: return Ortho::RadToDeg(value_);
-    case Dms: return Ortho::DmsToDeg(value_);
-    default: return value_;
+    case Radian:
+        return Ortho::RadToDeg(value_);
+    case Dms:
+        return Ortho::DmsToDeg(value_);
+    default:
+        return value_;
     }
 }
 
 double GAngle::GetDms() const
 {
     switch (type_) {
-    case Radian: return Ortho::DegToDms(Ortho::RadToDeg(value_));
-    case Degree: return Ortho::DegToDms(value_);
-    default: return value_;
+    case Radian:
+        return Ortho::DegToDms(Ortho::RadToDeg(value_));
+    case Degree:
+        return Ortho::DegToDms(value_);
+    default:
+        return value_;
     }
 }
 
-GAngle& GAngle::ToRad() { SetRad(GetRad()); return *this; }
-GAngle& GAngle::ToDeg() { SetDeg(GetDeg()); return *this; }
-GAngle& GAngle::ToDms() { SetDms(GetDms()); return *this; }
+GAngle& GAngle::ToRad()
+{
+    SetRad(GetRad());
+    return *this;
+}
+GAngle& GAngle::ToDeg()
+{
+    SetDeg(GetDeg());
+    return *this;
+}
+GAngle& GAngle::ToDms()
+{
+    SetDms(GetDms());
+    return *this;
+}
 
 GAngleRad::GAngleRad(const GAngleDeg& a) : value_(Ortho::DegToRad(a.Value())) {}
 GAngleRad::GAngleRad(const GAngleDms& a) : value_(Ortho::DmsToRad(a.Value())) {}

@@ -7,7 +7,12 @@ class GAngle
 {
 public:
     // Unit codes of Type().
-    enum : char { Radian = 0, Degree = 1, Dms = 2 };
+    enum : char
+    {
+        Radian = 0,
+        Degree = 1,
+        Dms = 2
+    };
 
     GAngle() = default;
     GAngle(double value, char type) : type_(type), value_(value) {}
@@ -20,9 +25,21 @@ public:
     double GetRad() const;
     double GetDeg() const;
     double GetDms() const;
-    void SetRad(double v) { value_ = v; type_ = Radian; }
-    void SetDeg(double v) { value_ = v; type_ = Degree; }
-    void SetDms(double v) { value_ = v; type_ = Dms; }
+    void SetRad(double v)
+    {
+        value_ = v;
+        type_ = Radian;
+    }
+    void SetDeg(double v)
+    {
+        value_ = v;
+        type_ = Degree;
+    }
+    void SetDms(double v)
+    {
+        value_ = v;
+        type_ = Dms;
+    }
     GAngle& ToRad();
     GAngle& ToDeg();
     GAngle& ToDms();

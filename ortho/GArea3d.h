@@ -11,8 +11,10 @@ public:
 
     GArea3d() = default;
     // Stores and orders each axis.
-    GArea3d(double x0, double y0, double z0, double x1, double y1, double z1)
-        : p0(x0, y0, z0), p1(x1, y1, z1) { Correct(); }
+    GArea3d(double x0, double y0, double z0, double x1, double y1, double z1) : p0(x0, y0, z0), p1(x1, y1, z1)
+    {
+        Correct();
+    }
     GArea3d(const GPoint3d& a, const GPoint3d& b) : p0(a), p1(b) { Correct(); }
     GArea3d(const GArea3d&) = default;
     GArea3d& operator=(const GArea3d&) = default;

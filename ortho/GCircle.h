@@ -37,7 +37,8 @@ public:
 
     GArc() = default;
     GArc(const GPoint& c, double radius, double start, double sweep)
-        : GCircle(c, radius), startAngle(start), centerAngle(sweep) {}
+        : GCircle(c, radius), startAngle(start), centerAngle(sweep)
+    {}
     GArc(const GArc&) = default;
     GArc& operator=(const GArc&) = default;
 

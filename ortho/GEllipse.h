@@ -16,7 +16,8 @@ public:
     double angle = 0.0;
 
     GEllipse() = default;
-    GEllipse(const GPoint& c, double rx_, double ry_, double angle_) : pt(c), rx(rx_), ry(ry_), angle(angle_) {}
+    GEllipse(const GPoint& c, double rx_, double ry_, double angle_) : pt(c), rx(rx_), ry(ry_), angle(angle_)
+    {}
     GEllipse(const GEllipse&) = default;
     explicit GEllipse(const GCircle& c) : pt(c.pt), rx(c.r), ry(c.r), angle(0.0) {}
     GEllipse& operator=(const GEllipse&) = default;
@@ -53,9 +54,12 @@ public:
 
     GEllipseArc() = default;
     GEllipseArc(const GPoint& c, double rx_, double ry_, double angle_, double start, double sweep)
-        : GEllipse(c, rx_, ry_, angle_), startAngle(start), centerAngle(sweep) {}
+        : GEllipse(c, rx_, ry_, angle_), startAngle(start), centerAngle(sweep)
+    {}
     GEllipseArc(const GEllipseArc&) = default;
-    explicit GEllipseArc(const GArc& a) : GEllipse(a.pt, a.r, a.r, 0.0), startAngle(a.startAngle), centerAngle(a.centerAngle) {}
+    explicit GEllipseArc(const GArc& a)
+        : GEllipse(a.pt, a.r, a.r, 0.0), startAngle(a.startAngle), centerAngle(a.centerAngle)
+    {}
     GEllipseArc& operator=(const GEllipseArc&) = default;
 
     double& StartAngle() { return startAngle; }
@@ -87,4 +91,7 @@ public:
     int Intersect(const GEllipseArc& a, GPoint* out) const { return Ortho::Intersect(*this, a, out); }
 };
 
-inline int GEllipse::Intersect(const GEllipseArc& a, GPoint* out) const { return Ortho::Intersect(a, *this, out); }
+inline int GEllipse::Intersect(const GEllipseArc& a, GPoint* out) const
+{
+    return Ortho::Intersect(a, *this, out);
+}

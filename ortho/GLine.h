@@ -29,7 +29,10 @@ public:
     int PtInLine(const GPoint& p) const { return Ortho::PtInLine(p0, p1, p); }
     bool PtOnLine(const GPoint& p, bool segment) const { return Ortho::PtOnLine(p0, p1, p, segment); }
     // Crossing of the two infinite lines.
-    bool Intersection(const GLine& o, GPoint* out) const { return Ortho::Intersection(p0, p1, o.p0, o.p1, out); }
+    bool Intersection(const GLine& o, GPoint* out) const
+    {
+        return Ortho::Intersection(p0, p1, o.p0, o.p1, out);
+    }
     // Whether the two segments cross (touching counts).
     bool Intersect(const GLine& o) const { return Ortho::Intersect(p0, p1, o.p0, o.p1); }
 };

@@ -10,9 +10,12 @@ GMatrix2d::GMatrix2d(const GMatrix& m)
 {
     if (m.Row() == 3 && m.Col() == 2 && m.GetElms()) {
         const double* e = m.GetElms();
-        m00 = e[0]; m01 = e[1];
-        m10 = e[2]; m11 = e[3];
-        m20 = e[4]; m21 = e[5];
+        m00 = e[0];
+        m01 = e[1];
+        m10 = e[2];
+        m11 = e[3];
+        m20 = e[4];
+        m21 = e[5];
     }
 }
 
@@ -31,15 +34,21 @@ GMatrix2d& GMatrix2d::MoveTo(double dx, double dy)
 
 GMatrix2d& GMatrix2d::Scale(double sx, double sy)
 {
-    m00 *= sx; m10 *= sx; m20 *= sx;
-    m01 *= sy; m11 *= sy; m21 *= sy;
+    m00 *= sx;
+    m10 *= sx;
+    m20 *= sx;
+    m01 *= sy;
+    m11 *= sy;
+    m21 *= sy;
     return *this;
 }
 
 GMatrix2d& GMatrix2d::ScaleAt(double sx, double sy, double cx, double cy)
 {
-    m00 *= sx; m10 *= sx;
-    m01 *= sy; m11 *= sy;
+    m00 *= sx;
+    m10 *= sx;
+    m01 *= sy;
+    m11 *= sy;
     m20 = (m20 - cx) * sx + cx;
     m21 = (m21 - cy) * sy + cy;
     return *this;
@@ -86,9 +95,9 @@ bool GMatrix2d::TurnOver() const
 
 GMatrix2d GMatrix2d::Multiply(const GMatrix2d& b) const
 {
-    return GMatrix2d(m00 * b.m00 + m01 * b.m10, m00 * b.m01 + m01 * b.m11,
-                     m10 * b.m00 + m11 * b.m10, m10 * b.m01 + m11 * b.m11,
-                     m20 * b.m00 + m21 * b.m10 + b.m20, m20 * b.m01 + m21 * b.m11 + b.m21);
+    return GMatrix2d(m00 * b.m00 + m01 * b.m10, m00 * b.m01 + m01 * b.m11, m10 * b.m00 + m11 * b.m10,
+                     m10 * b.m01 + m11 * b.m11, m20 * b.m00 + m21 * b.m10 + b.m20,
+                     m20 * b.m01 + m21 * b.m11 + b.m21);
 }
 
 GMatrix2d& GMatrix2d::Multiply(const GMatrix2d& b)
@@ -113,32 +122,32 @@ GMatrix2d operator*(const GMatrix2d& a, const GMatrix2d& b) { return a.Multiply(
 
 GMatrix2d operator+(const GMatrix2d& a, const GMatrix2d& b)
 {
-    return GMatrix2d(a.m00 + b.m00, a.m01 + b.m01, a.m10 + b.m10, a.m11 + b.m11, a.m20 + b.m20, a.m21 + b.m21);
+    return GMatrix2d(a.m00 + b.m00, a.m01 + b.m01, a.m10 + b.m10, a.m11 + b.m11, a.m20 + b.m20,
+                     a.m21 + b.m21);
 }
 
 GMatrix2d operator-(const GMatrix2d& a, const GMatrix2d& b)
 {
-    return GMatrix2d(a.m00 - b.m00, a.m01 - b.m01, a.m10 - b.m10, a.m11 - b.m11, a.m20 - b.m20, a.m21 - b.m21);
+    return GMatrix2d(a.m00 - b.m00, a.m01 - b.m01, a.m10 - b.m10, a.m11 - b.m11, a.m20 - b.m20,
+                     a.m21 - b.m21);
 }
 
 GMatrix2d operator*(const GMatrix2d& a, double f)
 {
-    return GMatrix2d(Ortho::GuardedMul(a.m00, f), Ortho::GuardedMul(a.m01, f),
-                     Ortho::GuardedMul(a.m10, f), Ortho::GuardedMul(a.m11, f),
-                     Ortho::GuardedMul(a.m20, f), Ortho::GuardedMul(a.m21, f));
+    return GMatrix2d(Ortho::GuardedMul(a.m00, f), Ortho::GuardedMul(a.m01, f), Ortho::GuardedMul(a.m10, f),
+                     Ortho::GuardedMul(a.m11, f), Ortho::GuardedMul(a.m20, f), Ortho::GuardedMul(a.m21, f));
 }
 
 GMatrix2d operator*(double f, const GMatrix2d& a) { return a * f; }
 
 GMatrix2d operator/(const GMatrix2d& a, double f)
 {
-    return GMatrix2d(Ortho::GuardedDiv(a.m00, f), Ortho::GuardedDiv(a.m01, f),
-                     Ortho::GuardedDiv(a.m10, f), Ortho::GuardedDiv(a.m11, f),
-                     Ortho::GuardedDiv(a.m20, f), Ortho::GuardedDiv(a.m21, f));
+    return GMatrix2d(Ortho::GuardedDiv(a.m00, f), Ortho::GuardedDiv(a.m01, f), Ortho::GuardedDiv(a.m10, f),
+                     Ortho::GuardedDiv(a.m11, f), Ortho::GuardedDiv(a.m20, f), Ortho::GuardedDiv(a.m21, f));
 }
 
-bool Ortho::MakeMatrix(const GPoint& from, int fromAxes, const GPoint& to, int toAxes,
-                       double scale, double angle, GMatrix2d* out)
+bool Ortho::MakeMatrix(const GPoint& from, int fromAxes, const GPoint& to, int toAxes, double scale,
+                       double angle, GMatrix2d* out)
 {
     if (!out)
         return false;

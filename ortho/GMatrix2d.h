@@ -15,7 +15,8 @@ public:
 
     GMatrix2d() = default;
     GMatrix2d(double a00, double a01, double a10, double a11, double a20, double a21)
-        : m00(a00), m01(a01), m10(a10), m11(a11), m20(a20), m21(a21) {}
+        : m00(a00), m01(a01), m10(a10), m11(a11), m20(a20), m21(a21)
+    {}
     // Copies the six elements when m is 3 x 2; otherwise the identity.
     GMatrix2d(const GMatrix& m);
     GMatrix2d(const GMatrix2d&) = default;

@@ -69,11 +69,14 @@ GMatrix3d& GMatrix3d::Rotate(double angle, char axis)
     const double s = std::sin(angle), c = std::cos(angle);
     int i, j;
     if (axis == 0) {
-        i = 1; j = 2;
+        i = 1;
+        j = 2;
     } else if (axis == 1) {
-        i = 2; j = 0;
+        i = 2;
+        j = 0;
     } else {
-        i = 0; j = 1;
+        i = 0;
+        j = 1;
     }
     for (int r = 0; r < 4; ++r) {
         const double u = m[4 * r + i], v = m[4 * r + j];

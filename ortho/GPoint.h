@@ -23,8 +23,18 @@ public:
     int IX() const { return Ortho::RoundInt(x); }
     int IY() const { return Ortho::RoundInt(y); }
 
-    GPoint& operator+=(const GPoint& p) { x += p.x; y += p.y; return *this; }
-    GPoint& operator-=(const GPoint& p) { x -= p.x; y -= p.y; return *this; }
+    GPoint& operator+=(const GPoint& p)
+    {
+        x += p.x;
+        y += p.y;
+        return *this;
+    }
+    GPoint& operator-=(const GPoint& p)
+    {
+        x -= p.x;
+        y -= p.y;
+        return *this;
+    }
     GPoint& operator*=(double f)
     {
         x = Ortho::GuardedMul(x, f);
@@ -50,7 +60,12 @@ public:
         }
         return *this;
     }
-    GPoint GetUnit() const { GPoint p(*this); p.ToUnit(); return p; }
+    GPoint GetUnit() const
+    {
+        GPoint p(*this);
+        p.ToUnit();
+        return p;
+    }
 };
 
 inline bool operator==(const GPoint& a, const GPoint& b)
@@ -61,9 +76,24 @@ inline bool operator!=(const GPoint& a, const GPoint& b) { return !(a == b); }
 inline GPoint operator+(const GPoint& a, const GPoint& b) { return GPoint(a.x + b.x, a.y + b.y); }
 inline GPoint operator-(const GPoint& a, const GPoint& b) { return GPoint(a.x - b.x, a.y - b.y); }
 inline GPoint operator-(const GPoint& a) { return GPoint(-a.x, -a.y); }
-inline GPoint operator*(const GPoint& a, double f) { GPoint r(a); r *= f; return r; }
-inline GPoint operator*(double f, const GPoint& a) { GPoint r(a); r *= f; return r; }
-inline GPoint operator/(const GPoint& a, double f) { GPoint r(a); r /= f; return r; }
+inline GPoint operator*(const GPoint& a, double f)
+{
+    GPoint r(a);
+    r *= f;
+    return r;
+}
+inline GPoint operator*(double f, const GPoint& a)
+{
+    GPoint r(a);
+    r *= f;
+    return r;
+}
+inline GPoint operator/(const GPoint& a, double f)
+{
+    GPoint r(a);
+    r /= f;
+    return r;
+}
 
 class GVector2d
 {
@@ -81,8 +111,18 @@ public:
     const double& X() const { return x; }
     const double& Y() const { return y; }
 
-    GVector2d& operator+=(const GVector2d& v) { x += v.x; y += v.y; return *this; }
-    GVector2d& operator-=(const GVector2d& v) { x -= v.x; y -= v.y; return *this; }
+    GVector2d& operator+=(const GVector2d& v)
+    {
+        x += v.x;
+        y += v.y;
+        return *this;
+    }
+    GVector2d& operator-=(const GVector2d& v)
+    {
+        x -= v.x;
+        y -= v.y;
+        return *this;
+    }
     GVector2d& operator*=(double f)
     {
         x = Ortho::GuardedMul(x, f);
@@ -135,6 +175,21 @@ inline bool operator==(const GVector2d& a, const GVector2d& b)
 inline bool operator!=(const GVector2d& a, const GVector2d& b) { return !(a == b); }
 inline GVector2d operator+(const GVector2d& a, const GVector2d& b) { return GVector2d(a.x + b.x, a.y + b.y); }
 inline GVector2d operator-(const GVector2d& a, const GVector2d& b) { return GVector2d(a.x - b.x, a.y - b.y); }
-inline GVector2d operator*(const GVector2d& a, double f) { GVector2d r(a); r *= f; return r; }
-inline GVector2d operator*(double f, const GVector2d& a) { GVector2d r(a); r *= f; return r; }
-inline GVector2d operator/(const GVector2d& a, double f) { GVector2d r(a); r /= f; return r; }
+inline GVector2d operator*(const GVector2d& a, double f)
+{
+    GVector2d r(a);
+    r *= f;
+    return r;
+}
+inline GVector2d operator*(double f, const GVector2d& a)
+{
+    GVector2d r(a);
+    r *= f;
+    return r;
+}
+inline GVector2d operator/(const GVector2d& a, double f)
+{
+    GVector2d r(a);
+    r /= f;
+    return r;
+}

@@ -18,8 +18,20 @@ public:
     int IZ() const { return Ortho::RoundInt(z); }
     GPoint GetPoint() const { return GPoint(x, y); }
 
-    GPoint3d& operator+=(const GPoint3d& p) { x += p.x; y += p.y; z += p.z; return *this; }
-    GPoint3d& operator-=(const GPoint3d& p) { x -= p.x; y -= p.y; z -= p.z; return *this; }
+    GPoint3d& operator+=(const GPoint3d& p)
+    {
+        x += p.x;
+        y += p.y;
+        z += p.z;
+        return *this;
+    }
+    GPoint3d& operator-=(const GPoint3d& p)
+    {
+        x -= p.x;
+        y -= p.y;
+        z -= p.z;
+        return *this;
+    }
     GPoint3d& operator*=(double f)
     {
         x = Ortho::GuardedMul(x, f);
@@ -47,7 +59,12 @@ public:
         }
         return *this;
     }
-    GPoint3d GetUnit() const { GPoint3d p(*this); p.ToUnit(); return p; }
+    GPoint3d GetUnit() const
+    {
+        GPoint3d p(*this);
+        p.ToUnit();
+        return p;
+    }
     double AngleXY() const { return Ortho::GetAngle(x, y); }
     double AngleYZ() const { return Ortho::GetAngle(y, z); }
     double AngleZX() const { return Ortho::GetAngle(z, x); }
@@ -58,12 +75,33 @@ inline bool operator==(const GPoint3d& a, const GPoint3d& b)
     return Ortho::IsZero(a.x - b.x) && Ortho::IsZero(a.y - b.y) && Ortho::IsZero(a.z - b.z);
 }
 inline bool operator!=(const GPoint3d& a, const GPoint3d& b) { return !(a == b); }
-inline GPoint3d operator+(const GPoint3d& a, const GPoint3d& b) { return GPoint3d(a.x + b.x, a.y + b.y, a.z + b.z); }
-inline GPoint3d operator-(const GPoint3d& a, const GPoint3d& b) { return GPoint3d(a.x - b.x, a.y - b.y, a.z - b.z); }
+inline GPoint3d operator+(const GPoint3d& a, const GPoint3d& b)
+{
+    return GPoint3d(a.x + b.x, a.y + b.y, a.z + b.z);
+}
+inline GPoint3d operator-(const GPoint3d& a, const GPoint3d& b)
+{
+    return GPoint3d(a.x - b.x, a.y - b.y, a.z - b.z);
+}
 inline GPoint3d operator-(const GPoint3d& a) { return GPoint3d(-a.x, -a.y, -a.z); }
-inline GPoint3d operator*(const GPoint3d& a, double f) { GPoint3d r(a); r *= f; return r; }
-inline GPoint3d operator*(double f, const GPoint3d& a) { GPoint3d r(a); r *= f; return r; }
-inline GPoint3d operator/(const GPoint3d& a, double f) { GPoint3d r(a); r /= f; return r; }
+inline GPoint3d operator*(const GPoint3d& a, double f)
+{
+    GPoint3d r(a);
+    r *= f;
+    return r;
+}
+inline GPoint3d operator*(double f, const GPoint3d& a)
+{
+    GPoint3d r(a);
+    r *= f;
+    return r;
+}
+inline GPoint3d operator/(const GPoint3d& a, double f)
+{
+    GPoint3d r(a);
+    r /= f;
+    return r;
+}
 
 class GVector3d
 {
@@ -84,8 +122,20 @@ public:
     const double& Y() const { return y; }
     const double& Z() const { return z; }
 
-    GVector3d& operator+=(const GVector3d& v) { x += v.x; y += v.y; z += v.z; return *this; }
-    GVector3d& operator-=(const GVector3d& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
+    GVector3d& operator+=(const GVector3d& v)
+    {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        return *this;
+    }
+    GVector3d& operator-=(const GVector3d& v)
+    {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+        return *this;
+    }
     GVector3d& operator*=(double f)
     {
         x = Ortho::GuardedMul(x, f);
@@ -116,10 +166,7 @@ public:
         }
         return *this;
     }
-    bool IsZeroVector() const
-    {
-        return Ortho::IsNearZero(x) && Ortho::IsNearZero(y) && Ortho::IsNearZero(z);
-    }
+    bool IsZeroVector() const { return Ortho::IsNearZero(x) && Ortho::IsNearZero(y) && Ortho::IsNearZero(z); }
     bool IsParallel(const GVector3d& v) const
     {
         const GVector3d c = CrossProduct(v);
@@ -142,8 +189,29 @@ inline bool operator==(const GVector3d& a, const GVector3d& b)
     return Ortho::IsNearZero(a.x - b.x) && Ortho::IsNearZero(a.y - b.y) && Ortho::IsNearZero(a.z - b.z);
 }
 inline bool operator!=(const GVector3d& a, const GVector3d& b) { return !(a == b); }
-inline GVector3d operator+(const GVector3d& a, const GVector3d& b) { return GVector3d(a.x + b.x, a.y + b.y, a.z + b.z); }
-inline GVector3d operator-(const GVector3d& a, const GVector3d& b) { return GVector3d(a.x - b.x, a.y - b.y, a.z - b.z); }
-inline GVector3d operator*(const GVector3d& a, double f) { GVector3d r(a); r *= f; return r; }
-inline GVector3d operator*(double f, const GVector3d& a) { GVector3d r(a); r *= f; return r; }
-inline GVector3d operator/(const GVector3d& a, double f) { GVector3d r(a); r /= f; return r; }
+inline GVector3d operator+(const GVector3d& a, const GVector3d& b)
+{
+    return GVector3d(a.x + b.x, a.y + b.y, a.z + b.z);
+}
+inline GVector3d operator-(const GVector3d& a, const GVector3d& b)
+{
+    return GVector3d(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+inline GVector3d operator*(const GVector3d& a, double f)
+{
+    GVector3d r(a);
+    r *= f;
+    return r;
+}
+inline GVector3d operator*(double f, const GVector3d& a)
+{
+    GVector3d r(a);
+    r *= f;
+    return r;
+}
+inline GVector3d operator/(const GVector3d& a, double f)
+{
+    GVector3d r(a);
+    r /= f;
+    return r;
+}

@@ -220,7 +220,8 @@ int Ortho::PtInPolyline(const GPolyline& poly, const GPoint& p)
             const double side = GetDist(a, b, c);
             const bool ccw = side < 0 || std::fabs(side) < GetValueNearZero();
             const double start = GetAngle(centre, a);
-            const GArc arc(centre, GetDistance(centre, a), start, CenterAngle(start, GetAngle(centre, c), ccw));
+            const GArc arc(centre, GetDistance(centre, a), start,
+                           CenterAngle(start, GetAngle(centre, c), ccw));
             if (PtOnArc(arc, p))
                 return 2;
             GRect ar;

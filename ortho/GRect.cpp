@@ -42,8 +42,10 @@ GRect GRect::Intersect(const GRect& r) const
 
 GRect& GRect::Offset(double dx, double dy)
 {
-    p0.x += dx; p0.y += dy;
-    p1.x += dx; p1.y += dy;
+    p0.x += dx;
+    p0.y += dy;
+    p1.x += dx;
+    p1.y += dy;
     return *this;
 }
 
@@ -112,8 +114,8 @@ bool GRectangle::Contains(const GPoint& p) const
         u = dx * c + dy * s;
         v = dy * c - dx * s;
     }
-    return std::min(0.0, width) <= u && u <= std::max(0.0, width) &&
-           std::min(0.0, height) <= v && v <= std::max(0.0, height);
+    return std::min(0.0, width) <= u && u <= std::max(0.0, width) && std::min(0.0, height) <= v &&
+           v <= std::max(0.0, height);
 }
 
 GPoint3d GArea3d::Center() const
@@ -135,8 +137,12 @@ GArea3d& GArea3d::Correct()
 
 GArea3d& GArea3d::Offset(double dx, double dy, double dz)
 {
-    p0.x += dx; p0.y += dy; p0.z += dz;
-    p1.x += dx; p1.y += dy; p1.z += dz;
+    p0.x += dx;
+    p0.y += dy;
+    p0.z += dz;
+    p1.x += dx;
+    p1.y += dy;
+    p1.z += dz;
     return *this;
 }
 

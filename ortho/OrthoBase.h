@@ -94,10 +94,9 @@ public:
     static double CrossProduct(const GPoint& a, const GPoint& b);
     static GVector2d GetVector2d(const GPoint& p0, const GPoint& p1);
     static GPoint Traver(const GPoint& p, const GVector2d& v);
-    static bool MakeMatrix(const GPoint& from, int fromAxes, const GPoint& to, int toAxes,
-                           double scale, double angle, GMatrix2d* out);
-    static bool MakeMatrix(const GRect& from, int fromAxes, const GRect& to, int toAxes,
-                           GMatrix2d* out);
+    static bool MakeMatrix(const GPoint& from, int fromAxes, const GPoint& to, int toAxes, double scale,
+                           double angle, GMatrix2d* out);
+    static bool MakeMatrix(const GRect& from, int fromAxes, const GRect& to, int toAxes, GMatrix2d* out);
 
     // Spatial
     static double GetDistance(const GPoint3d& a, const GPoint3d& b);

@@ -11,7 +11,10 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
 
-GPoint OnCircle(const GPoint& c, double r, double a) { return GPoint(c.x + r * std::cos(a), c.y + r * std::sin(a)); }
+GPoint OnCircle(const GPoint& c, double r, double a)
+{
+    return GPoint(c.x + r * std::cos(a), c.y + r * std::sin(a));
+}
 
 // A circle's square or a curve's rectangle against r: -1 beyond a side, 0 within, 1 otherwise.
 int BoxTest(const GRect& r, const GRect& box)
@@ -353,7 +356,8 @@ class ClipPass
 {
 public:
     ClipPass(const GRect& r, int edge, bool closed, GPolyline& out)
-        : r_(r), edge_(edge), closed_(closed), out_(out) {}
+        : r_(r), edge_(edge), closed_(closed), out_(out)
+    {}
 
     void Run(const GPolyline& in)
     {
@@ -387,19 +391,27 @@ private:
     bool Inside(const GPoint& p) const
     {
         switch (edge_) {
-        case 0: return p.y >= r_.p0.y;
-        case 1: return p.x < r_.p1.x;
-        case 2: return p.y < r_.p1.y;
-        default: return p.x >= r_.p0.x;
+        case 0:
+            return p.y >= r_.p0.y;
+        case 1:
+            return p.x < r_.p1.x;
+        case 2:
+            return p.y < r_.p1.y;
+        default:
+            return p.x >= r_.p0.x;
         }
     }
     double Line() const
     {
         switch (edge_) {
-        case 0: return r_.p0.y;
-        case 1: return r_.p1.x;
-        case 2: return r_.p1.y;
-        default: return r_.p0.x;
+        case 0:
+            return r_.p0.y;
+        case 1:
+            return r_.p1.x;
+        case 2:
+            return r_.p1.y;
+        default:
+            return r_.p0.x;
         }
     }
     bool Cross(const GPoint& p, const GPoint& q, GPoint* x) const

@@ -178,8 +178,8 @@ bool Ortho::Ellipse5P(const GPoint* points, GEllipse* out)
         return false;
     const double A = a[5], B = a[11], D = a[17], E = a[23], F = a[29];
     const double det = A * D - B * B;
-    if (!std::isfinite(A) || !std::isfinite(B) || !std::isfinite(D) || !std::isfinite(E) || !std::isfinite(F) ||
-        !(det > 0))
+    if (!std::isfinite(A) || !std::isfinite(B) || !std::isfinite(D) || !std::isfinite(E) ||
+        !std::isfinite(F) || !(det > 0))
         return false;
     // Centre from [A B; B D] c = -(E, F).
     const double cx = (-E * D + F * B) / det;
@@ -328,8 +328,9 @@ void GEllipseArc::GetArea(GRect* out) const
 
 void GEllipseArc::GetArea(GRectangle* out) const
 {
-    std::vector<GPoint> pts = {GPoint(rx * std::cos(startAngle), ry * std::sin(startAngle)),
-                               GPoint(rx * std::cos(startAngle + centerAngle), ry * std::sin(startAngle + centerAngle))};
+    std::vector<GPoint> pts = {
+        GPoint(rx * std::cos(startAngle), ry * std::sin(startAngle)),
+        GPoint(rx * std::cos(startAngle + centerAngle), ry * std::sin(startAngle + centerAngle))};
     const GPoint axis[4] = {GPoint(rx, 0), GPoint(0, ry), GPoint(-rx, 0), GPoint(0, -ry)};
     for (int k = 0; k < 4; ++k) {
         if (AngleInArc(k * kPi / 2))

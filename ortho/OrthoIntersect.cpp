@@ -365,7 +365,8 @@ int Ortho::EllipseFootPoint(const GEllipse& e, const GPoint& p, GPoint* out)
         }
         for (int j = 0; j < ny && n < 4; ++j) {
             const double Y = ys[j];
-            if (std::fabs(Y * a * a * (x - X) - (y - Y) * X * b * b) < 0.001 && !Repeats(found, n, GPoint(X, Y), tol))
+            if (std::fabs(Y * a * a * (x - X) - (y - Y) * X * b * b) < 0.001 &&
+                !Repeats(found, n, GPoint(X, Y), tol))
                 found[n++] = GPoint(X, Y);
         }
     }

@@ -20,7 +20,10 @@ int Side(const GPoint& p0, const GPoint& p1, const GPoint& p)
     return d < 0 ? -1 : 1;
 }
 
-GPoint OnCircle(const GPoint& c, double r, double a) { return GPoint(c.x + r * std::cos(a), c.y + r * std::sin(a)); }
+GPoint OnCircle(const GPoint& c, double r, double a)
+{
+    return GPoint(c.x + r * std::cos(a), c.y + r * std::sin(a));
+}
 } // namespace
 
 void Ortho::LineEquation(const GPoint& p0, const GPoint& p1, double* a, double* b, double* c)
@@ -343,7 +346,8 @@ bool GArc::PtInArc(const GPoint& p) const
 {
     GPoint s, e;
     GetPoints(&s, &e);
-    if ((Ortho::IsNear(p.x, s.x) && Ortho::IsNear(p.y, s.y)) || (Ortho::IsNear(p.x, e.x) && Ortho::IsNear(p.y, e.y)))
+    if ((Ortho::IsNear(p.x, s.x) && Ortho::IsNear(p.y, s.y)) ||
+        (Ortho::IsNear(p.x, e.x) && Ortho::IsNear(p.y, e.y)))
         return true;
     return AngleInArc(Ortho::GetAngle(pt, p));
 }

@@ -34,7 +34,8 @@ double Pow10(int n)
 // 10^0 ... 10^18 as integers.
 const int64_t* IntPow10Table()
 {
-    static const struct Table {
+    static const struct Table
+    {
         int64_t v[19];
         Table()
         {
@@ -141,10 +142,7 @@ int Ortho::CmpVal(double a, double b)
     return a > b ? 1 : -1;
 }
 
-bool Ortho::IsNearPoint(const GPoint& a, const GPoint& b)
-{
-    return IsNear(a.x, b.x) && IsNear(a.y, b.y);
-}
+bool Ortho::IsNearPoint(const GPoint& a, const GPoint& b) { return IsNear(a.x, b.x) && IsNear(a.y, b.y); }
 
 double Ortho::GetValueZero() { return g_valueZero; }
 double Ortho::GetValueNearZero() { return g_valueNearZero; }

@@ -17,7 +17,10 @@ double Ortho::DotProduct(const GVector2d& a, const GVector2d& b) { return a.x * 
 double Ortho::CrossProduct(const GVector2d& a, const GVector2d& b) { return a.x * b.y - a.y * b.x; }
 double Ortho::DotProduct(const GPoint& a, const GPoint& b) { return a.x * b.x + a.y * b.y; }
 double Ortho::CrossProduct(const GPoint& a, const GPoint& b) { return a.x * b.y - a.y * b.x; }
-GVector2d Ortho::GetVector2d(const GPoint& p0, const GPoint& p1) { return GVector2d(p1.x - p0.x, p1.y - p0.y); }
+GVector2d Ortho::GetVector2d(const GPoint& p0, const GPoint& p1)
+{
+    return GVector2d(p1.x - p0.x, p1.y - p0.y);
+}
 GPoint Ortho::Traver(const GPoint& p, const GVector2d& v) { return GPoint(p.x + v.x, p.y + v.y); }
 
 bool Ortho::IsNearPoint3d(const GPoint3d& a, const GPoint3d& b)
@@ -47,7 +50,10 @@ GVector3d Ortho::GetVector3d(const GPoint3d& p0, const GPoint3d& p1)
     return GVector3d(p1.x - p0.x, p1.y - p0.y, p1.z - p0.z);
 }
 
-GPoint3d Ortho::Traver(const GPoint3d& p, const GVector3d& v) { return GPoint3d(p.x + v.x, p.y + v.y, p.z + v.z); }
+GPoint3d Ortho::Traver(const GPoint3d& p, const GVector3d& v)
+{
+    return GPoint3d(p.x + v.x, p.y + v.y, p.z + v.z);
+}
 
 bool Ortho::GjInverse(double* a, double* inv, int* perm, int n)
 {

@@ -72,7 +72,8 @@ int Code(double c, double z, double nearDist, double slope)
 bool InSightJudge::IsIn(const GPoint3d& p) const
 {
     const GPoint3d v = state_->view.Transform(p);
-    return v.z <= -state_->param.zNear && std::fabs(v.y / v.z) <= state_->tV && std::fabs(v.x / v.z) <= state_->tH;
+    return v.z <= -state_->param.zNear && std::fabs(v.y / v.z) <= state_->tV &&
+           std::fabs(v.x / v.z) <= state_->tH;
 }
 
 bool InSightJudge::IsIn(const GLine3d& line) const
@@ -119,11 +120,16 @@ int InSightJudge::Clipping(GLine3d& line) const
     // f(p) <= 0 inside each half-space.
     const auto f = [&](int k, const GPoint3d& p) {
         switch (k) {
-        case 0: return p.z + n;
-        case 1: return p.y + tV * p.z;
-        case 2: return -p.y + tV * p.z;
-        case 3: return p.x + tH * p.z;
-        default: return -p.x + tH * p.z;
+        case 0:
+            return p.z + n;
+        case 1:
+            return p.y + tV * p.z;
+        case 2:
+            return -p.y + tV * p.z;
+        case 3:
+            return p.x + tH * p.z;
+        default:
+            return -p.x + tH * p.z;
         }
     };
     double t0 = 0.0, t1 = 1.0;

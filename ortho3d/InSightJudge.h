@@ -6,8 +6,8 @@
 
 struct PerspectiveParam
 {
-    double fovy = 45.0;   // vertical field of view, degrees
-    double aspect = 1.0;  // width / height
+    double fovy = 45.0;  // vertical field of view, degrees
+    double aspect = 1.0; // width / height
     double zNear = 0.01;
     double zFar = 10.0;
 };

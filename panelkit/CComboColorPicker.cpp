@@ -51,7 +51,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 CComboColorPicker::CComboColorPicker(QWidget* parent) : QComboBox(parent)
 {
@@ -150,7 +150,8 @@ void CComboColorPicker::paintEvent(QPaintEvent*)
     initStyleOption(&opt);
     opt.currentText.clear();
     p.drawComplexControl(QStyle::CC_ComboBox, opt);
-    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
     if (currentIndex() >= 0)
         DrawSwatch(&p, field, GetSelectedColor());
 }

@@ -24,7 +24,7 @@ public:
     const std::vector<QColor>& GetPalette() const { return m_palette; }
 
     // Selection: index into the palette, -1 for none.
-    int SetCurSel(int index);  // returns the new selection, -1 when index is out of range
+    int SetCurSel(int index); // returns the new selection, -1 when index is out of range
     int GetCurSel() const;
     // The colour at the selection; black (0) when there is no palette or no selection.
     QColor GetSelectedColor() const;

@@ -7,12 +7,8 @@
 ColorButton::ColorButton(QWidget* parent) : ColorButton(QString(), parent) {}
 
 ColorButton::ColorButton(const QString& text, QWidget* parent)
-    : QPushButton(text, parent),
-      m_back1(255, 245, 230),
-      m_back2(255, 238, 230),
-      m_border(255, 0, 0)
-{
-}
+    : QPushButton(text, parent), m_back1(255, 245, 230), m_back2(255, 238, 230), m_border(255, 0, 0)
+{}
 
 ColorButton::~ColorButton() = default;
 
@@ -81,8 +77,7 @@ void ColorButton::paintEvent(QPaintEvent*)
     p.drawLine(QPointF(cx - d, cy + d), QPointF(cx + d, cy - d));
 
     const QRect textRect(r.left() + r.height(), r.top(), r.width() - r.height(), r.height());
-    p.setPen(isEnabled() ? palette().color(QPalette::Active, QPalette::WindowText)
-                         : QColor(131, 131, 131));
+    p.setPen(isEnabled() ? palette().color(QPalette::Active, QPalette::WindowText) : QColor(131, 131, 131));
     p.setFont(font());
     p.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, text());
 }

@@ -2,10 +2,7 @@
 
 #include <QResizeEvent>
 
-DlgResize::DlgResize(QWidget* parent) : QDialog(parent)
-{
-    setSizeGripEnabled(true);
-}
+DlgResize::DlgResize(QWidget* parent) : QDialog(parent) { setSizeGripEnabled(true); }
 
 DlgResize::~DlgResize() = default;
 

@@ -10,7 +10,13 @@ class DlgResize : public QDialog
     Q_OBJECT
 public:
     // Edge flags: the control's left/top/right/bottom side keeps its distance to that edge.
-    enum Anchor : unsigned { AnchorLeft = 1, AnchorTop = 2, AnchorRight = 4, AnchorBottom = 8 };
+    enum Anchor : unsigned
+    {
+        AnchorLeft = 1,
+        AnchorTop = 2,
+        AnchorRight = 4,
+        AnchorBottom = 8
+    };
 
     explicit DlgResize(QWidget* parent = nullptr);
     ~DlgResize() override;
@@ -24,7 +30,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    struct Item { QWidget* control; unsigned anchors; QRect rect; };
+    struct Item
+    {
+        QWidget* control;
+        unsigned anchors;
+        QRect rect;
+    };
     std::vector<Item> m_items;
     QSize m_refSize;
 };

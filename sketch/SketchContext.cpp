@@ -20,25 +20,13 @@ Sketch::Sketch(QPainter& painter, const GMatrix2d& base, const GMatrix2d& matrix
     m_matrix = matrix;
 }
 
-Sketch::~Sketch()
-{
-    m_painter.restore();
-}
+Sketch::~Sketch() { m_painter.restore(); }
 
-void Sketch::SetBaseMatrix(const GMatrix2d& base)
-{
-    m_base = base;
-}
+void Sketch::SetBaseMatrix(const GMatrix2d& base) { m_base = base; }
 
-void Sketch::SetMatrix(const GMatrix2d& matrix)
-{
-    m_matrix = matrix;
-}
+void Sketch::SetMatrix(const GMatrix2d& matrix) { m_matrix = matrix; }
 
-GMatrix2d Sketch::GetTransform() const
-{
-    return m_matrix * m_base;
-}
+GMatrix2d Sketch::GetTransform() const { return m_matrix * m_base; }
 
 void Sketch::SetFillColor(int red, int green, int blue, int alpha)
 {
@@ -78,10 +66,7 @@ void Sketch::MoveTo(const GPoint& p)
     m_polygon.push_back(p);
 }
 
-void Sketch::LineTo(const GPoint& p)
-{
-    m_polygon.push_back(p);
-}
+void Sketch::LineTo(const GPoint& p) { m_polygon.push_back(p); }
 
 void Sketch::FillPolygon()
 {

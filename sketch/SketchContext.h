@@ -8,7 +8,8 @@
 class QPainter;
 
 // Colour of a fill: red, green, blue and alpha bytes.
-struct SketchColor {
+struct SketchColor
+{
     unsigned char red = 0;
     unsigned char green = 0;
     unsigned char blue = 0;

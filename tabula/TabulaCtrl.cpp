@@ -19,7 +19,7 @@ namespace {
 // Column titles read back by GetColumnDef, shared by all grids.
 wchar_t g_titleBuffer[126];
 
-}  // namespace
+} // namespace
 
 TabulaCtrl::TabulaCtrl() : m_wnd(new CTabulaWnd(this)) {}
 
@@ -53,7 +53,8 @@ void TabulaCtrl::AddColumn(const wchar_t* title, int align, int width)
     if (!m_wnd->m_model)
         return;
     // 0 left, 1 right, any other code centred (as SetColumn).
-    m_wnd->m_model->Append(QString::fromWCharArray(title ? title : L""), (align == 0 || align == 1) ? align : 2);
+    m_wnd->m_model->Append(QString::fromWCharArray(title ? title : L""),
+                           (align == 0 || align == 1) ? align : 2);
     m_wnd->m_header->resizeSection(m_wnd->ColumnCount() - 1, std::max(0, width));
     m_wnd->LayoutList();
 }
@@ -70,7 +71,10 @@ void TabulaCtrl::SetColumn(int index, const wchar_t* title, int align, int width
     m_wnd->LayoutList();
 }
 
-void TabulaCtrl::SetColumn(int index, const TabulaColumnDef& def) { SetColumn(index, def.title, def.align, def.width); }
+void TabulaCtrl::SetColumn(int index, const TabulaColumnDef& def)
+{
+    SetColumn(index, def.title, def.align, def.width);
+}
 
 int TabulaCtrl::GetColumnCount() const { return m_wnd->ColumnCount(); }
 

@@ -39,7 +39,8 @@ public:
     virtual void PrepareEditor(TabulaCtrl* ctrl, int row, int column, QComboBox* combo);
     virtual bool OnHeaderClick(TabulaCtrl* ctrl, int column);
     virtual bool DrawRow(TabulaCtrl* ctrl, int row, QPainter* dc, const QRect& rect, bool selected);
-    virtual bool DrawCell(TabulaCtrl* ctrl, int row, int column, QPainter* dc, const QRect& rect, bool selected);
+    virtual bool DrawCell(TabulaCtrl* ctrl, int row, int column, QPainter* dc, const QRect& rect,
+                          bool selected);
     virtual bool GetRowColor(TabulaCtrl* ctrl, int row, bool selected, QColor& colour);
     virtual bool GetCellBkColor(TabulaCtrl* ctrl, int row, int column, bool selected, QColor& colour);
     virtual bool GetCellTextColor(TabulaCtrl* ctrl, int row, int column, bool selected, QColor& colour);

@@ -42,17 +42,19 @@ private:
 };
 
 // Cell kinds returned by TabulaEvent::GetCellType.
-enum TabulaCellKind : int {
-    TABULA_CELL_NONE = -1,     // cannot become current
-    TABULA_CELL_STATIC = 0,    // display only
-    TABULA_CELL_EDIT = 1,      // edit box
-    TABULA_CELL_CHECK = 2,     // check box
-    TABULA_CELL_COMBO = 3,     // editable combo box
-    TABULA_CELL_DROPLIST = 4,  // drop-down list
+enum TabulaCellKind : int
+{
+    TABULA_CELL_NONE = -1,    // cannot become current
+    TABULA_CELL_STATIC = 0,   // display only
+    TABULA_CELL_EDIT = 1,     // edit box
+    TABULA_CELL_CHECK = 2,    // check box
+    TABULA_CELL_COMBO = 3,    // editable combo box
+    TABULA_CELL_DROPLIST = 4, // drop-down list
 };
 
 // Toolbar commands.
-enum TabulaCommand : unsigned {
+enum TabulaCommand : unsigned
+{
     TABULA_CMD_PAGEDOWN = 40000,
     TABULA_CMD_PAGEUP = 40001,
     TABULA_CMD_LAST = 40002,

@@ -40,9 +40,12 @@ const QColor kSkipBack(222, 222, 222);
 Qt::Alignment AlignOf(int align)
 {
     switch (align) {
-    case 1: return Qt::AlignRight | Qt::AlignVCenter;
-    case 2: return Qt::AlignHCenter | Qt::AlignVCenter;
-    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    case 1:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case 2:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+        return Qt::AlignLeft | Qt::AlignVCenter;
     }
 }
 
@@ -84,7 +87,7 @@ QIcon ArrowIcon(bool down, bool bar, bool twin)
     return QIcon(pm);
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- header model
 
@@ -181,7 +184,7 @@ void TabulaListWidget::keyPressEvent(QKeyEvent* e)
 void TabulaListWidget::mousePressEvent(QMouseEvent* e)
 {
     if (e->source() != Qt::MouseEventNotSynthesized)
-        return;  // made from touch input
+        return; // made from touch input
     if (e->button() == Qt::LeftButton || e->button() == Qt::RightButton)
         m_owner->Press(e->position().toPoint(), e->button(), false, e->modifiers());
 }
@@ -256,10 +259,7 @@ void TabulaBaseWidget::focusInEvent(QFocusEvent* e)
 
 CTabulaWnd::CTabulaWnd(TabulaCtrl* ctrl) : m_ctrl(ctrl) {}
 
-CTabulaWnd::~CTabulaWnd()
-{
-    delete m_base.data();
-}
+CTabulaWnd::~CTabulaWnd() { delete m_base.data(); }
 
 bool CTabulaWnd::Create(QWidget* parent, const QRect& rect)
 {
@@ -367,7 +367,12 @@ bool CTabulaWnd::Create(QWidget* parent, const QRect& rect)
 
 void CTabulaWnd::BuildToolBar()
 {
-    struct Button { unsigned id; bool down, bar, twin; const wchar_t* tip; };
+    struct Button
+    {
+        unsigned id;
+        bool down, bar, twin;
+        const wchar_t* tip;
+    };
     const Button buttons[] = {
         {TABULA_CMD_LAST, true, true, false, L"最終行"},
         {TABULA_CMD_PAGEDOWN, true, false, true, L"次ページ"},
@@ -395,9 +400,10 @@ void CTabulaWnd::SetInsDelButtons(bool on)
         if (insert)
             return;
         m_toolbar->addSeparator()->setData(1u);
-        const std::pair<unsigned, const wchar_t*> texts[] = {
-            {TABULA_CMD_INSERT, L" 挿入 "}, {TABULA_CMD_DELETE, L" 削除 "},
-            {TABULA_CMD_COPY, L" 複写 "}, {TABULA_CMD_PASTE, L" 貼付 "}};
+        const std::pair<unsigned, const wchar_t*> texts[] = {{TABULA_CMD_INSERT, L" 挿入 "},
+                                                             {TABULA_CMD_DELETE, L" 削除 "},
+                                                             {TABULA_CMD_COPY, L" 複写 "},
+                                                             {TABULA_CMD_PASTE, L" 貼付 "}};
         for (const auto& [id, text] : texts) {
             QAction* a = m_toolbar->addAction(QString::fromStdWString(text));
             a->setData(id);
@@ -408,7 +414,8 @@ void CTabulaWnd::SetInsDelButtons(bool on)
     } else {
         for (QAction* a : m_toolbar->actions()) {
             const unsigned d = a->data().toUInt();
-            if ((d >= TABULA_CMD_INSERT && d <= TABULA_CMD_PASTE) || (a->isSeparator() && (d == 1u || d == 2u))) {
+            if ((d >= TABULA_CMD_INSERT && d <= TABULA_CMD_PASTE) ||
+                (a->isSeparator() && (d == 1u || d == 2u))) {
                 m_toolbar->removeAction(a);
                 a->deleteLater();
             }
@@ -453,10 +460,7 @@ int CTabulaWnd::RowHeight() const
     return std::max(fm.height() + 4, m_itemHeight);
 }
 
-int CTabulaWnd::RowsPerPage() const
-{
-    return std::max(1, RowArea().height() / std::max(1, RowHeight()));
-}
+int CTabulaWnd::RowsPerPage() const { return std::max(1, RowArea().height() / std::max(1, RowHeight())); }
 
 int CTabulaWnd::TotalWidth() const
 {
@@ -484,7 +488,8 @@ QRect CTabulaWnd::CellRect(int row, int column) const
             return QRect(rr.left(), rr.top(), m_header->sectionPosition(1), rr.height());
         return rr;
     }
-    return QRect(m_header->sectionPosition(column) - m_hoff, rr.top(), m_header->sectionSize(column), rr.height());
+    return QRect(m_header->sectionPosition(column) - m_hoff, rr.top(), m_header->sectionSize(column),
+                 rr.height());
 }
 
 bool CTabulaWnd::HitTest(const QPoint& p, int* row, int* column) const
@@ -514,7 +519,8 @@ void CTabulaWnd::Layout()
     if (m_toolbar)
         m_toolbar->setGeometry(r.left(), r.top(), r.width(), t);
     if (m_list)
-        m_list->setGeometry(r.left() + 1, r.top() + t + 1, std::max(0, r.width() - 2), std::max(0, r.height() - t - 2));
+        m_list->setGeometry(r.left() + 1, r.top() + t + 1, std::max(0, r.width() - 2),
+                            std::max(0, r.height() - t - 2));
     LayoutList();
 }
 
@@ -699,10 +705,7 @@ void CTabulaWnd::DeselectAll()
             DeselectRow(r);
 }
 
-int CTabulaWnd::SelectedCount() const
-{
-    return static_cast<int>(std::count(m_sel.begin(), m_sel.end(), 1));
-}
+int CTabulaWnd::SelectedCount() const { return static_cast<int>(std::count(m_sel.begin(), m_sel.end(), 1)); }
 
 void CTabulaWnd::RedrawRow(int row)
 {
@@ -921,11 +924,16 @@ void CTabulaWnd::MoveEdgeColumn(bool last)
 QWidget* CTabulaWnd::EditorWidget(int kind) const
 {
     switch (kind) {
-    case TABULA_CELL_EDIT: return m_edit;
-    case TABULA_CELL_CHECK: return m_check;
-    case TABULA_CELL_COMBO: return m_combo;
-    case TABULA_CELL_DROPLIST: return m_drop;
-    default: return nullptr;
+    case TABULA_CELL_EDIT:
+        return m_edit;
+    case TABULA_CELL_CHECK:
+        return m_check;
+    case TABULA_CELL_COMBO:
+        return m_combo;
+    case TABULA_CELL_DROPLIST:
+        return m_drop;
+    default:
+        return nullptr;
     }
 }
 
@@ -949,11 +957,16 @@ void CTabulaWnd::HideEditor()
 QString CTabulaWnd::EditorText() const
 {
     switch (m_editKind) {
-    case TABULA_CELL_EDIT: return m_edit->text();
-    case TABULA_CELL_CHECK: return m_check->text();
-    case TABULA_CELL_COMBO: return m_combo->currentText();
-    case TABULA_CELL_DROPLIST: return m_drop->currentText();
-    default: return QString();
+    case TABULA_CELL_EDIT:
+        return m_edit->text();
+    case TABULA_CELL_CHECK:
+        return m_check->text();
+    case TABULA_CELL_COMBO:
+        return m_combo->currentText();
+    case TABULA_CELL_DROPLIST:
+        return m_drop->currentText();
+    default:
+        return QString();
     }
 }
 
@@ -1089,9 +1102,16 @@ bool CTabulaWnd::HandleKey(QKeyEvent* e, QWidget* source)
     const Qt::KeyboardModifiers savedMods = m_eventMods;
     m_inEvent = true;
     m_eventMods = e->modifiers();
-    struct Restore {
-        CTabulaWnd* w; bool in; Qt::KeyboardModifiers mods;
-        ~Restore() { w->m_inEvent = in; w->m_eventMods = mods; }
+    struct Restore
+    {
+        CTabulaWnd* w;
+        bool in;
+        Qt::KeyboardModifiers mods;
+        ~Restore()
+        {
+            w->m_inEvent = in;
+            w->m_eventMods = mods;
+        }
     } restore{this, saved, savedMods};
 
     if (m_event && m_event->OnKeyDown(m_ctrl, key))
@@ -1120,7 +1140,7 @@ bool CTabulaWnd::HandleKey(QKeyEvent* e, QWidget* source)
     case Qt::Key_Up:
     case Qt::Key_Down:
         if (fromEditor && (m_editKind == TABULA_CELL_EDIT || m_editKind == TABULA_CELL_COMBO))
-            return false;  // the caret moves
+            return false; // the caret moves
         Navigate(key);
         return true;
     default:
@@ -1223,15 +1243,23 @@ void CTabulaWnd::FocusOut()
 
 // ---------------------------------------------------------------- mouse
 
-void CTabulaWnd::Press(const QPoint& pt, Qt::MouseButton button, bool dbl, Qt::KeyboardModifiers mods, bool touch)
+void CTabulaWnd::Press(const QPoint& pt, Qt::MouseButton button, bool dbl, Qt::KeyboardModifiers mods,
+                       bool touch)
 {
     const bool saved = m_inEvent;
     const Qt::KeyboardModifiers savedMods = m_eventMods;
     m_inEvent = true;
     m_eventMods = mods;
-    struct Restore {
-        CTabulaWnd* w; bool in; Qt::KeyboardModifiers mods;
-        ~Restore() { w->m_inEvent = in; w->m_eventMods = mods; }
+    struct Restore
+    {
+        CTabulaWnd* w;
+        bool in;
+        Qt::KeyboardModifiers mods;
+        ~Restore()
+        {
+            w->m_inEvent = in;
+            w->m_eventMods = mods;
+        }
     } restore{this, saved, savedMods};
 
     int hr = -1, hc = -1;
@@ -1412,7 +1440,8 @@ bool CTabulaWnd::Touch(QTouchEvent* e)
             if (dx != 0) {
                 const double a = Ortho::Round2Pai(Ortho::GetAngle(dx, dy));
                 auto within = [a](double lo, double hi) {
-                    return Ortho::CmpVal(a, Ortho::DegToRad(lo)) >= 0 && Ortho::CmpVal(a, Ortho::DegToRad(hi)) <= 0;
+                    return Ortho::CmpVal(a, Ortho::DegToRad(lo)) >= 0 &&
+                           Ortho::CmpVal(a, Ortho::DegToRad(hi)) <= 0;
                 };
                 if (!within(45, 135) && !within(225, 315)) {
                     ScrollHorz(-dx);
@@ -1426,7 +1455,8 @@ bool CTabulaWnd::Touch(QTouchEvent* e)
     case QEvent::TouchCancel: {
         m_touch = false;
         m_touchTime = QDateTime::currentMSecsSinceEpoch();
-        const double moved = Ortho::GetDistance(GPoint(m_touchDown.x(), m_touchDown.y()), GPoint(pos.x(), pos.y()));
+        const double moved =
+            Ortho::GetDistance(GPoint(m_touchDown.x(), m_touchDown.y()), GPoint(pos.x(), pos.y()));
         if (e->type() == QEvent::TouchEnd && (m_ctrlEmu || m_single) && m_touchRow >= 0 &&
             Ortho::CmpVal(20, moved) > 0) {
             const int r = m_touchRow;
@@ -1704,7 +1734,11 @@ void CTabulaWnd::DrawRow(QPainter& p, int row)
 {
     p.save();
     p.setBackgroundMode(Qt::TransparentMode);
-    struct Restore { QPainter& p; ~Restore() { p.restore(); } } restore{p};
+    struct Restore
+    {
+        QPainter& p;
+        ~Restore() { p.restore(); }
+    } restore{p};
     const bool selected = row >= 0 && row < m_count && m_sel[static_cast<size_t>(row)];
     const QRect rr = RowRect(row);
     if (m_event && m_event->DrawRow(m_ctrl, row, &p, rr, selected))

@@ -34,7 +34,11 @@ class TabulaHeaderModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    struct Column { QString title; int align = 0; };
+    struct Column
+    {
+        QString title;
+        int align = 0;
+    };
 
     using QAbstractTableModel::QAbstractTableModel;
     int rowCount(const QModelIndex& = QModelIndex()) const override { return 0; }
@@ -118,7 +122,7 @@ public:
     int m_top = 0;
     int m_hoff = 0;
     int m_curRow = -1, m_curCol = -1;
-    int m_pressRow = -1, m_pressCol = -1;  // the pressed row is also the anchor
+    int m_pressRow = -1, m_pressCol = -1; // the pressed row is also the anchor
     int m_reachRow = -1;
     std::array<bool, 128> m_skip{};
     std::array<bool, 128> m_headerToggle{};
@@ -149,8 +153,8 @@ public:
 
     // --- geometry ---
     int HeaderHeight() const;
-    QRect ClientRect() const;   // list area without the scroll bars
-    QRect RowArea() const;      // client area below the header
+    QRect ClientRect() const; // list area without the scroll bars
+    QRect RowArea() const;    // client area below the header
     int RowHeight() const;
     int RowsPerPage() const;
     int TotalWidth() const;
@@ -209,7 +213,8 @@ public:
     // --- input ---
     bool HandleKey(QKeyEvent* e, QWidget* source);
     void Navigate(int key);
-    void Press(const QPoint& p, Qt::MouseButton button, bool dbl, Qt::KeyboardModifiers mods, bool touch = false);
+    void Press(const QPoint& p, Qt::MouseButton button, bool dbl, Qt::KeyboardModifiers mods,
+               bool touch = false);
     void Release(const QPoint& p);
     void Drag(const QPoint& p);
     void HeaderClick(int column);

@@ -26,12 +26,14 @@
 //     EXPECT_EQ(prims[0].mode, GL_LINES);
 //     EXPECT_EQ(prims[0].vertices.size(), 2u);
 //     EXPECT_EQ(rec.Count("CallList"), 0u);
-struct GLRecordedCall {
-    std::string name;          // "Begin", "Vertex3d", "PolygonMode", ...
-    std::vector<double> args;  // enums and names as their numeric values
+struct GLRecordedCall
+{
+    std::string name;         // "Begin", "Vertex3d", "PolygonMode", ...
+    std::vector<double> args; // enums and names as their numeric values
 };
 
-struct GLRecordedVertex {
+struct GLRecordedVertex
+{
     std::array<double, 3> pos;      // Vertex2d gives z 0
     std::array<double, 4> color;    // current colour (Color4ub scaled to 0..1)
     std::array<double, 3> normal;   // current normal
@@ -39,20 +41,26 @@ struct GLRecordedVertex {
 };
 
 // One Begin/End pair with the state in effect at its Begin.
-struct GLRecordedPrimitive {
+struct GLRecordedPrimitive
+{
     GLenum mode = 0;
     std::vector<GLRecordedVertex> vertices;
-    int colorCalls = 0;    // colour calls between Begin and End
-    int normalCalls = 0;   // normal calls between Begin and End
-    GLenum frontMode = GL_FILL;   // polygon modes (GL defaults until set)
+    int colorCalls = 0;         // colour calls between Begin and End
+    int normalCalls = 0;        // normal calls between Begin and End
+    GLenum frontMode = GL_FILL; // polygon modes (GL defaults until set)
     GLenum backMode = GL_FILL;
     double lineWidth = 1.0;
     double pointSize = 1.0;
 };
 
-class GLRecorder {
+class GLRecorder
+{
 public:
-    enum Target { RecordOnly, Forward };
+    enum Target
+    {
+        RecordOnly,
+        Forward
+    };
 
     explicit GLRecorder(Target target = RecordOnly);
     GLRecorder(const GLRecorder&) = delete;

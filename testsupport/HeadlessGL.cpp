@@ -32,7 +32,8 @@ F proc(const char* name)
 
 } // namespace
 
-struct HeadlessGL::Record {
+struct HeadlessGL::Record
+{
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
     GLuint fbo = 0;
@@ -61,8 +62,7 @@ HeadlessGL::HeadlessGL(int width, int height) : m_rec(new Record), m_width(width
         m_error = "EGL has no EGL_MESA_platform_surfaceless";
         return;
     }
-    auto getPlatformDisplay =
-        proc<PFNEGLGETPLATFORMDISPLAYEXTPROC>("eglGetPlatformDisplayEXT");
+    auto getPlatformDisplay = proc<PFNEGLGETPLATFORMDISPLAYEXTPROC>("eglGetPlatformDisplayEXT");
     if (!getPlatformDisplay) {
         m_error = "no eglGetPlatformDisplayEXT";
         return;
@@ -78,13 +78,12 @@ HeadlessGL::HeadlessGL(int width, int height) : m_rec(new Record), m_width(width
         m_error = "eglBindAPI(EGL_OPENGL_API) failed";
         return;
     }
-    const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_SURFACE_TYPE, 0,
-                                    EGL_NONE};
+    const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_SURFACE_TYPE, 0, EGL_NONE};
     EGLConfig config = nullptr;
     EGLint configs = 0;
     eglChooseConfig(r.display, configAttribs, &config, 1, &configs);
     if (configs < 1)
-        config = nullptr;   // EGL_KHR_no_config_context
+        config = nullptr; // EGL_KHR_no_config_context
     const EGLint contextAttribs[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
                                      EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
     r.context = eglCreateContext(r.display, config, EGL_NO_CONTEXT, contextAttribs);

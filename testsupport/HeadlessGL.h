@@ -17,7 +17,8 @@
 //     QImage img = gl.Image();      // top row first, Format_RGBA8888
 //
 // The viewport is set to the framebuffer; projection and modelview are left as identity.
-class HeadlessGL {
+class HeadlessGL
+{
 public:
     HeadlessGL(int width, int height);
     HeadlessGL(const HeadlessGL&) = delete;

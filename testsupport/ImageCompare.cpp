@@ -19,9 +19,9 @@ ImageDiff CompareImages(const QImage& actual, const QImage& expected, int tolera
         const QRgb* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
         const QRgb* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
         for (int x = 0; x < a.width(); ++x) {
-            const int d = std::max({std::abs(qRed(pa[x]) - qRed(pb[x])),
-                                    std::abs(qGreen(pa[x]) - qGreen(pb[x])),
-                                    std::abs(qBlue(pa[x]) - qBlue(pb[x]))});
+            const int d =
+                std::max({std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
+                          std::abs(qBlue(pa[x]) - qBlue(pb[x]))});
             diff.maxChannelDelta = std::max(diff.maxChannelDelta, d);
             if (d > tolerance)
                 ++diff.differing;
@@ -45,8 +45,9 @@ bool MatchesBaseline(const QImage& actual, const QString& baselineDir, const QSt
         QDir().mkpath(outDir);
         actual.save(written);
         if (message)
-            *message = QStringLiteral("no baseline %1; the new picture is in %2: look at it and copy it there")
-                           .arg(baseline, written);
+            *message =
+                QStringLiteral("no baseline %1; the new picture is in %2: look at it and copy it there")
+                    .arg(baseline, written);
         return false;
     }
     const ImageDiff diff = CompareImages(actual, expected);

@@ -18,7 +18,4 @@ QGuiApplication* VelkoraTestGuiApp()
 }
 
 // Fontconfig keeps its caches until exit; they are not leaks of the code under test.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }

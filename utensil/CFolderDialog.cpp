@@ -15,13 +15,9 @@ CFolderDialog::Chooser& chooser()
 
 CFolderDialog::CFolderDialog(const std::wstring& initialFolder, unsigned flags, QWidget* parent)
     : m_initial(initialFolder), m_flags(flags), m_parent(parent)
-{
-}
+{}
 
-void CFolderDialog::SetChooser(Chooser c)
-{
-    chooser() = std::move(c);
-}
+void CFolderDialog::SetChooser(Chooser c) { chooser() = std::move(c); }
 
 int CFolderDialog::DoModal()
 {
@@ -30,9 +26,9 @@ int CFolderDialog::DoModal()
     if (chooser()) {
         chosen = QString::fromStdWString(chooser()(m_prompt, m_initial));
     } else {
-        chosen = QFileDialog::getExistingDirectory(m_parent, QString::fromStdWString(m_prompt),
-                                                   QString::fromStdWString(m_initial),
-                                                   QFileDialog::ShowDirsOnly);
+        chosen =
+            QFileDialog::getExistingDirectory(m_parent, QString::fromStdWString(m_prompt),
+                                              QString::fromStdWString(m_initial), QFileDialog::ShowDirsOnly);
     }
     // Only an item with a file-system path that is a folder ends with OK.
     if (chosen.isEmpty() || !QFileInfo(chosen).isDir())

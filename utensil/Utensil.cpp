@@ -13,10 +13,7 @@ const std::wstring& Utensil::SettingsCompany()
     return company;
 }
 
-bool Utensil::ResetRegistry()
-{
-    return ResetRegistry(SettingsCompany(), GetProgramName());
-}
+bool Utensil::ResetRegistry() { return ResetRegistry(SettingsCompany(), GetProgramName()); }
 
 bool Utensil::ResetRegistry(const std::wstring& company, const std::wstring& program)
 {
@@ -102,12 +99,6 @@ std::wstring Utensil::JoinPath(const std::wstring& folder, const std::wstring& n
     return head + tail;
 }
 
-QString Utensil::ToQString(const std::wstring& text)
-{
-    return QString::fromStdWString(text);
-}
+QString Utensil::ToQString(const std::wstring& text) { return QString::fromStdWString(text); }
 
-std::wstring Utensil::FromQString(const QString& text)
-{
-    return text.toStdWString();
-}
+std::wstring Utensil::FromQString(const QString& text) { return text.toStdWString(); }

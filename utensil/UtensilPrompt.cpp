@@ -12,17 +12,12 @@ UtensilPrompt::Handler& handler()
 }
 } // namespace
 
-void UtensilPrompt::SetHandler(Handler h)
-{
-    handler() = std::move(h);
-}
+void UtensilPrompt::SetHandler(Handler h) { handler() = std::move(h); }
 
-bool UtensilPrompt::HasHandler()
-{
-    return static_cast<bool>(handler());
-}
+bool UtensilPrompt::HasHandler() { return static_cast<bool>(handler()); }
 
-int UtensilPrompt::MessageBox(QWidget* owner, const std::wstring& text, const std::wstring& caption, int buttons)
+int UtensilPrompt::MessageBox(QWidget* owner, const std::wstring& text, const std::wstring& caption,
+                              int buttons)
 {
     UtensilPromptRequest request;
     request.owner = owner;
@@ -37,7 +32,8 @@ int UtensilPrompt::MessageBox(QWidget* owner, const std::wstring& text, const st
         title = QApplication::applicationName();
     QMessageBox box(buttons == UTENSIL_MB_YESNO ? QMessageBox::Question : QMessageBox::Information, title,
                     QString::fromStdWString(text),
-                    buttons == UTENSIL_MB_YESNO ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, owner);
+                    buttons == UTENSIL_MB_YESNO ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok,
+                    owner);
     const int result = box.exec();
     switch (result) {
     case QMessageBox::Yes:

@@ -6,23 +6,15 @@
 namespace {
 
 const VelkoraColumn kCols1[] = {
-    {"ID", VelkoraColumnType::Int},
-    {"B", VelkoraColumnType::Real},
-    {"L", VelkoraColumnType::Real},
-    {"H", VelkoraColumnType::Real},
-    {"Bx", VelkoraColumnType::Real},
-    {"Ly", VelkoraColumnType::Real},
-    {"Ref", VelkoraColumnType::Int},
-    {"MCode1", VelkoraColumnType::Int},
-    {"MCode2", VelkoraColumnType::Int},
-    {"MCode3", VelkoraColumnType::Int},
+    {"ID", VelkoraColumnType::Int},     {"B", VelkoraColumnType::Real},
+    {"L", VelkoraColumnType::Real},     {"H", VelkoraColumnType::Real},
+    {"Bx", VelkoraColumnType::Real},    {"Ly", VelkoraColumnType::Real},
+    {"Ref", VelkoraColumnType::Int},    {"MCode1", VelkoraColumnType::Int},
+    {"MCode2", VelkoraColumnType::Int}, {"MCode3", VelkoraColumnType::Int},
 };
 const VelkoraColumn kCols2[] = {
-    {"ID", VelkoraColumnType::Int},
-    {"BPID", VelkoraColumnType::Int},
-    {"FPID", VelkoraColumnType::Int},
-    {"BLID", VelkoraColumnType::Int},
-    {"FLID", VelkoraColumnType::Int},
+    {"ID", VelkoraColumnType::Int},   {"BPID", VelkoraColumnType::Int}, {"FPID", VelkoraColumnType::Int},
+    {"BLID", VelkoraColumnType::Int}, {"FLID", VelkoraColumnType::Int},
 };
 const VelkoraColumn kCols3[] = {
     {"ID", VelkoraColumnType::Int},
@@ -42,23 +34,13 @@ const VelkoraColumn kCols5[] = {
     {"Dim", VelkoraColumnType::Real},
 };
 const VelkoraColumn kCols6[] = {
-    {"ID", VelkoraColumnType::Int},
-    {"PID1", VelkoraColumnType::Int},
-    {"PID2", VelkoraColumnType::Int},
-    {"PID3", VelkoraColumnType::Int},
-    {"PID4", VelkoraColumnType::Int},
-    {"Heigth", VelkoraColumnType::Real},
+    {"ID", VelkoraColumnType::Int},   {"PID1", VelkoraColumnType::Int}, {"PID2", VelkoraColumnType::Int},
+    {"PID3", VelkoraColumnType::Int}, {"PID4", VelkoraColumnType::Int}, {"Heigth", VelkoraColumnType::Real},
 };
 const VelkoraColumn kCols7[] = {
-    {"ID", VelkoraColumnType::Int},
-    {"Dist", VelkoraColumnType::Real},
-    {"PID", VelkoraColumnType::Int},
-    {"Dir", VelkoraColumnType::Real},
-    {"Apara", VelkoraColumnType::Real},
-    {"R", VelkoraColumnType::Real},
-    {"Slope", VelkoraColumnType::Real},
-    {"Cant", VelkoraColumnType::Real},
-    {"LW", VelkoraColumnType::Real},
+    {"ID", VelkoraColumnType::Int},     {"Dist", VelkoraColumnType::Real},  {"PID", VelkoraColumnType::Int},
+    {"Dir", VelkoraColumnType::Real},   {"Apara", VelkoraColumnType::Real}, {"R", VelkoraColumnType::Real},
+    {"Slope", VelkoraColumnType::Real}, {"Cant", VelkoraColumnType::Real},  {"LW", VelkoraColumnType::Real},
     {"RW", VelkoraColumnType::Real},
 };
 const VelkoraColumn kCols8[] = {
@@ -66,23 +48,12 @@ const VelkoraColumn kCols8[] = {
     {"PID", VelkoraColumnType::Int},
 };
 const VelkoraColumn kCols9[] = {
-    {"ID", VelkoraColumnType::Int},
-    {"DID", VelkoraColumnType::Int},
-    {"BLID", VelkoraColumnType::Int},
-    {"FLID", VelkoraColumnType::Int},
-    {"BNID", VelkoraColumnType::Int},
-    {"FNID", VelkoraColumnType::Int},
-    {"JCT", VelkoraColumnType::Int},
-    {"BLID2", VelkoraColumnType::Int},
-    {"BLID3", VelkoraColumnType::Int},
-    {"BLID4", VelkoraColumnType::Int},
-    {"FLID2", VelkoraColumnType::Int},
-    {"FLID3", VelkoraColumnType::Int},
-    {"FLID4", VelkoraColumnType::Int},
-    {"ClossID", VelkoraColumnType::Int},
-    {"Span", VelkoraColumnType::Real},
-    {"LCnt", VelkoraColumnType::Int},
-    {"Lno", VelkoraColumnType::Int},
+    {"ID", VelkoraColumnType::Int},    {"DID", VelkoraColumnType::Int},     {"BLID", VelkoraColumnType::Int},
+    {"FLID", VelkoraColumnType::Int},  {"BNID", VelkoraColumnType::Int},    {"FNID", VelkoraColumnType::Int},
+    {"JCT", VelkoraColumnType::Int},   {"BLID2", VelkoraColumnType::Int},   {"BLID3", VelkoraColumnType::Int},
+    {"BLID4", VelkoraColumnType::Int}, {"FLID2", VelkoraColumnType::Int},   {"FLID3", VelkoraColumnType::Int},
+    {"FLID4", VelkoraColumnType::Int}, {"ClossID", VelkoraColumnType::Int}, {"Span", VelkoraColumnType::Real},
+    {"LCnt", VelkoraColumnType::Int},  {"Lno", VelkoraColumnType::Int},
 };
 const VelkoraColumn kCols11[] = {
     {"ID", VelkoraColumnType::Int},
@@ -96,12 +67,8 @@ const VelkoraColumn kCols12[] = {
     {"LinkID", VelkoraColumnType::Int},
 };
 const VelkoraColumn kCols13[] = {
-    {"ID", VelkoraColumnType::Int},
-    {"LID", VelkoraColumnType::Int},
-    {"Heigth", VelkoraColumnType::Real},
-    {"Width", VelkoraColumnType::Real},
-    {"Dir", VelkoraColumnType::Int},
-    {"LinkID", VelkoraColumnType::Int},
+    {"ID", VelkoraColumnType::Int},     {"LID", VelkoraColumnType::Int}, {"Heigth", VelkoraColumnType::Real},
+    {"Width", VelkoraColumnType::Real}, {"Dir", VelkoraColumnType::Int}, {"LinkID", VelkoraColumnType::Int},
 };
 const VelkoraColumn kCols14[] = {
     {"ID", VelkoraColumnType::Int},
@@ -114,19 +81,12 @@ const VelkoraColumn kCols15[] = {
     {"LinkID", VelkoraColumnType::Int},
 };
 const VelkoraColumn kCols16[] = {
-    {"ID", VelkoraColumnType::Int},
-    {"LID", VelkoraColumnType::Int},
-    {"Width", VelkoraColumnType::Real},
-    {"Color", VelkoraColumnType::Char},
-    {"Type", VelkoraColumnType::Int},
-    {"LinkID", VelkoraColumnType::Int},
+    {"ID", VelkoraColumnType::Int},     {"LID", VelkoraColumnType::Int},  {"Width", VelkoraColumnType::Real},
+    {"Color", VelkoraColumnType::Char}, {"Type", VelkoraColumnType::Int}, {"LinkID", VelkoraColumnType::Int},
 };
 const VelkoraColumn kCols17[] = {
-    {"ID", VelkoraColumnType::Int},
-    {"LID", VelkoraColumnType::Int},
-    {"TLID", VelkoraColumnType::Int},
-    {"SignID", VelkoraColumnType::Int},
-    {"LinkID", VelkoraColumnType::Int},
+    {"ID", VelkoraColumnType::Int},     {"LID", VelkoraColumnType::Int},    {"TLID", VelkoraColumnType::Int},
+    {"SignID", VelkoraColumnType::Int}, {"LinkID", VelkoraColumnType::Int},
 };
 const VelkoraColumn kCols18[] = {
     {"ID", VelkoraColumnType::Int},
@@ -134,11 +94,8 @@ const VelkoraColumn kCols18[] = {
     {"LinkID", VelkoraColumnType::Int},
 };
 const VelkoraColumn kCols19[] = {
-    {"ID", VelkoraColumnType::Int},
-    {"AID", VelkoraColumnType::Int},
-    {"Type", VelkoraColumnType::Int},
-    {"BdID", VelkoraColumnType::Int},
-    {"LinkID", VelkoraColumnType::Int},
+    {"ID", VelkoraColumnType::Int},   {"AID", VelkoraColumnType::Int},    {"Type", VelkoraColumnType::Int},
+    {"BdID", VelkoraColumnType::Int}, {"LinkID", VelkoraColumnType::Int},
 };
 const VelkoraColumn kCols20[] = {
     {"ID", VelkoraColumnType::Int},
@@ -173,18 +130,12 @@ const VelkoraColumn kCols25[] = {
     {"LinkID", VelkoraColumnType::Int},
 };
 const VelkoraColumn kCols26[] = {
-    {"ID", VelkoraColumnType::Int},
-    {"VID", VelkoraColumnType::Int},
-    {"PLID", VelkoraColumnType::Int},
-    {"Type", VelkoraColumnType::Text},
-    {"LinkID", VelkoraColumnType::Int},
+    {"ID", VelkoraColumnType::Int},    {"VID", VelkoraColumnType::Int},    {"PLID", VelkoraColumnType::Int},
+    {"Type", VelkoraColumnType::Text}, {"LinkID", VelkoraColumnType::Int},
 };
 const VelkoraColumn kCols27[] = {
-    {"ID", VelkoraColumnType::Int},
-    {"VID", VelkoraColumnType::Int},
-    {"PLID", VelkoraColumnType::Int},
-    {"Type", VelkoraColumnType::Int},
-    {"LinkID", VelkoraColumnType::Int},
+    {"ID", VelkoraColumnType::Int},   {"VID", VelkoraColumnType::Int},    {"PLID", VelkoraColumnType::Int},
+    {"Type", VelkoraColumnType::Int}, {"LinkID", VelkoraColumnType::Int},
 };
 const VelkoraColumn kCols28[] = {
     {"ID", VelkoraColumnType::Int},
@@ -243,86 +194,160 @@ const VelkoraColumn kCols37[] = {
 std::span<const VelkoraColumn> VelkoraColumns(int fileTypeId)
 {
     switch (fileTypeId) {
-    case 1: return kCols1;
-    case 2: return kCols2;
-    case 3: return kCols3;
-    case 4: return kCols4;
-    case 5: return kCols5;
-    case 6: return kCols6;
-    case 7: return kCols7;
-    case 8: return kCols8;
-    case 9: return kCols9;
-    case 11: return kCols11;
-    case 12: return kCols12;
-    case 13: return kCols13;
-    case 14: return kCols14;
-    case 15: return kCols15;
-    case 16: return kCols16;
-    case 17: return kCols17;
-    case 18: return kCols18;
-    case 19: return kCols19;
-    case 20: return kCols20;
-    case 21: return kCols21;
-    case 22: return kCols22;
-    case 23: return kCols23;
-    case 24: return kCols24;
-    case 25: return kCols25;
-    case 26: return kCols26;
-    case 27: return kCols27;
-    case 28: return kCols28;
-    case 29: return kCols29;
-    case 30: return kCols30;
-    case 31: return kCols31;
-    case 32: return kCols32;
-    case 33: return kCols33;
-    case 34: return kCols34;
-    case 35: return kCols35;
-    case 36: return kCols36;
-    case 37: return kCols37;
-    default: return {};
+    case 1:
+        return kCols1;
+    case 2:
+        return kCols2;
+    case 3:
+        return kCols3;
+    case 4:
+        return kCols4;
+    case 5:
+        return kCols5;
+    case 6:
+        return kCols6;
+    case 7:
+        return kCols7;
+    case 8:
+        return kCols8;
+    case 9:
+        return kCols9;
+    case 11:
+        return kCols11;
+    case 12:
+        return kCols12;
+    case 13:
+        return kCols13;
+    case 14:
+        return kCols14;
+    case 15:
+        return kCols15;
+    case 16:
+        return kCols16;
+    case 17:
+        return kCols17;
+    case 18:
+        return kCols18;
+    case 19:
+        return kCols19;
+    case 20:
+        return kCols20;
+    case 21:
+        return kCols21;
+    case 22:
+        return kCols22;
+    case 23:
+        return kCols23;
+    case 24:
+        return kCols24;
+    case 25:
+        return kCols25;
+    case 26:
+        return kCols26;
+    case 27:
+        return kCols27;
+    case 28:
+        return kCols28;
+    case 29:
+        return kCols29;
+    case 30:
+        return kCols30;
+    case 31:
+        return kCols31;
+    case 32:
+        return kCols32;
+    case 33:
+        return kCols33;
+    case 34:
+        return kCols34;
+    case 35:
+        return kCols35;
+    case 36:
+        return kCols36;
+    case 37:
+        return kCols37;
+    default:
+        return {};
     }
 }
 
 VKBaseObj* VelkoraNewObject(int fileTypeId)
 {
     switch (fileTypeId) {
-    case 1: return new VKPointObj;
-    case 2: return new VKLineObj;
-    case 3: return new VKAreaObj;
-    case 4: return new VKVectorObj;
-    case 5: return new VKPoleObj;
-    case 6: return new VKBoxObj;
-    case 7: return new VKDtlaneObj;
-    case 8: return new VKNodeObj;
-    case 9: return new VKLaneObj;
-    case 11: return new VKRoadEdgeObj;
-    case 12: return new VKGutterObj;
-    case 13: return new VKCurbStoneObj;
-    case 14: return new VKCrossingAreaObj;
-    case 15: return new VKShoulderConcreteObj;
-    case 16: return new VKWhiteLineObj;
-    case 17: return new VKStopLineObj;
-    case 18: return new VKZebraZoneObj;
-    case 19: return new VKPedestrianCrossingObj;
-    case 20: return new VKRoadMarkObj;
-    case 21: return new VKGuardrailObj;
-    case 22: return new VKWalkerAreaObj;
-    case 23: return new VKVehicleEntryObj;
-    case 24: return new VKPoleDataObj;
-    case 25: return new VKTelegraphPoleObj;
-    case 26: return new VKSignObj;
-    case 27: return new VKSignalLampObj;
-    case 28: return new VKStreetLampObj;
-    case 29: return new VKRoadMirrorObj;
-    case 30: return new VKWallSurfaceObj;
-    case 31: return new VKFenceObj;
-    case 32: return new VKRailroadCrossingZoneObj;
-    case 33: return new VKGeneralLineObj;
-    case 34: return new VKGeneralAreaObj;
-    case 35: return new VKGeneralVectorObj;
-    case 36: return new VKGeneralPoleObj;
-    case 37: return new VKGeneralBoxObj;
-    default: return nullptr;
+    case 1:
+        return new VKPointObj;
+    case 2:
+        return new VKLineObj;
+    case 3:
+        return new VKAreaObj;
+    case 4:
+        return new VKVectorObj;
+    case 5:
+        return new VKPoleObj;
+    case 6:
+        return new VKBoxObj;
+    case 7:
+        return new VKDtlaneObj;
+    case 8:
+        return new VKNodeObj;
+    case 9:
+        return new VKLaneObj;
+    case 11:
+        return new VKRoadEdgeObj;
+    case 12:
+        return new VKGutterObj;
+    case 13:
+        return new VKCurbStoneObj;
+    case 14:
+        return new VKCrossingAreaObj;
+    case 15:
+        return new VKShoulderConcreteObj;
+    case 16:
+        return new VKWhiteLineObj;
+    case 17:
+        return new VKStopLineObj;
+    case 18:
+        return new VKZebraZoneObj;
+    case 19:
+        return new VKPedestrianCrossingObj;
+    case 20:
+        return new VKRoadMarkObj;
+    case 21:
+        return new VKGuardrailObj;
+    case 22:
+        return new VKWalkerAreaObj;
+    case 23:
+        return new VKVehicleEntryObj;
+    case 24:
+        return new VKPoleDataObj;
+    case 25:
+        return new VKTelegraphPoleObj;
+    case 26:
+        return new VKSignObj;
+    case 27:
+        return new VKSignalLampObj;
+    case 28:
+        return new VKStreetLampObj;
+    case 29:
+        return new VKRoadMirrorObj;
+    case 30:
+        return new VKWallSurfaceObj;
+    case 31:
+        return new VKFenceObj;
+    case 32:
+        return new VKRailroadCrossingZoneObj;
+    case 33:
+        return new VKGeneralLineObj;
+    case 34:
+        return new VKGeneralAreaObj;
+    case 35:
+        return new VKGeneralVectorObj;
+    case 36:
+        return new VKGeneralPoleObj;
+    case 37:
+        return new VKGeneralBoxObj;
+    default:
+        return nullptr;
     }
 }
 
@@ -634,7 +659,8 @@ VKBaseObj* VelkoraParseRecord(int fileTypeId, VelkoraRecordCursor& c)
         o->LinkID() = c.Int();
         return o;
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
@@ -650,7 +676,9 @@ std::vector<VelkoraFieldValue> VelkoraFields(const VKBaseObj& obj)
 {
     std::vector<VelkoraFieldValue> v;
     switch (obj.GetFileTypeId()) {
-    case 0: Put(v, obj.ID()); break;
+    case 0:
+        Put(v, obj.ID());
+        break;
     case 10: {
         auto& o = dynamic_cast<const VKInstBaseObj&>(obj);
         Put(v, o.ID());
@@ -1034,7 +1062,8 @@ std::vector<VelkoraFieldValue> VelkoraFields(const VKBaseObj& obj)
         Put(v, o->LinkID());
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return v;
 }

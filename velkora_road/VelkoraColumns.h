@@ -8,9 +8,16 @@
 
 class VKBaseObj;
 
-enum class VelkoraColumnType { Int, Real, Char, Text };
+enum class VelkoraColumnType
+{
+    Int,
+    Real,
+    Char,
+    Text
+};
 
-struct VelkoraColumn {
+struct VelkoraColumn
+{
     const char* Name;
     VelkoraColumnType Type;
 };

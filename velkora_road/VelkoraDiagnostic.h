@@ -3,9 +3,14 @@
 
 #include <string>
 
-enum class VelkoraSeverity { Warning, Error };
+enum class VelkoraSeverity
+{
+    Warning,
+    Error
+};
 
-struct VelkoraDiagnostic {
+struct VelkoraDiagnostic
+{
     VelkoraSeverity Severity = VelkoraSeverity::Warning;
     std::wstring FileName; // last path component of the file concerned
     int Line = 0;          // 1-based line number, 0 for the whole file

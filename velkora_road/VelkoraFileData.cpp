@@ -14,7 +14,8 @@ constexpr int64_t kDensePerObject = 8;
 
 // Id index: a dense array of slots grown in steps of 5000 for compact ids, and a hash map
 // for ids far beyond the objects held, so that memory follows the number of objects.
-struct VelkoraFileData::Index {
+struct VelkoraFileData::Index
+{
     std::vector<int> slots;
     std::unordered_map<int, int> sparse;
     int64_t sparseMin = INT64_MAX; // smallest id in sparse
@@ -90,10 +91,7 @@ void VelkoraFileData::Add(VKBaseObj* obj)
     m_Index->Set(obj->ID(), position, static_cast<int64_t>(m_Objects.size()));
 }
 
-int VelkoraFileData::Count() const
-{
-    return static_cast<int>(m_Objects.size());
-}
+int VelkoraFileData::Count() const { return static_cast<int>(m_Objects.size()); }
 
 VKBaseObj* VelkoraFileData::Get(int index)
 {

@@ -7,7 +7,8 @@
 #include "VelkoraDiagnostic.h"
 #include "VelkoraObj.h"
 
-class VelkoraFileData {
+class VelkoraFileData
+{
 public:
     VelkoraFileData();
     ~VelkoraFileData();

@@ -29,7 +29,8 @@ constexpr size_t kMaxDiagnostics = 100;
 constexpr size_t kSplitBytes = 1u << 20;
 constexpr size_t kMinPieceBytes = 256u << 10;
 
-struct Entry {
+struct Entry
+{
     int id;
     fs::path path;
     std::wstring name;
@@ -61,7 +62,7 @@ std::wstring LastComponent(const fs::path& p)
     const std::string& s = p.native();
     size_t cut = s.find_last_of("/\\");
     return VelkoraDecodeText(cut == std::string::npos ? std::string_view(s)
-                                                       : std::string_view(s).substr(cut + 1));
+                                                      : std::string_view(s).substr(cut + 1));
 }
 
 // A native path of folder/name, trying the UTF-8 spelling of name and then its CP932 bytes.
@@ -199,7 +200,8 @@ void ParallelFor(size_t n, int threads, F&& fn)
 }
 
 // One table on its way from file to container.
-struct Job {
+struct Job
+{
     fs::path path;
     int id = 0;
     VelkoraFileData* data = nullptr;
@@ -215,7 +217,8 @@ struct Job {
 };
 
 // One piece of a table's record lines, parsed on its own.
-struct Piece {
+struct Piece
+{
     Job* job;
     size_t begin, end; // byte range, starting at a line start
     std::vector<VKBaseObj*> objects;
@@ -225,7 +228,8 @@ struct Piece {
 };
 
 // A byte range of one table file, read on its own.
-struct Chunk {
+struct Chunk
+{
     Job* job;
     size_t begin, end;
 };
@@ -418,8 +422,7 @@ void Finish(Job& job, std::vector<Piece*>& pieces)
         lineBase += piece->lines;
     }
     if (dropped > 0)
-        Diag(data.Diagnostics(), VelkoraSeverity::Warning, job.name, 0,
-             L"further diagnostics left out");
+        Diag(data.Diagnostics(), VelkoraSeverity::Warning, job.name, 0, L"further diagnostics left out");
     size_t nul = job.firstNul;
     for (Piece* piece : pieces)
         nul = std::min(nul, piece->firstNul);
@@ -467,15 +470,13 @@ void RunJobs(std::vector<Job>& jobs, int threads)
 
 } // namespace
 
-struct VelkoraFileRead::Impl {
+struct VelkoraFileRead::Impl
+{
     std::vector<Entry> entries;
     std::vector<VelkoraDiagnostic> diagnostics;
     int threads = 0;
 
-    void List(int id, fs::path path)
-    {
-        entries.push_back(Entry{id, path, LastComponent(path)});
-    }
+    void List(int id, fs::path path) { entries.push_back(Entry{id, path, LastComponent(path)}); }
 
     void ListPrimitives(const fs::path& folder)
     {
@@ -504,10 +505,7 @@ struct VelkoraFileRead::Impl {
 
 VelkoraFileRead::VelkoraFileRead() : m(new Impl) {}
 
-VelkoraFileRead::~VelkoraFileRead()
-{
-    delete m;
-}
+VelkoraFileRead::~VelkoraFileRead() { delete m; }
 
 int VelkoraFileRead::SetSelectFolder(const wchar_t* folderText)
 {
@@ -607,10 +605,7 @@ int VelkoraFileRead::SetSelectFolder100(const wchar_t* folderText)
     return VelkoraOk;
 }
 
-int VelkoraFileRead::GetCount() const
-{
-    return static_cast<int>(m->entries.size());
-}
+int VelkoraFileRead::GetCount() const { return static_cast<int>(m->entries.size()); }
 
 int VelkoraFileRead::GetFileID(int index) const
 {
@@ -689,12 +684,6 @@ std::vector<int> VelkoraFileRead::ReadAll(VelkoraFileData* const* tables, int co
     return results;
 }
 
-void VelkoraFileRead::SetThreadCount(int threads)
-{
-    m->threads = std::max(threads, 0);
-}
+void VelkoraFileRead::SetThreadCount(int threads) { m->threads = std::max(threads, 0); }
 
-const std::vector<VelkoraDiagnostic>& VelkoraFileRead::GetDiagnostics() const
-{
-    return m->diagnostics;
-}
+const std::vector<VelkoraDiagnostic>& VelkoraFileRead::GetDiagnostics() const { return m->diagnostics; }

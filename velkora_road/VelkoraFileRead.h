@@ -9,17 +9,19 @@
 #include "VelkoraFileData.h"
 
 // Result codes of listing and reading.
-enum VelkoraResult {
+enum VelkoraResult
+{
     VelkoraOk = 0,
-    VelkoraNoFolder = 1,      // listing: no path, or not an existing folder
-    VelkoraMissing = 2,       // listing: idx.csv missing; reading: table file missing
-    VelkoraNoPoint = 3,       // listing: point.csv missing
-    VelkoraCannotOpen = 4,    // idx.csv or the table cannot be opened
-    VelkoraBadKind = 5,       // listing: unknown code in idx.csv; reading: bad file type id
-    VelkoraBadArgument = -1,  // reading: no data, index out of range, or not even a header line
+    VelkoraNoFolder = 1,     // listing: no path, or not an existing folder
+    VelkoraMissing = 2,      // listing: idx.csv missing; reading: table file missing
+    VelkoraNoPoint = 3,      // listing: point.csv missing
+    VelkoraCannotOpen = 4,   // idx.csv or the table cannot be opened
+    VelkoraBadKind = 5,      // listing: unknown code in idx.csv; reading: bad file type id
+    VelkoraBadArgument = -1, // reading: no data, index out of range, or not even a header line
 };
 
-class VelkoraFileRead {
+class VelkoraFileRead
+{
 public:
     VelkoraFileRead();
     ~VelkoraFileRead();

@@ -42,28 +42,28 @@ const VelkoraKind kKinds[] = {
 };
 
 const VelkoraTableEntry kPrimitive[] = {
-    {L"point.csv", 1}, {L"line.csv", 2}, {L"area.csv", 3}, {L"vector.csv", 4}, {L"pole.csv", 5},
-    {L"box.csv", 6}, {L"dtlane.csv", 7}, {L"node.csv", 8}, {L"lane.csv", 9},
+    {L"point.csv", 1}, {L"line.csv", 2},   {L"area.csv", 3}, {L"vector.csv", 4}, {L"pole.csv", 5},
+    {L"box.csv", 6},   {L"dtlane.csv", 7}, {L"node.csv", 8}, {L"lane.csv", 9},
 };
 
 const VelkoraTableEntry kList100[] = {
-    {L"point.csv", 1}, {L"line.csv", 2}, {L"area.csv", 3}, {L"vector.csv", 4},
-    {L"pole.csv", 5}, {L"box.csv", 6}, {L"dtlane.csv", 7}, {L"node.csv", 8},
-    {L"lane.csv", 9}, {L"道路縁.csv", 11}, {L"縁石.csv", 13}, {L"白線.csv", 16},
-    {L"停止線.csv", 17}, {L"側溝.csv", 12}, {L"横断歩道.csv", 19}, {L"ゼブラゾーン.csv", 18},
-    {L"路面マーク.csv", 20}, {L"歩道.csv", 22}, {L"ガードレール.csv", 21}, {L"標識.csv", 26},
-    {L"ポール.csv", 24}, {L"信号.csv", 27}, {L"電柱.csv", 25}, {L"街灯.csv", 28},
+    {L"point.csv", 1},       {L"line.csv", 2},    {L"area.csv", 3},          {L"vector.csv", 4},
+    {L"pole.csv", 5},        {L"box.csv", 6},     {L"dtlane.csv", 7},        {L"node.csv", 8},
+    {L"lane.csv", 9},        {L"道路縁.csv", 11}, {L"縁石.csv", 13},         {L"白線.csv", 16},
+    {L"停止線.csv", 17},     {L"側溝.csv", 12},   {L"横断歩道.csv", 19},     {L"ゼブラゾーン.csv", 18},
+    {L"路面マーク.csv", 20}, {L"歩道.csv", 22},   {L"ガードレール.csv", 21}, {L"標識.csv", 26},
+    {L"ポール.csv", 24},     {L"信号.csv", 27},   {L"電柱.csv", 25},         {L"街灯.csv", 28},
     {L"交差点.csv", 14},
 };
 
 const VelkoraTableEntry kListByNames[] = {
-    {L"roadedge.csv", 11}, {L"gutter.csv", 12}, {L"curb.csv", 13}, {L"intersection.csv", 14},
-    {L"whiteline.csv", 16}, {L"stopline.csv", 17}, {L"zebrazone.csv", 18},
-    {L"crosswalk.csv", 19}, {L"roadmark.csv", 20}, {L"guardrail.csv", 21},
-    {L"sidewalk.csv", 22}, {L"driveon_portion.csv", 23}, {L"poledata.csv", 24},
-    {L"utilitypole.csv", 25}, {L"roadsign.csv", 26}, {L"signaldata.csv", 27},
-    {L"streetlight.csv", 28}, {L"curvemirror.csv", 29}, {L"wall.csv", 30}, {L"fence.csv", 31},
-    {L"railroad_crossing.csv", 32},
+    {L"roadedge.csv", 11},     {L"gutter.csv", 12},      {L"curb.csv", 13},
+    {L"intersection.csv", 14}, {L"whiteline.csv", 16},   {L"stopline.csv", 17},
+    {L"zebrazone.csv", 18},    {L"crosswalk.csv", 19},   {L"roadmark.csv", 20},
+    {L"guardrail.csv", 21},    {L"sidewalk.csv", 22},    {L"driveon_portion.csv", 23},
+    {L"poledata.csv", 24},     {L"utilitypole.csv", 25}, {L"roadsign.csv", 26},
+    {L"signaldata.csv", 27},   {L"streetlight.csv", 28}, {L"curvemirror.csv", 29},
+    {L"wall.csv", 30},         {L"fence.csv", 31},       {L"railroad_crossing.csv", 32},
 };
 
 } // namespace

@@ -4,7 +4,8 @@
 #include <span>
 #include <string_view>
 
-struct VelkoraKind {
+struct VelkoraKind
+{
     int FileTypeId;
     const wchar_t* Code;        // code in idx.csv ("R001" ...), or the fixed file name for 1-9
     const char* ClassName;      // "VKPointObj" ...
@@ -12,7 +13,8 @@ struct VelkoraKind {
     const wchar_t* EnglishName; // file name in the English-named layout, or null
 };
 
-struct VelkoraTableEntry {
+struct VelkoraTableEntry
+{
     const wchar_t* FileName;
     int FileTypeId;
 };

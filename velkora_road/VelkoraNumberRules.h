@@ -5,7 +5,8 @@
 
 namespace velkora_detail {
 
-struct FractionTable {
+struct FractionTable
+{
     double v[10][10];
 };
 
@@ -28,15 +29,9 @@ inline constexpr FractionTable kFraction = MakeFractionTable();
 
 // Parses one field of [p, end), stopping at ',' or '\r' (or end). Returns the position of the
 // terminator. The number rules look at the field's characters only.
-inline bool IsDigit(char c)
-{
-    return static_cast<unsigned char>(c - '0') < 10;
-}
+inline bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
-inline bool IsFieldEnd(const char* p, const char* end)
-{
-    return p == end || *p == ',' || *p == '\r';
-}
+inline bool IsFieldEnd(const char* p, const char* end) { return p == end || *p == ',' || *p == '\r'; }
 
 inline const char* ScanInt(const char* p, const char* end, int& out)
 {
@@ -107,7 +102,7 @@ inline const char* ScanReal(const char* p, const char* end, double& out)
     uint64_t whole = 0;
     bool wide = false; // the whole part went on in doubles
     double a = 0.0;
-    int place = 0;     // 0 before the point, else the decimal place of the next digit
+    int place = 0; // 0 before the point, else the decimal place of the next digit
     bool negative = false;
     for (; p < end; ++p) {
         const char c = *p;

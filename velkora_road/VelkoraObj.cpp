@@ -1,9 +1,6 @@
 #include "VelkoraObj.h"
 
-VKBaseObj* VKBaseObj::Clone() const
-{
-    return new VKBaseObj(*this);
-}
+VKBaseObj* VKBaseObj::Clone() const { return new VKBaseObj(*this); }
 
 bool VKBaseObj::CopyTo(VKBaseObj& out) const
 {
@@ -11,10 +8,7 @@ bool VKBaseObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKInstBaseObj::Clone() const
-{
-    return new VKInstBaseObj(*this);
-}
+VKBaseObj* VKInstBaseObj::Clone() const { return new VKInstBaseObj(*this); }
 
 bool VKInstBaseObj::CopyTo(VKBaseObj& out) const
 {
@@ -26,10 +20,7 @@ bool VKInstBaseObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKPointObj::Clone() const
-{
-    return new VKPointObj(*this);
-}
+VKBaseObj* VKPointObj::Clone() const { return new VKPointObj(*this); }
 
 bool VKPointObj::CopyTo(VKBaseObj& out) const
 {
@@ -49,10 +40,7 @@ bool VKPointObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKLineObj::Clone() const
-{
-    return new VKLineObj(*this);
-}
+VKBaseObj* VKLineObj::Clone() const { return new VKLineObj(*this); }
 
 bool VKLineObj::CopyTo(VKBaseObj& out) const
 {
@@ -67,10 +55,7 @@ bool VKLineObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKAreaObj::Clone() const
-{
-    return new VKAreaObj(*this);
-}
+VKBaseObj* VKAreaObj::Clone() const { return new VKAreaObj(*this); }
 
 bool VKAreaObj::CopyTo(VKBaseObj& out) const
 {
@@ -83,10 +68,7 @@ bool VKAreaObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKVectorObj::Clone() const
-{
-    return new VKVectorObj(*this);
-}
+VKBaseObj* VKVectorObj::Clone() const { return new VKVectorObj(*this); }
 
 bool VKVectorObj::CopyTo(VKBaseObj& out) const
 {
@@ -100,10 +82,7 @@ bool VKVectorObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKPoleObj::Clone() const
-{
-    return new VKPoleObj(*this);
-}
+VKBaseObj* VKPoleObj::Clone() const { return new VKPoleObj(*this); }
 
 bool VKPoleObj::CopyTo(VKBaseObj& out) const
 {
@@ -117,10 +96,7 @@ bool VKPoleObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKBoxObj::Clone() const
-{
-    return new VKBoxObj(*this);
-}
+VKBaseObj* VKBoxObj::Clone() const { return new VKBoxObj(*this); }
 
 bool VKBoxObj::CopyTo(VKBaseObj& out) const
 {
@@ -136,10 +112,7 @@ bool VKBoxObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKDtlaneObj::Clone() const
-{
-    return new VKDtlaneObj(*this);
-}
+VKBaseObj* VKDtlaneObj::Clone() const { return new VKDtlaneObj(*this); }
 
 bool VKDtlaneObj::CopyTo(VKBaseObj& out) const
 {
@@ -159,10 +132,7 @@ bool VKDtlaneObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKNodeObj::Clone() const
-{
-    return new VKNodeObj(*this);
-}
+VKBaseObj* VKNodeObj::Clone() const { return new VKNodeObj(*this); }
 
 bool VKNodeObj::CopyTo(VKBaseObj& out) const
 {
@@ -174,10 +144,7 @@ bool VKNodeObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKLaneObj::Clone() const
-{
-    return new VKLaneObj(*this);
-}
+VKBaseObj* VKLaneObj::Clone() const { return new VKLaneObj(*this); }
 
 bool VKLaneObj::CopyTo(VKBaseObj& out) const
 {
@@ -204,10 +171,7 @@ bool VKLaneObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKRoadEdgeObj::Clone() const
-{
-    return new VKRoadEdgeObj(*this);
-}
+VKBaseObj* VKRoadEdgeObj::Clone() const { return new VKRoadEdgeObj(*this); }
 
 bool VKRoadEdgeObj::CopyTo(VKBaseObj& out) const
 {
@@ -220,10 +184,7 @@ bool VKRoadEdgeObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKGutterObj::Clone() const
-{
-    return new VKGutterObj(*this);
-}
+VKBaseObj* VKGutterObj::Clone() const { return new VKGutterObj(*this); }
 
 bool VKGutterObj::CopyTo(VKBaseObj& out) const
 {
@@ -237,10 +198,7 @@ bool VKGutterObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKCurbStoneObj::Clone() const
-{
-    return new VKCurbStoneObj(*this);
-}
+VKBaseObj* VKCurbStoneObj::Clone() const { return new VKCurbStoneObj(*this); }
 
 bool VKCurbStoneObj::CopyTo(VKBaseObj& out) const
 {
@@ -256,10 +214,7 @@ bool VKCurbStoneObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKCrossingAreaObj::Clone() const
-{
-    return new VKCrossingAreaObj(*this);
-}
+VKBaseObj* VKCrossingAreaObj::Clone() const { return new VKCrossingAreaObj(*this); }
 
 bool VKCrossingAreaObj::CopyTo(VKBaseObj& out) const
 {
@@ -272,10 +227,7 @@ bool VKCrossingAreaObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKShoulderConcreteObj::Clone() const
-{
-    return new VKShoulderConcreteObj(*this);
-}
+VKBaseObj* VKShoulderConcreteObj::Clone() const { return new VKShoulderConcreteObj(*this); }
 
 bool VKShoulderConcreteObj::CopyTo(VKBaseObj& out) const
 {
@@ -288,10 +240,7 @@ bool VKShoulderConcreteObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKWhiteLineObj::Clone() const
-{
-    return new VKWhiteLineObj(*this);
-}
+VKBaseObj* VKWhiteLineObj::Clone() const { return new VKWhiteLineObj(*this); }
 
 bool VKWhiteLineObj::CopyTo(VKBaseObj& out) const
 {
@@ -307,10 +256,7 @@ bool VKWhiteLineObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKStopLineObj::Clone() const
-{
-    return new VKStopLineObj(*this);
-}
+VKBaseObj* VKStopLineObj::Clone() const { return new VKStopLineObj(*this); }
 
 bool VKStopLineObj::CopyTo(VKBaseObj& out) const
 {
@@ -325,10 +271,7 @@ bool VKStopLineObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKZebraZoneObj::Clone() const
-{
-    return new VKZebraZoneObj(*this);
-}
+VKBaseObj* VKZebraZoneObj::Clone() const { return new VKZebraZoneObj(*this); }
 
 bool VKZebraZoneObj::CopyTo(VKBaseObj& out) const
 {
@@ -341,10 +284,7 @@ bool VKZebraZoneObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKPedestrianCrossingObj::Clone() const
-{
-    return new VKPedestrianCrossingObj(*this);
-}
+VKBaseObj* VKPedestrianCrossingObj::Clone() const { return new VKPedestrianCrossingObj(*this); }
 
 bool VKPedestrianCrossingObj::CopyTo(VKBaseObj& out) const
 {
@@ -359,10 +299,7 @@ bool VKPedestrianCrossingObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKRoadMarkObj::Clone() const
-{
-    return new VKRoadMarkObj(*this);
-}
+VKBaseObj* VKRoadMarkObj::Clone() const { return new VKRoadMarkObj(*this); }
 
 bool VKRoadMarkObj::CopyTo(VKBaseObj& out) const
 {
@@ -376,10 +313,7 @@ bool VKRoadMarkObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKGuardrailObj::Clone() const
-{
-    return new VKGuardrailObj(*this);
-}
+VKBaseObj* VKGuardrailObj::Clone() const { return new VKGuardrailObj(*this); }
 
 bool VKGuardrailObj::CopyTo(VKBaseObj& out) const
 {
@@ -393,10 +327,7 @@ bool VKGuardrailObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKWalkerAreaObj::Clone() const
-{
-    return new VKWalkerAreaObj(*this);
-}
+VKBaseObj* VKWalkerAreaObj::Clone() const { return new VKWalkerAreaObj(*this); }
 
 bool VKWalkerAreaObj::CopyTo(VKBaseObj& out) const
 {
@@ -409,10 +340,7 @@ bool VKWalkerAreaObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKVehicleEntryObj::Clone() const
-{
-    return new VKVehicleEntryObj(*this);
-}
+VKBaseObj* VKVehicleEntryObj::Clone() const { return new VKVehicleEntryObj(*this); }
 
 bool VKVehicleEntryObj::CopyTo(VKBaseObj& out) const
 {
@@ -425,10 +353,7 @@ bool VKVehicleEntryObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKPoleDataObj::Clone() const
-{
-    return new VKPoleDataObj(*this);
-}
+VKBaseObj* VKPoleDataObj::Clone() const { return new VKPoleDataObj(*this); }
 
 bool VKPoleDataObj::CopyTo(VKBaseObj& out) const
 {
@@ -441,10 +366,7 @@ bool VKPoleDataObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKTelegraphPoleObj::Clone() const
-{
-    return new VKTelegraphPoleObj(*this);
-}
+VKBaseObj* VKTelegraphPoleObj::Clone() const { return new VKTelegraphPoleObj(*this); }
 
 bool VKTelegraphPoleObj::CopyTo(VKBaseObj& out) const
 {
@@ -457,10 +379,7 @@ bool VKTelegraphPoleObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKSignObj::Clone() const
-{
-    return new VKSignObj(*this);
-}
+VKBaseObj* VKSignObj::Clone() const { return new VKSignObj(*this); }
 
 bool VKSignObj::CopyTo(VKBaseObj& out) const
 {
@@ -475,10 +394,7 @@ bool VKSignObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKSignalLampObj::Clone() const
-{
-    return new VKSignalLampObj(*this);
-}
+VKBaseObj* VKSignalLampObj::Clone() const { return new VKSignalLampObj(*this); }
 
 bool VKSignalLampObj::CopyTo(VKBaseObj& out) const
 {
@@ -493,10 +409,7 @@ bool VKSignalLampObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKStreetLampObj::Clone() const
-{
-    return new VKStreetLampObj(*this);
-}
+VKBaseObj* VKStreetLampObj::Clone() const { return new VKStreetLampObj(*this); }
 
 bool VKStreetLampObj::CopyTo(VKBaseObj& out) const
 {
@@ -510,10 +423,7 @@ bool VKStreetLampObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKRoadMirrorObj::Clone() const
-{
-    return new VKRoadMirrorObj(*this);
-}
+VKBaseObj* VKRoadMirrorObj::Clone() const { return new VKRoadMirrorObj(*this); }
 
 bool VKRoadMirrorObj::CopyTo(VKBaseObj& out) const
 {
@@ -528,10 +438,7 @@ bool VKRoadMirrorObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKWallSurfaceObj::Clone() const
-{
-    return new VKWallSurfaceObj(*this);
-}
+VKBaseObj* VKWallSurfaceObj::Clone() const { return new VKWallSurfaceObj(*this); }
 
 bool VKWallSurfaceObj::CopyTo(VKBaseObj& out) const
 {
@@ -544,10 +451,7 @@ bool VKWallSurfaceObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKFenceObj::Clone() const
-{
-    return new VKFenceObj(*this);
-}
+VKBaseObj* VKFenceObj::Clone() const { return new VKFenceObj(*this); }
 
 bool VKFenceObj::CopyTo(VKBaseObj& out) const
 {
@@ -560,10 +464,7 @@ bool VKFenceObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKRailroadCrossingZoneObj::Clone() const
-{
-    return new VKRailroadCrossingZoneObj(*this);
-}
+VKBaseObj* VKRailroadCrossingZoneObj::Clone() const { return new VKRailroadCrossingZoneObj(*this); }
 
 bool VKRailroadCrossingZoneObj::CopyTo(VKBaseObj& out) const
 {
@@ -576,10 +477,7 @@ bool VKRailroadCrossingZoneObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKGeneralLineObj::Clone() const
-{
-    return new VKGeneralLineObj(*this);
-}
+VKBaseObj* VKGeneralLineObj::Clone() const { return new VKGeneralLineObj(*this); }
 
 bool VKGeneralLineObj::CopyTo(VKBaseObj& out) const
 {
@@ -592,10 +490,7 @@ bool VKGeneralLineObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKGeneralAreaObj::Clone() const
-{
-    return new VKGeneralAreaObj(*this);
-}
+VKBaseObj* VKGeneralAreaObj::Clone() const { return new VKGeneralAreaObj(*this); }
 
 bool VKGeneralAreaObj::CopyTo(VKBaseObj& out) const
 {
@@ -608,10 +503,7 @@ bool VKGeneralAreaObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKGeneralVectorObj::Clone() const
-{
-    return new VKGeneralVectorObj(*this);
-}
+VKBaseObj* VKGeneralVectorObj::Clone() const { return new VKGeneralVectorObj(*this); }
 
 bool VKGeneralVectorObj::CopyTo(VKBaseObj& out) const
 {
@@ -624,10 +516,7 @@ bool VKGeneralVectorObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKGeneralPoleObj::Clone() const
-{
-    return new VKGeneralPoleObj(*this);
-}
+VKBaseObj* VKGeneralPoleObj::Clone() const { return new VKGeneralPoleObj(*this); }
 
 bool VKGeneralPoleObj::CopyTo(VKBaseObj& out) const
 {
@@ -640,10 +529,7 @@ bool VKGeneralPoleObj::CopyTo(VKBaseObj& out) const
     return true;
 }
 
-VKBaseObj* VKGeneralBoxObj::Clone() const
-{
-    return new VKGeneralBoxObj(*this);
-}
+VKBaseObj* VKGeneralBoxObj::Clone() const { return new VKGeneralBoxObj(*this); }
 
 bool VKGeneralBoxObj::CopyTo(VKBaseObj& out) const
 {

@@ -5,7 +5,8 @@
 #include <string>
 
 // Root of every map object; carries the record id.
-class VKBaseObj {
+class VKBaseObj
+{
 public:
     // Map objects come from per-thread memory blocks, so that threads reading tables at the
     // same time do not contend for the heap; new and delete work as usual.
@@ -32,7 +33,8 @@ private:
 };
 
 // Root of every feature object; adds the id of the lane the feature belongs to.
-class VKInstBaseObj : public VKBaseObj {
+class VKInstBaseObj : public VKBaseObj
+{
 public:
     VKInstBaseObj() = default;
     VKInstBaseObj(int ID, int LinkID) : VKBaseObj(ID), m_LinkID(LinkID) {}
@@ -51,11 +53,15 @@ private:
 };
 
 // point (file type 1)
-class VKPointObj : public VKBaseObj {
+class VKPointObj : public VKBaseObj
+{
 public:
     VKPointObj() = default;
-    VKPointObj(int ID, double B, double L, double H, double Bx, double Ly, int Ref, int MCode1, int MCode2, int MCode3)
-        : VKBaseObj(ID), m_B(B), m_L(L), m_H(H), m_Bx(Bx), m_Ly(Ly), m_Ref(Ref), m_MCode1(MCode1), m_MCode2(MCode2), m_MCode3(MCode3) {}
+    VKPointObj(int ID, double B, double L, double H, double Bx, double Ly, int Ref, int MCode1, int MCode2,
+               int MCode3)
+        : VKBaseObj(ID), m_B(B), m_L(L), m_H(H), m_Bx(Bx), m_Ly(Ly), m_Ref(Ref), m_MCode1(MCode1),
+          m_MCode2(MCode2), m_MCode3(MCode3)
+    {}
     VKPointObj(const VKPointObj&) = default;
     VKPointObj& operator=(const VKPointObj&) = default;
 
@@ -95,11 +101,13 @@ private:
 };
 
 // line (file type 2)
-class VKLineObj : public VKBaseObj {
+class VKLineObj : public VKBaseObj
+{
 public:
     VKLineObj() = default;
     VKLineObj(int ID, int BPID, int FPID, int BLID, int FLID)
-        : VKBaseObj(ID), m_BPID(BPID), m_FPID(FPID), m_BLID(BLID), m_FLID(FLID) {}
+        : VKBaseObj(ID), m_BPID(BPID), m_FPID(FPID), m_BLID(BLID), m_FLID(FLID)
+    {}
     VKLineObj(const VKLineObj&) = default;
     VKLineObj& operator=(const VKLineObj&) = default;
 
@@ -124,11 +132,11 @@ private:
 };
 
 // area (file type 3)
-class VKAreaObj : public VKBaseObj {
+class VKAreaObj : public VKBaseObj
+{
 public:
     VKAreaObj() = default;
-    VKAreaObj(int ID, int SLID, int ELID)
-        : VKBaseObj(ID), m_SLID(SLID), m_ELID(ELID) {}
+    VKAreaObj(int ID, int SLID, int ELID) : VKBaseObj(ID), m_SLID(SLID), m_ELID(ELID) {}
     VKAreaObj(const VKAreaObj&) = default;
     VKAreaObj& operator=(const VKAreaObj&) = default;
 
@@ -147,11 +155,13 @@ private:
 };
 
 // vector (file type 4)
-class VKVectorObj : public VKBaseObj {
+class VKVectorObj : public VKBaseObj
+{
 public:
     VKVectorObj() = default;
     VKVectorObj(int ID, int PID, double Hang, double Vang)
-        : VKBaseObj(ID), m_PID(PID), m_Hang(Hang), m_Vang(Vang) {}
+        : VKBaseObj(ID), m_PID(PID), m_Hang(Hang), m_Vang(Vang)
+    {}
     VKVectorObj(const VKVectorObj&) = default;
     VKVectorObj& operator=(const VKVectorObj&) = default;
 
@@ -173,11 +183,13 @@ private:
 };
 
 // pole (file type 5)
-class VKPoleObj : public VKBaseObj {
+class VKPoleObj : public VKBaseObj
+{
 public:
     VKPoleObj() = default;
     VKPoleObj(int ID, int VID, double Length, double Dim)
-        : VKBaseObj(ID), m_VID(VID), m_Length(Length), m_Dim(Dim) {}
+        : VKBaseObj(ID), m_VID(VID), m_Length(Length), m_Dim(Dim)
+    {}
     VKPoleObj(const VKPoleObj&) = default;
     VKPoleObj& operator=(const VKPoleObj&) = default;
 
@@ -199,11 +211,13 @@ private:
 };
 
 // box (file type 6)
-class VKBoxObj : public VKBaseObj {
+class VKBoxObj : public VKBaseObj
+{
 public:
     VKBoxObj() = default;
     VKBoxObj(int ID, int PID1, int PID2, int PID3, int PID4, double Heigth)
-        : VKBaseObj(ID), m_PID1(PID1), m_PID2(PID2), m_PID3(PID3), m_PID4(PID4), m_Heigth(Heigth) {}
+        : VKBaseObj(ID), m_PID1(PID1), m_PID2(PID2), m_PID3(PID3), m_PID4(PID4), m_Heigth(Heigth)
+    {}
     VKBoxObj(const VKBoxObj&) = default;
     VKBoxObj& operator=(const VKBoxObj&) = default;
 
@@ -231,11 +245,15 @@ private:
 };
 
 // dtlane (file type 7)
-class VKDtlaneObj : public VKBaseObj {
+class VKDtlaneObj : public VKBaseObj
+{
 public:
     VKDtlaneObj() = default;
-    VKDtlaneObj(int ID, double Dist, int PID, double Dir, double Apara, double R, double Slope, double Cant, double LW, double RW)
-        : VKBaseObj(ID), m_Dist(Dist), m_PID(PID), m_Dir(Dir), m_Apara(Apara), m_R(R), m_Slope(Slope), m_Cant(Cant), m_LW(LW), m_RW(RW) {}
+    VKDtlaneObj(int ID, double Dist, int PID, double Dir, double Apara, double R, double Slope, double Cant,
+                double LW, double RW)
+        : VKBaseObj(ID), m_Dist(Dist), m_PID(PID), m_Dir(Dir), m_Apara(Apara), m_R(R), m_Slope(Slope),
+          m_Cant(Cant), m_LW(LW), m_RW(RW)
+    {}
     VKDtlaneObj(const VKDtlaneObj&) = default;
     VKDtlaneObj& operator=(const VKDtlaneObj&) = default;
 
@@ -275,11 +293,11 @@ private:
 };
 
 // node (file type 8)
-class VKNodeObj : public VKBaseObj {
+class VKNodeObj : public VKBaseObj
+{
 public:
     VKNodeObj() = default;
-    VKNodeObj(int ID, int PID)
-        : VKBaseObj(ID), m_PID(PID) {}
+    VKNodeObj(int ID, int PID) : VKBaseObj(ID), m_PID(PID) {}
     VKNodeObj(const VKNodeObj&) = default;
     VKNodeObj& operator=(const VKNodeObj&) = default;
 
@@ -295,11 +313,16 @@ private:
 };
 
 // lane (file type 9)
-class VKLaneObj : public VKBaseObj {
+class VKLaneObj : public VKBaseObj
+{
 public:
     VKLaneObj() = default;
-    VKLaneObj(int ID, int DID, int BLID, int FLID, int BNID, int FNID, int JCT, int BLID2, int BLID3, int BLID4, int FLID2, int FLID3, int FLID4, int ClossID, double Span, int LCnt, int Lno)
-        : VKBaseObj(ID), m_DID(DID), m_BLID(BLID), m_FLID(FLID), m_BNID(BNID), m_FNID(FNID), m_JCT(JCT), m_BLID2(BLID2), m_BLID3(BLID3), m_BLID4(BLID4), m_FLID2(FLID2), m_FLID3(FLID3), m_FLID4(FLID4), m_ClossID(ClossID), m_Span(Span), m_LCnt(LCnt), m_Lno(Lno) {}
+    VKLaneObj(int ID, int DID, int BLID, int FLID, int BNID, int FNID, int JCT, int BLID2, int BLID3,
+              int BLID4, int FLID2, int FLID3, int FLID4, int ClossID, double Span, int LCnt, int Lno)
+        : VKBaseObj(ID), m_DID(DID), m_BLID(BLID), m_FLID(FLID), m_BNID(BNID), m_FNID(FNID), m_JCT(JCT),
+          m_BLID2(BLID2), m_BLID3(BLID3), m_BLID4(BLID4), m_FLID2(FLID2), m_FLID3(FLID3), m_FLID4(FLID4),
+          m_ClossID(ClossID), m_Span(Span), m_LCnt(LCnt), m_Lno(Lno)
+    {}
     VKLaneObj(const VKLaneObj&) = default;
     VKLaneObj& operator=(const VKLaneObj&) = default;
 
@@ -360,11 +383,11 @@ private:
 };
 
 // road edge (file type 11)
-class VKRoadEdgeObj : public VKInstBaseObj {
+class VKRoadEdgeObj : public VKInstBaseObj
+{
 public:
     VKRoadEdgeObj() = default;
-    VKRoadEdgeObj(int ID, int LID, int LinkID)
-        : VKInstBaseObj(ID, LinkID), m_LID(LID) {}
+    VKRoadEdgeObj(int ID, int LID, int LinkID) : VKInstBaseObj(ID, LinkID), m_LID(LID) {}
     VKRoadEdgeObj(const VKRoadEdgeObj&) = default;
     VKRoadEdgeObj& operator=(const VKRoadEdgeObj&) = default;
 
@@ -380,11 +403,12 @@ private:
 };
 
 // gutter (file type 12)
-class VKGutterObj : public VKInstBaseObj {
+class VKGutterObj : public VKInstBaseObj
+{
 public:
     VKGutterObj() = default;
-    VKGutterObj(int ID, int AID, int Type, int LinkID)
-        : VKInstBaseObj(ID, LinkID), m_AID(AID), m_Type(Type) {}
+    VKGutterObj(int ID, int AID, int Type, int LinkID) : VKInstBaseObj(ID, LinkID), m_AID(AID), m_Type(Type)
+    {}
     VKGutterObj(const VKGutterObj&) = default;
     VKGutterObj& operator=(const VKGutterObj&) = default;
 
@@ -403,11 +427,13 @@ private:
 };
 
 // curb stone (file type 13)
-class VKCurbStoneObj : public VKInstBaseObj {
+class VKCurbStoneObj : public VKInstBaseObj
+{
 public:
     VKCurbStoneObj() = default;
     VKCurbStoneObj(int ID, int LID, double Heigth, double Width, int Dir, int LinkID)
-        : VKInstBaseObj(ID, LinkID), m_LID(LID), m_Heigth(Heigth), m_Width(Width), m_Dir(Dir) {}
+        : VKInstBaseObj(ID, LinkID), m_LID(LID), m_Heigth(Heigth), m_Width(Width), m_Dir(Dir)
+    {}
     VKCurbStoneObj(const VKCurbStoneObj&) = default;
     VKCurbStoneObj& operator=(const VKCurbStoneObj&) = default;
 
@@ -432,11 +458,11 @@ private:
 };
 
 // crossing area (file type 14)
-class VKCrossingAreaObj : public VKInstBaseObj {
+class VKCrossingAreaObj : public VKInstBaseObj
+{
 public:
     VKCrossingAreaObj() = default;
-    VKCrossingAreaObj(int ID, int AID, int LinkID)
-        : VKInstBaseObj(ID, LinkID), m_AID(AID) {}
+    VKCrossingAreaObj(int ID, int AID, int LinkID) : VKInstBaseObj(ID, LinkID), m_AID(AID) {}
     VKCrossingAreaObj(const VKCrossingAreaObj&) = default;
     VKCrossingAreaObj& operator=(const VKCrossingAreaObj&) = default;
 
@@ -452,11 +478,11 @@ private:
 };
 
 // shoulder concrete (file type 15)
-class VKShoulderConcreteObj : public VKInstBaseObj {
+class VKShoulderConcreteObj : public VKInstBaseObj
+{
 public:
     VKShoulderConcreteObj() = default;
-    VKShoulderConcreteObj(int ID, int LID, int LinkID)
-        : VKInstBaseObj(ID, LinkID), m_LID(LID) {}
+    VKShoulderConcreteObj(int ID, int LID, int LinkID) : VKInstBaseObj(ID, LinkID), m_LID(LID) {}
     VKShoulderConcreteObj(const VKShoulderConcreteObj&) = default;
     VKShoulderConcreteObj& operator=(const VKShoulderConcreteObj&) = default;
 
@@ -472,11 +498,13 @@ private:
 };
 
 // white line (file type 16)
-class VKWhiteLineObj : public VKInstBaseObj {
+class VKWhiteLineObj : public VKInstBaseObj
+{
 public:
     VKWhiteLineObj() = default;
     VKWhiteLineObj(int ID, int LID, double Width, char Color, int Type, int LinkID)
-        : VKInstBaseObj(ID, LinkID), m_LID(LID), m_Width(Width), m_Color(Color), m_Type(Type) {}
+        : VKInstBaseObj(ID, LinkID), m_LID(LID), m_Width(Width), m_Color(Color), m_Type(Type)
+    {}
     VKWhiteLineObj(const VKWhiteLineObj&) = default;
     VKWhiteLineObj& operator=(const VKWhiteLineObj&) = default;
 
@@ -501,11 +529,13 @@ private:
 };
 
 // stop line (file type 17)
-class VKStopLineObj : public VKInstBaseObj {
+class VKStopLineObj : public VKInstBaseObj
+{
 public:
     VKStopLineObj() = default;
     VKStopLineObj(int ID, int LID, int TLID, int SignID, int LinkID)
-        : VKInstBaseObj(ID, LinkID), m_LID(LID), m_TLID(TLID), m_SignID(SignID) {}
+        : VKInstBaseObj(ID, LinkID), m_LID(LID), m_TLID(TLID), m_SignID(SignID)
+    {}
     VKStopLineObj(const VKStopLineObj&) = default;
     VKStopLineObj& operator=(const VKStopLineObj&) = default;
 
@@ -527,11 +557,11 @@ private:
 };
 
 // zebra zone (file type 18)
-class VKZebraZoneObj : public VKInstBaseObj {
+class VKZebraZoneObj : public VKInstBaseObj
+{
 public:
     VKZebraZoneObj() = default;
-    VKZebraZoneObj(int ID, int AID, int LinkID)
-        : VKInstBaseObj(ID, LinkID), m_AID(AID) {}
+    VKZebraZoneObj(int ID, int AID, int LinkID) : VKInstBaseObj(ID, LinkID), m_AID(AID) {}
     VKZebraZoneObj(const VKZebraZoneObj&) = default;
     VKZebraZoneObj& operator=(const VKZebraZoneObj&) = default;
 
@@ -547,11 +577,13 @@ private:
 };
 
 // pedestrian crossing (file type 19)
-class VKPedestrianCrossingObj : public VKInstBaseObj {
+class VKPedestrianCrossingObj : public VKInstBaseObj
+{
 public:
     VKPedestrianCrossingObj() = default;
     VKPedestrianCrossingObj(int ID, int AID, int Type, int BdID, int LinkID)
-        : VKInstBaseObj(ID, LinkID), m_AID(AID), m_Type(Type), m_BdID(BdID) {}
+        : VKInstBaseObj(ID, LinkID), m_AID(AID), m_Type(Type), m_BdID(BdID)
+    {}
     VKPedestrianCrossingObj(const VKPedestrianCrossingObj&) = default;
     VKPedestrianCrossingObj& operator=(const VKPedestrianCrossingObj&) = default;
 
@@ -573,11 +605,13 @@ private:
 };
 
 // road mark (file type 20)
-class VKRoadMarkObj : public VKInstBaseObj {
+class VKRoadMarkObj : public VKInstBaseObj
+{
 public:
     VKRoadMarkObj() = default;
     VKRoadMarkObj(int ID, int AID, const std::wstring& Type, int LinkID)
-        : VKInstBaseObj(ID, LinkID), m_AID(AID), m_Type(Type) {}
+        : VKInstBaseObj(ID, LinkID), m_AID(AID), m_Type(Type)
+    {}
     VKRoadMarkObj(const VKRoadMarkObj&) = default;
     VKRoadMarkObj& operator=(const VKRoadMarkObj&) = default;
 
@@ -596,11 +630,13 @@ private:
 };
 
 // guardrail (file type 21)
-class VKGuardrailObj : public VKInstBaseObj {
+class VKGuardrailObj : public VKInstBaseObj
+{
 public:
     VKGuardrailObj() = default;
     VKGuardrailObj(int ID, int AID, int Type, int LinkID)
-        : VKInstBaseObj(ID, LinkID), m_AID(AID), m_Type(Type) {}
+        : VKInstBaseObj(ID, LinkID), m_AID(AID), m_Type(Type)
+    {}
     VKGuardrailObj(const VKGuardrailObj&) = default;
     VKGuardrailObj& operator=(const VKGuardrailObj&) = default;
 
@@ -619,11 +655,11 @@ private:
 };
 
 // walker area (file type 22)
-class VKWalkerAreaObj : public VKInstBaseObj {
+class VKWalkerAreaObj : public VKInstBaseObj
+{
 public:
     VKWalkerAreaObj() = default;
-    VKWalkerAreaObj(int ID, int AID, int LinkID)
-        : VKInstBaseObj(ID, LinkID), m_AID(AID) {}
+    VKWalkerAreaObj(int ID, int AID, int LinkID) : VKInstBaseObj(ID, LinkID), m_AID(AID) {}
     VKWalkerAreaObj(const VKWalkerAreaObj&) = default;
     VKWalkerAreaObj& operator=(const VKWalkerAreaObj&) = default;
 
@@ -639,11 +675,11 @@ private:
 };
 
 // vehicle entry (file type 23)
-class VKVehicleEntryObj : public VKInstBaseObj {
+class VKVehicleEntryObj : public VKInstBaseObj
+{
 public:
     VKVehicleEntryObj() = default;
-    VKVehicleEntryObj(int ID, int AID, int LinkID)
-        : VKInstBaseObj(ID, LinkID), m_AID(AID) {}
+    VKVehicleEntryObj(int ID, int AID, int LinkID) : VKInstBaseObj(ID, LinkID), m_AID(AID) {}
     VKVehicleEntryObj(const VKVehicleEntryObj&) = default;
     VKVehicleEntryObj& operator=(const VKVehicleEntryObj&) = default;
 
@@ -659,11 +695,11 @@ private:
 };
 
 // pole feature (file type 24)
-class VKPoleDataObj : public VKInstBaseObj {
+class VKPoleDataObj : public VKInstBaseObj
+{
 public:
     VKPoleDataObj() = default;
-    VKPoleDataObj(int ID, int PLID, int LinkID)
-        : VKInstBaseObj(ID, LinkID), m_PLID(PLID) {}
+    VKPoleDataObj(int ID, int PLID, int LinkID) : VKInstBaseObj(ID, LinkID), m_PLID(PLID) {}
     VKPoleDataObj(const VKPoleDataObj&) = default;
     VKPoleDataObj& operator=(const VKPoleDataObj&) = default;
 
@@ -679,11 +715,11 @@ private:
 };
 
 // telegraph pole (file type 25)
-class VKTelegraphPoleObj : public VKInstBaseObj {
+class VKTelegraphPoleObj : public VKInstBaseObj
+{
 public:
     VKTelegraphPoleObj() = default;
-    VKTelegraphPoleObj(int ID, int PLID, int LinkID)
-        : VKInstBaseObj(ID, LinkID), m_PLID(PLID) {}
+    VKTelegraphPoleObj(int ID, int PLID, int LinkID) : VKInstBaseObj(ID, LinkID), m_PLID(PLID) {}
     VKTelegraphPoleObj(const VKTelegraphPoleObj&) = default;
     VKTelegraphPoleObj& operator=(const VKTelegraphPoleObj&) = default;
 
@@ -699,11 +735,13 @@ private:
 };
 
 // sign (file type 26)
-class VKSignObj : public VKInstBaseObj {
+class VKSignObj : public VKInstBaseObj
+{
 public:
     VKSignObj() = default;
     VKSignObj(int ID, int VID, int PLID, const std::wstring& Type, int LinkID)
-        : VKInstBaseObj(ID, LinkID), m_VID(VID), m_PLID(PLID), m_Type(Type) {}
+        : VKInstBaseObj(ID, LinkID), m_VID(VID), m_PLID(PLID), m_Type(Type)
+    {}
     VKSignObj(const VKSignObj&) = default;
     VKSignObj& operator=(const VKSignObj&) = default;
 
@@ -725,11 +763,13 @@ private:
 };
 
 // signal lamp (file type 27)
-class VKSignalLampObj : public VKInstBaseObj {
+class VKSignalLampObj : public VKInstBaseObj
+{
 public:
     VKSignalLampObj() = default;
     VKSignalLampObj(int ID, int VID, int PLID, int Type, int LinkID)
-        : VKInstBaseObj(ID, LinkID), m_VID(VID), m_PLID(PLID), m_Type(Type) {}
+        : VKInstBaseObj(ID, LinkID), m_VID(VID), m_PLID(PLID), m_Type(Type)
+    {}
     VKSignalLampObj(const VKSignalLampObj&) = default;
     VKSignalLampObj& operator=(const VKSignalLampObj&) = default;
 
@@ -751,11 +791,13 @@ private:
 };
 
 // street lamp (file type 28)
-class VKStreetLampObj : public VKInstBaseObj {
+class VKStreetLampObj : public VKInstBaseObj
+{
 public:
     VKStreetLampObj() = default;
     VKStreetLampObj(int ID, int LID, int PLID, int LinkID)
-        : VKInstBaseObj(ID, LinkID), m_LID(LID), m_PLID(PLID) {}
+        : VKInstBaseObj(ID, LinkID), m_LID(LID), m_PLID(PLID)
+    {}
     VKStreetLampObj(const VKStreetLampObj&) = default;
     VKStreetLampObj& operator=(const VKStreetLampObj&) = default;
 
@@ -774,11 +816,13 @@ private:
 };
 
 // road mirror (file type 29)
-class VKRoadMirrorObj : public VKInstBaseObj {
+class VKRoadMirrorObj : public VKInstBaseObj
+{
 public:
     VKRoadMirrorObj() = default;
     VKRoadMirrorObj(int ID, int VID, int PLID, const std::wstring& Type, int LinkID)
-        : VKInstBaseObj(ID, LinkID), m_VID(VID), m_PLID(PLID), m_Type(Type) {}
+        : VKInstBaseObj(ID, LinkID), m_VID(VID), m_PLID(PLID), m_Type(Type)
+    {}
     VKRoadMirrorObj(const VKRoadMirrorObj&) = default;
     VKRoadMirrorObj& operator=(const VKRoadMirrorObj&) = default;
 
@@ -800,11 +844,11 @@ private:
 };
 
 // wall surface (file type 30)
-class VKWallSurfaceObj : public VKInstBaseObj {
+class VKWallSurfaceObj : public VKInstBaseObj
+{
 public:
     VKWallSurfaceObj() = default;
-    VKWallSurfaceObj(int ID, int AID, int LinkID)
-        : VKInstBaseObj(ID, LinkID), m_AID(AID) {}
+    VKWallSurfaceObj(int ID, int AID, int LinkID) : VKInstBaseObj(ID, LinkID), m_AID(AID) {}
     VKWallSurfaceObj(const VKWallSurfaceObj&) = default;
     VKWallSurfaceObj& operator=(const VKWallSurfaceObj&) = default;
 
@@ -820,11 +864,11 @@ private:
 };
 
 // fence (file type 31)
-class VKFenceObj : public VKInstBaseObj {
+class VKFenceObj : public VKInstBaseObj
+{
 public:
     VKFenceObj() = default;
-    VKFenceObj(int ID, int AID, int LinkID)
-        : VKInstBaseObj(ID, LinkID), m_AID(AID) {}
+    VKFenceObj(int ID, int AID, int LinkID) : VKInstBaseObj(ID, LinkID), m_AID(AID) {}
     VKFenceObj(const VKFenceObj&) = default;
     VKFenceObj& operator=(const VKFenceObj&) = default;
 
@@ -840,11 +884,11 @@ private:
 };
 
 // railroad crossing zone (file type 32)
-class VKRailroadCrossingZoneObj : public VKInstBaseObj {
+class VKRailroadCrossingZoneObj : public VKInstBaseObj
+{
 public:
     VKRailroadCrossingZoneObj() = default;
-    VKRailroadCrossingZoneObj(int ID, int AID, int LinkID)
-        : VKInstBaseObj(ID, LinkID), m_AID(AID) {}
+    VKRailroadCrossingZoneObj(int ID, int AID, int LinkID) : VKInstBaseObj(ID, LinkID), m_AID(AID) {}
     VKRailroadCrossingZoneObj(const VKRailroadCrossingZoneObj&) = default;
     VKRailroadCrossingZoneObj& operator=(const VKRailroadCrossingZoneObj&) = default;
 
@@ -860,7 +904,8 @@ private:
 };
 
 // general line (file type 33)
-class VKGeneralLineObj : public VKInstBaseObj {
+class VKGeneralLineObj : public VKInstBaseObj
+{
 public:
     VKGeneralLineObj() = default;
     VKGeneralLineObj(const VKGeneralLineObj&) = default;
@@ -878,7 +923,8 @@ private:
 };
 
 // general area (file type 34)
-class VKGeneralAreaObj : public VKInstBaseObj {
+class VKGeneralAreaObj : public VKInstBaseObj
+{
 public:
     VKGeneralAreaObj() = default;
     VKGeneralAreaObj(const VKGeneralAreaObj&) = default;
@@ -896,7 +942,8 @@ private:
 };
 
 // general vector (file type 35)
-class VKGeneralVectorObj : public VKInstBaseObj {
+class VKGeneralVectorObj : public VKInstBaseObj
+{
 public:
     VKGeneralVectorObj() = default;
     VKGeneralVectorObj(const VKGeneralVectorObj&) = default;
@@ -914,7 +961,8 @@ private:
 };
 
 // general pole (file type 36)
-class VKGeneralPoleObj : public VKInstBaseObj {
+class VKGeneralPoleObj : public VKInstBaseObj
+{
 public:
     VKGeneralPoleObj() = default;
     VKGeneralPoleObj(const VKGeneralPoleObj&) = default;
@@ -932,7 +980,8 @@ private:
 };
 
 // general box (file type 37)
-class VKGeneralBoxObj : public VKInstBaseObj {
+class VKGeneralBoxObj : public VKInstBaseObj
+{
 public:
     VKGeneralBoxObj() = default;
     VKGeneralBoxObj(const VKGeneralBoxObj&) = default;

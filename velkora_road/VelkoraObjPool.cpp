@@ -14,7 +14,8 @@ constexpr std::size_t kBlock = std::size_t{1} << 20;
 constexpr std::size_t kHeader = 64;
 constexpr std::size_t kMaxPooled = 512;
 
-struct Block {
+struct Block
+{
     std::atomic<int64_t> refs;
     char* next;
     char* end;
@@ -28,7 +29,8 @@ void Release(Block* b) noexcept
     }
 }
 
-struct ThreadBlock {
+struct ThreadBlock
+{
     Block* current = nullptr;
     ~ThreadBlock()
     {
@@ -51,7 +53,8 @@ void* VKBaseObj::operator new(std::size_t size)
         void* mem = std::aligned_alloc(kBlock, kBlock);
         if (!mem)
             throw std::bad_alloc();
-        Block* fresh = new (mem) Block{{1}, static_cast<char*>(mem) + kHeader, static_cast<char*>(mem) + kBlock};
+        Block* fresh =
+            new (mem) Block{{1}, static_cast<char*>(mem) + kHeader, static_cast<char*>(mem) + kBlock};
         if (b)
             Release(b);
         t_block.current = b = fresh;

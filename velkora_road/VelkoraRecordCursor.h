@@ -8,7 +8,8 @@
 
 class VKBaseObj;
 
-class VelkoraRecordCursor {
+class VelkoraRecordCursor
+{
 public:
     // [begin, end) is the line without its LF.
     VelkoraRecordCursor(const char* begin, const char* end) : m_p(begin), m_end(end) {}

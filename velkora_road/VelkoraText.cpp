@@ -44,7 +44,8 @@ size_t Utf8Sequence(const unsigned char* p, const unsigned char* end, char32_t& 
 }
 
 // One iconv conversion descriptor per thread and direction; never shared between threads.
-class Converter {
+class Converter
+{
 public:
     Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
     ~Converter()

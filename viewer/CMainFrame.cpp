@@ -23,7 +23,8 @@ namespace {
 
 QSettings appSettings()
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdWString(Utensil::SettingsCompany()),
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope,
+                     QString::fromStdWString(Utensil::SettingsCompany()),
                      QString::fromStdWString(Utensil::GetProgramName()));
 }
 
@@ -56,7 +57,9 @@ const TipRow kTips[] = {
 CMainFrame::CMainFrame() : m_manager(new Manager)
 {
     setObjectName(QStringLiteral("MainFrame"));
-    m_appLook = appSettings().value(QStringLiteral("Workspace/ApplicationLook"), unsigned(ID_VIEW_APPLOOK_VS_2008)).toUInt();
+    m_appLook = appSettings()
+                    .value(QStringLiteral("Workspace/ApplicationLook"), unsigned(ID_VIEW_APPLOOK_VS_2008))
+                    .toUInt();
     QSize size(1280, 800);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableSize() * 0.9);
@@ -76,10 +79,7 @@ void CMainFrame::SetView(CVelkoraViewerView* view)
     setCentralWidget(view);
 }
 
-void CMainFrame::SetAboutHandler(std::function<void()> handler)
-{
-    m_about = std::move(handler);
-}
+void CMainFrame::SetAboutHandler(std::function<void()> handler) { m_about = std::move(handler); }
 
 bool CMainFrame::SetUpFrame()
 {
@@ -100,13 +100,14 @@ bool CMainFrame::SetUpFrame()
     RibbonCategory* home = m_ribbon->AddCategory(L"ホーム");
     RibbonPanel* view = home->AddPanel(L"表示");
     view->AddLargeButton(ID_VIEW_ABOVE, L"上空全体", QStringLiteral("above"))->SetKeys(L"BB");
-    const struct {
+    const struct
+    {
         unsigned id;
         const wchar_t* text;
         const char* icon;
     } block[] = {
         {ID_VIEW_CORNER_NW, L"", nullptr}, {ID_VIEW_WEST, L"西", "west"},  {ID_VIEW_CORNER_SW, L"", nullptr},
-        {ID_VIEW_NORTH, L"北", "north"},    {ID_VIEW_MODEL, L"■", nullptr}, {ID_VIEW_SOUTH, L"南", "south"},
+        {ID_VIEW_NORTH, L"北", "north"},   {ID_VIEW_MODEL, L"■", nullptr}, {ID_VIEW_SOUTH, L"南", "south"},
         {ID_VIEW_CORNER_NE, L"", nullptr}, {ID_VIEW_EAST, L"東", "east"},
     };
     for (const auto& b : block)
@@ -320,14 +321,14 @@ void CMainFrame::OnApplicationLook(unsigned id)
 void CMainFrame::applyLook()
 {
     // The looks are reduced to one: a dark frame around a light ribbon.
-    setStyleSheet(QStringLiteral(
-        "QMainWindow { background: #2f3236; }"
-        "QMainWindow::separator { background: #4a4d52; width: 4px; height: 4px; }"
-        "QDockWidget { color: #e8e8e8; }"
-        "QDockWidget::title { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #5b5f66, stop:1 #3b3e43);"
-        "  padding: 3px; }"
-        "QStatusBar { background: #3b3e43; color: #e8e8e8; }"
-        "QStatusBar QLabel { color: #e8e8e8; padding-left: 4px; }"));
+    setStyleSheet(QStringLiteral("QMainWindow { background: #2f3236; }"
+                                 "QMainWindow::separator { background: #4a4d52; width: 4px; height: 4px; }"
+                                 "QDockWidget { color: #e8e8e8; }"
+                                 "QDockWidget::title { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, "
+                                 "stop:0 #5b5f66, stop:1 #3b3e43);"
+                                 "  padding: 3px; }"
+                                 "QStatusBar { background: #3b3e43; color: #e8e8e8; }"
+                                 "QStatusBar QLabel { color: #e8e8e8; padding-left: 4px; }"));
 }
 
 void CMainFrame::showAbout()

@@ -13,10 +13,7 @@
 
 CVelkoraViewerApp::CVelkoraViewerApp() = default;
 
-CVelkoraViewerApp::~CVelkoraViewerApp()
-{
-    ExitInstance();
-}
+CVelkoraViewerApp::~CVelkoraViewerApp() { ExitInstance(); }
 
 bool CVelkoraViewerApp::InitInstance(const ViewerOptions& options)
 {

@@ -7,7 +7,4 @@ CVelkoraViewerDoc::CVelkoraViewerDoc(QObject* parent) : QObject(parent), m_item(
     m_item->Init(Vista::GetApp(), this);
 }
 
-CVelkoraViewerDoc::~CVelkoraViewerDoc()
-{
-    delete m_item;
-}
+CVelkoraViewerDoc::~CVelkoraViewerDoc() { delete m_item; }

@@ -14,15 +14,9 @@ CVelkoraViewerView::CVelkoraViewerView(QWidget* parent) : QWidget(parent), m_ite
     m_item->Init(Vista::GetApp(), this);
 }
 
-CVelkoraViewerView::~CVelkoraViewerView()
-{
-    delete m_item;
-}
+CVelkoraViewerView::~CVelkoraViewerView() { delete m_item; }
 
-void CVelkoraViewerView::OnCreate()
-{
-    m_item->OnCreate();
-}
+void CVelkoraViewerView::OnCreate() { m_item->OnCreate(); }
 
 void CVelkoraViewerView::OnInitialUpdate(CVelkoraViewerDoc* doc)
 {

@@ -40,15 +40,9 @@ RibbonButton::RibbonButton(unsigned id, const std::wstring& text, bool large, QW
     SetText(text);
 }
 
-void RibbonButton::SetText(const std::wstring& text)
-{
-    setText(QString::fromStdWString(text));
-}
+void RibbonButton::SetText(const std::wstring& text) { setText(QString::fromStdWString(text)); }
 
-std::wstring RibbonButton::GetText() const
-{
-    return text().toStdWString();
-}
+std::wstring RibbonButton::GetText() const { return text().toStdWString(); }
 
 void RibbonButton::SetToolTip(const std::wstring& title, const std::wstring& description)
 {
@@ -156,8 +150,10 @@ RibbonBar::RibbonBar(QWidget* parent) : QWidget(parent)
         "#ribbonTabRow QToolButton:checked { background: #dfe3e8; color: #1e1e1e; border: 1px solid #8a8f96;"
         "  border-bottom: none; border-top-left-radius: 3px; border-top-right-radius: 3px; }"
         "#ribbonTabRow QToolButton:hover:!checked { background: #5b5f66; }"
-        "#ribbonAppButton { background: qradialgradient(cx:0.5,cy:0.4,radius:0.7, stop:0 #f7c66b, stop:1 #c8781c);"
-        "  border: 1px solid #6b3f0a; border-radius: 13px; color: #1e1e1e; font-weight: bold; padding: 3px 10px; }"
+        "#ribbonAppButton { background: qradialgradient(cx:0.5,cy:0.4,radius:0.7, stop:0 #f7c66b, stop:1 "
+        "#c8781c);"
+        "  border: 1px solid #6b3f0a; border-radius: 13px; color: #1e1e1e; font-weight: bold; padding: 3px "
+        "10px; }"
         "#ribbonAppButton::menu-indicator { image: none; }"
         "QStackedWidget#ribbonPages { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #eef1f4,"
         "  stop:1 #d3d8de); border: 1px solid #8a8f96; }"
@@ -214,10 +210,7 @@ QAction* RibbonBar::AddApplicationMenuItem(unsigned id, const std::wstring& text
     return action;
 }
 
-void RibbonBar::AddApplicationMenuSeparator()
-{
-    m_appMenu->addSeparator();
-}
+void RibbonBar::AddApplicationMenuSeparator() { m_appMenu->addSeparator(); }
 
 RibbonCategory* RibbonBar::AddCategory(const std::wstring& name)
 {
@@ -250,7 +243,8 @@ RibbonButton* RibbonBar::AddToTabs(unsigned id, const std::wstring& text)
 {
     auto* b = new RibbonButton(id, text, false);
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setStyleSheet(QStringLiteral("RibbonButton { color: #e8e8e8; } RibbonButton:hover { color: #1e1e1e; }"));
+    b->setStyleSheet(
+        QStringLiteral("RibbonButton { color: #e8e8e8; } RibbonButton:hover { color: #1e1e1e; }"));
     b->SetIconName(QStringLiteral("about"));
     b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_tabRow->addWidget(b);

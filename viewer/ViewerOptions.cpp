@@ -31,7 +31,8 @@ std::wstring ViewerUsage()
            L"  -h, --help   show this text\n";
 }
 
-bool ParseViewerCommandLine(const std::vector<std::wstring>& args, ViewerOptions& options, std::wstring& error)
+bool ParseViewerCommandLine(const std::vector<std::wstring>& args, ViewerOptions& options,
+                            std::wstring& error)
 {
     options = ViewerOptions();
     error.clear();

@@ -6,13 +6,14 @@
 
 struct ViewerOptions
 {
-    short version = 1;       // 0 = 1.00, 1 = 1.10, 2 = English table names
-    std::wstring folder;     // opened at start instead of asking; empty = ask
+    short version = 1;   // 0 = 1.00, 1 = 1.10, 2 = English table names
+    std::wstring folder; // opened at start instead of asking; empty = ask
     bool help = false;
 };
 
 // Parses the arguments after the program name. False with a message in `error` on a bad line.
-bool ParseViewerCommandLine(const std::vector<std::wstring>& args, ViewerOptions& options, std::wstring& error);
+bool ParseViewerCommandLine(const std::vector<std::wstring>& args, ViewerOptions& options,
+                            std::wstring& error);
 
 // False with a message when the options name a FOLDER that is not an existing folder.
 bool CheckViewerOptions(const ViewerOptions& options, std::wstring& error);

@@ -1,6 +1,3 @@
 #include "CVelkoraViewerApp.h"
 
-int main(int argc, char** argv)
-{
-    return VelkoraViewerMain(argc, argv);
-}
+int main(int argc, char** argv) { return VelkoraViewerMain(argc, argv); }

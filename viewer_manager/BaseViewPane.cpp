@@ -26,7 +26,8 @@ QIcon toolIcon(unsigned id)
     p.setPen(QPen(QColor(50, 50, 50), 1));
     for (int i = 0; i < 3; ++i) {
         const int y = 4 + i * 6;
-        const bool marked = id == BaseViewPane::ID_SELECT_ALL || (id != BaseViewPane::ID_SELECT_NONE && i == 1);
+        const bool marked =
+            id == BaseViewPane::ID_SELECT_ALL || (id != BaseViewPane::ID_SELECT_NONE && i == 1);
         p.setBrush(marked ? QColor(51, 153, 255) : QColor(255, 255, 255));
         p.drawRect(QRect(4, y, 16, 4));
     }
@@ -76,10 +77,7 @@ BaseViewPane::~BaseViewPane()
     delete m_grid;
 }
 
-TabulaCtrl& BaseViewPane::GetTabulaCtrl()
-{
-    return *m_grid;
-}
+TabulaCtrl& BaseViewPane::GetTabulaCtrl() { return *m_grid; }
 
 bool BaseViewPane::Create(const std::wstring& caption, QMainWindow* frame)
 {
@@ -89,7 +87,8 @@ bool BaseViewPane::Create(const std::wstring& caption, QMainWindow* frame)
     setParent(frame);
     setWindowTitle(QString::fromStdWString(caption));
     setObjectName(QStringLiteral("VelkoraListPane"));
-    setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                QDockWidget::DockWidgetFloatable);
     resize(260, 200);
 
     m_body = new PaneBody(this);
@@ -100,7 +99,8 @@ bool BaseViewPane::Create(const std::wstring& caption, QMainWindow* frame)
     m_toolbar->setMovable(false);
     m_toolbar->setFloatable(false);
     m_toolbar->setIconSize(QSize(32, 24));
-    const struct {
+    const struct
+    {
         unsigned id;
         const wchar_t* tip;
     } buttons[] = {
@@ -263,10 +263,7 @@ void BaseViewPane::OnCellRightPressed(TabulaCtrl*, int row, int column)
         m_operation->OnCellRightPressed(row, column);
 }
 
-bool BaseViewPane::OnKeyDown(TabulaCtrl*, int key)
-{
-    return m_operation && m_operation->OnKeyDown(key);
-}
+bool BaseViewPane::OnKeyDown(TabulaCtrl*, int key) { return m_operation && m_operation->OnKeyDown(key); }
 
 bool BaseViewPane::DrawRow(TabulaCtrl*, int row, QPainter* dc, const QRect& rect, bool)
 {

@@ -14,7 +14,8 @@ class BaseViewPane : public QDockWidget, public TabulaEvent
 {
     Q_OBJECT
 public:
-    enum : unsigned {
+    enum : unsigned
+    {
         IDR_TOOLBAR = 15000,
         ID_SELECT_ALL = 33771,
         ID_SELECT_NONE = 33772,
@@ -54,7 +55,8 @@ public:
     void OnCellRightPressed(TabulaCtrl* ctrl, int row, int column) override;
     bool OnKeyDown(TabulaCtrl* ctrl, int key) override;
     bool DrawRow(TabulaCtrl* ctrl, int row, QPainter* dc, const QRect& rect, bool selected) override;
-    bool DrawCell(TabulaCtrl* ctrl, int row, int column, QPainter* dc, const QRect& rect, bool selected) override;
+    bool DrawCell(TabulaCtrl* ctrl, int row, int column, QPainter* dc, const QRect& rect,
+                  bool selected) override;
     bool GetRowColor(TabulaCtrl* ctrl, int row, bool selected, QColor& colour) override;
     void OnBeginScroll() override;
     void OnBeginTrack() override;

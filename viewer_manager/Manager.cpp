@@ -144,9 +144,9 @@ bool Manager::CreateDockablePane(QMainWindow* frame)
 bool Manager::LoadVelkoraData(short version)
 {
     if (IsLoadData()) {
-        const int answer = UtensilPrompt::MessageBox(m_data->frame.data(),
-                                                     L"現在のデータを破棄して別のファイルを読み込みますか？\n",
-                                                     L"確認", UTENSIL_MB_YESNO);
+        const int answer = UtensilPrompt::MessageBox(
+            m_data->frame.data(), L"現在のデータを破棄して別のファイルを読み込みますか？\n", L"確認",
+            UTENSIL_MB_YESNO);
         if (answer != UTENSIL_IDYES)
             return false;
     }
@@ -170,9 +170,9 @@ bool Manager::LoadVelkoraData(short version, const std::wstring& folder)
 bool Manager::LoadVelkoraData(short version, const std::wstring& folder, bool confirm)
 {
     if (confirm && IsLoadData()) {
-        const int answer = UtensilPrompt::MessageBox(m_data->frame.data(),
-                                                     L"現在のデータを破棄して別のファイルを読み込みますか？\n",
-                                                     L"確認", UTENSIL_MB_YESNO);
+        const int answer = UtensilPrompt::MessageBox(
+            m_data->frame.data(), L"現在のデータを破棄して別のファイルを読み込みますか？\n", L"確認",
+            UTENSIL_MB_YESNO);
         if (answer != UTENSIL_IDYES)
             return false;
     }
@@ -323,15 +323,9 @@ void Manager::showReport()
     UtensilPrompt::MessageBox(m_data->frame.data(), text, L"Velkoraデータ読込", UTENSIL_MB_OK);
 }
 
-const ManagerLoadReport& Manager::GetLastLoadReport() const
-{
-    return m_data->report;
-}
+const ManagerLoadReport& Manager::GetLastLoadReport() const { return m_data->report; }
 
-void Manager::SetReportLoadProblems(bool on)
-{
-    m_data->reportProblems = on;
-}
+void Manager::SetReportLoadProblems(bool on) { m_data->reportProblems = on; }
 
 bool Manager::IsLoadData() const
 {
@@ -367,10 +361,7 @@ void Manager::RebbonUpdate()
     }
 }
 
-void Manager::DocPaneRDXViewUpdate()
-{
-    m_data->operation.Refresh();
-}
+void Manager::DocPaneRDXViewUpdate() { m_data->operation.Refresh(); }
 
 void Manager::AllUpdate()
 {
@@ -394,10 +385,7 @@ void Manager::Set2DMode(bool on)
         m_data->view->GetGLView().Set2DMode(on);
 }
 
-bool Manager::Is2DMode() const
-{
-    return m_data->view && m_data->view->GetGLView().Is2DMode();
-}
+bool Manager::Is2DMode() const { return m_data->view && m_data->view->GetGLView().Is2DMode(); }
 
 void Manager::MoveModelPosition()
 {
@@ -405,10 +393,7 @@ void Manager::MoveModelPosition()
         m_data->view->MoveModelPosition(30);
 }
 
-bool Manager::IsModelPoint() const
-{
-    return m_data->view && m_data->view->IsModelPoint();
-}
+bool Manager::IsModelPoint() const { return m_data->view && m_data->view->IsModelPoint(); }
 
 bool Manager::IsShowLayerRDXElm() const
 {
@@ -433,25 +418,13 @@ void Manager::SetShowLayerRDXElm(bool show)
     }
 }
 
-bool Manager::IsCompassView() const
-{
-    return m_data->app->GetAppConfig().IsCompassView();
-}
+bool Manager::IsCompassView() const { return m_data->app->GetAppConfig().IsCompassView(); }
 
-void Manager::SetCompassView(bool on)
-{
-    m_data->app->GetAppConfig().SetCompassView(on);
-}
+void Manager::SetCompassView(bool on) { m_data->app->GetAppConfig().SetCompassView(on); }
 
-bool Manager::IsButtomView() const
-{
-    return m_data->app->GetAppConfig().IsButtomView();
-}
+bool Manager::IsButtomView() const { return m_data->app->GetAppConfig().IsButtomView(); }
 
-void Manager::SetButtomView(bool on)
-{
-    m_data->app->GetAppConfig().SetButtomView(on);
-}
+void Manager::SetButtomView(bool on) { m_data->app->GetAppConfig().SetButtomView(on); }
 
 bool Manager::IsRDXDataPeculiar() const
 {
@@ -495,10 +468,7 @@ void Manager::SetRDXDataArrow(bool on)
         m_data->doc->ClearShapeFlagRDXElmDB(kArrowFlag);
 }
 
-double Manager::GetRDXDataArrowSize() const
-{
-    return m_data->app->GetAppConfig().RDQDataArrowSize();
-}
+double Manager::GetRDXDataArrowSize() const { return m_data->app->GetAppConfig().RDQDataArrowSize(); }
 
 void Manager::ConfigRDXDataArrowSize() {}
 
@@ -508,40 +478,19 @@ void Manager::SetRibbonButtonText(const std::wstring& text)
         b->setText(QString::fromStdWString(text));
 }
 
-VistaVKV& Manager::GetAppVKV() const
-{
-    return *m_data->app;
-}
+VistaVKV& Manager::GetAppVKV() const { return *m_data->app; }
 
-QMainWindow* Manager::GetFrameWndEx() const
-{
-    return m_data->frame.data();
-}
+QMainWindow* Manager::GetFrameWndEx() const { return m_data->frame.data(); }
 
-QWidget* Manager::GetRibbonBar() const
-{
-    return m_data->bar.data();
-}
+QWidget* Manager::GetRibbonBar() const { return m_data->bar.data(); }
 
-VistaDocItemVKV* Manager::GetDocItem() const
-{
-    return m_data->doc;
-}
+VistaDocItemVKV* Manager::GetDocItem() const { return m_data->doc; }
 
-VistaViewItemVKV* Manager::GetViewItem() const
-{
-    return m_data->view;
-}
+VistaViewItemVKV* Manager::GetViewItem() const { return m_data->view; }
 
-BaseViewPane* Manager::GetPane() const
-{
-    return m_data->pane.data();
-}
+BaseViewPane* Manager::GetPane() const { return m_data->pane.data(); }
 
-TabulaCtrlOperationRDX* Manager::GetOperation() const
-{
-    return &m_data->operation;
-}
+TabulaCtrlOperationRDX* Manager::GetOperation() const { return &m_data->operation; }
 
 int Manager::PreTranslateMessage(QObject* receiver, QEvent* event)
 {

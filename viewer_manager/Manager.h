@@ -18,10 +18,10 @@ class VistaVKV;
 // What the last load found wrong, for the message that follows it.
 struct ManagerLoadReport
 {
-    bool shown = false;             // something of the map is on screen
-    std::wstring reason;            // why nothing is shown (empty when something is)
+    bool shown = false;              // something of the map is on screen
+    std::wstring reason;             // why nothing is shown (empty when something is)
     std::vector<std::wstring> notes; // skipped tables and lines
-    std::wstring info;              // how the folder was read, for the status bar
+    std::wstring info;               // how the folder was read, for the status bar
 };
 
 class Manager

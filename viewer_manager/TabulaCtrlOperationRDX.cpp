@@ -20,8 +20,7 @@ constexpr unsigned short kDataBlockId = 1103;
 
 CComboColorPickerEx::CComboColorPickerEx(GLColorTable* colors, ElementRDXDataBlock* block, Manager* manager)
     : m_colors(colors), m_block(block), m_manager(manager)
-{
-}
+{}
 
 void CComboColorPickerEx::ApplySelection()
 {
@@ -111,10 +110,7 @@ void TabulaCtrlOperationRDX::Refresh()
     }
 }
 
-int TabulaCtrlOperationRDX::GetCellType(int, int)
-{
-    return 0;
-}
+int TabulaCtrlOperationRDX::GetCellType(int, int) { return 0; }
 
 bool TabulaCtrlOperationRDX::GetCellText(int row, int column, std::wstring& text)
 {
@@ -134,10 +130,7 @@ bool TabulaCtrlOperationRDX::GetCellText(int row, int column, std::wstring& text
 
 void TabulaCtrlOperationRDX::SetCellText(int, int, const std::wstring&) {}
 
-bool TabulaCtrlOperationRDX::GetCellColor(int, int, TabulaCellColor&)
-{
-    return false;
-}
+bool TabulaCtrlOperationRDX::GetCellColor(int, int, TabulaCellColor&) { return false; }
 
 void TabulaCtrlOperationRDX::OnCellPressed(int row, int column)
 {
@@ -164,10 +157,7 @@ void TabulaCtrlOperationRDX::OnCellDoubleClicked(int row, int column)
 void TabulaCtrlOperationRDX::OnCellRightPressed(int, int) {}
 void TabulaCtrlOperationRDX::OnCurrentCell(int, int) {}
 
-bool TabulaCtrlOperationRDX::OnKeyDown(int)
-{
-    return false;
-}
+bool TabulaCtrlOperationRDX::OnKeyDown(int) { return false; }
 
 QRect TabulaCtrlOperationRDX::SwatchRect(const QRect& cell)
 {
@@ -190,25 +180,13 @@ bool TabulaCtrlOperationRDX::DrawCell(int row, int column, QPainter* dc, const Q
     return true;
 }
 
-bool TabulaCtrlOperationRDX::DrawRow(int, QPainter*, const QRect&)
-{
-    return false;
-}
+bool TabulaCtrlOperationRDX::DrawRow(int, QPainter*, const QRect&) { return false; }
 
-bool TabulaCtrlOperationRDX::GetRowColor(int, QColor&)
-{
-    return false;
-}
+bool TabulaCtrlOperationRDX::GetRowColor(int, QColor&) { return false; }
 
-void TabulaCtrlOperationRDX::OnBeginScroll()
-{
-    HidePicker();
-}
+void TabulaCtrlOperationRDX::OnBeginScroll() { HidePicker(); }
 
-void TabulaCtrlOperationRDX::OnBeginTrack()
-{
-    HidePicker();
-}
+void TabulaCtrlOperationRDX::OnBeginTrack() { HidePicker(); }
 
 bool TabulaCtrlOperationRDX::SelectAll()
 {
@@ -233,8 +211,7 @@ bool TabulaCtrlOperationRDX::SetDrawSelected(int mode)
     if (mode != 1 && mode != 2)
         return false;
     if (!m_grid || m_grid->GetSelectedCount() <= 0) {
-        UtensilPrompt::MessageBox(m_manager ? m_manager->GetFrameWndEx() : nullptr,
-                                  L"未選択です");
+        UtensilPrompt::MessageBox(m_manager ? m_manager->GetFrameWndEx() : nullptr, L"未選択です");
         return false;
     }
     for (int row = 0; row < static_cast<int>(m_rows.size()); ++row)

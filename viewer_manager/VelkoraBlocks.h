@@ -6,7 +6,8 @@
 class GLShapeTable;
 
 // One data block of a load folder as the tools list it.
-struct VelkoraBlockInfo {
+struct VelkoraBlockInfo
+{
     std::wstring name;
     int dataId = 0;
     int type = 0;

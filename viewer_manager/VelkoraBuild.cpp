@@ -20,14 +20,16 @@
 namespace {
 
 // One row of the kind table while a build runs.
-struct KindGroup {
+struct KindGroup
+{
     ElementRDXDataBlock* block = nullptr;
     std::vector<std::pair<ElmRDXBase*, const VKBaseObj*>> elements; // table order
     VelkoraIdTable<ElmRDXBase*> elementById;
     VelkoraIdTable<const VKBaseObj*> objectById;
 };
 
-struct BuildContext {
+struct BuildContext
+{
     ChangeParam param;
     VelkoraIdTable<const VKPointObj*> points;
     VelkoraIdTable<const VKLineObj*> lines;
@@ -57,7 +59,8 @@ struct BuildContext {
 const double kDeg90 = M_PI / 2.0;
 
 // sin and cos of 0, 1, ..., 359 degrees.
-struct DegreeTable {
+struct DegreeTable
+{
     double sine[360];
     double cosine[360];
     DegreeTable()
@@ -185,9 +188,9 @@ bool vectorFill(const BuildContext& ctx, int id, ElmRDXVector& e)
         return true;
     const double h = Ortho::DmsToRad(v->Hang());
     const double va = Ortho::DmsToRad(v->Vang());
-    e.GetVectorDistPoint() = ctx.param.Convert(P.x + 0.2 * std::sin(va) * std::cos(h),
-                                               P.y + 0.2 * std::sin(va) * std::sin(h),
-                                               P.z + 0.2 * std::cos(va));
+    e.GetVectorDistPoint() =
+        ctx.param.Convert(P.x + 0.2 * std::sin(va) * std::cos(h), P.y + 0.2 * std::sin(va) * std::sin(h),
+                          P.z + 0.2 * std::cos(va));
     Point3dCircle& circle = e.GetPoint3dCircle();
     circle.Reset();
     circle.Center() = e.PID().GetNPoint();
@@ -236,8 +239,8 @@ bool poleFill(const BuildContext& ctx, int id, ElmRDXPole& e)
     const double r = p->Dim() / 2.0;
     for (int k = 0; k < 20; ++k) {
         const double u = Ortho::DegToRad(18.0 * k);
-        const GPoint3d o(std::cos(u + h) * std::sin(kDeg90 + va) * r, std::sin(u + h) * std::sin(kDeg90 + va) * r,
-                         std::cos(kDeg90 + va) * r);
+        const GPoint3d o(std::cos(u + h) * std::sin(kDeg90 + va) * r,
+                         std::sin(u + h) * std::sin(kDeg90 + va) * r, std::cos(kDeg90 + va) * r);
         s.Add(ctx.param.Convert(bottom + o));
         t.Add(ctx.param.Convert(top + o));
     }
@@ -252,8 +255,10 @@ void dtlaneSides(const BuildContext& ctx, const VKDtlaneObj& o, ElmRDXDtlane& e)
     if (!mapPoint(ctx, o.PID(), P))
         return;
     const double d = o.Dir();
-    e.PointL() = ctx.param.Convert(P.x + std::sin(d + kDeg90) * o.LW(), P.y + std::cos(d + kDeg90) * o.LW(), P.z);
-    e.PointR() = ctx.param.Convert(P.x + std::sin(d - kDeg90) * o.RW(), P.y + std::cos(d - kDeg90) * o.RW(), P.z);
+    e.PointL() =
+        ctx.param.Convert(P.x + std::sin(d + kDeg90) * o.LW(), P.y + std::cos(d + kDeg90) * o.LW(), P.z);
+    e.PointR() =
+        ctx.param.Convert(P.x + std::sin(d - kDeg90) * o.RW(), P.y + std::cos(d - kDeg90) * o.RW(), P.z);
 }
 
 // Start and end map points of a line id; false when the line or a point is missing.
@@ -300,14 +305,16 @@ void curbLines(const BuildContext& ctx, const VKCurbStoneObj& o, ElmRDXInstCurbS
 // ---- the builders --------------------------------------------------------------------
 
 // One element built from one object, before it is entered in its kind group.
-struct Built {
+struct Built
+{
     int row;
     ElmRDXBase* element;
     const VKBaseObj* object;
 };
 
 // A run of objects of one table, built on its own (possibly on another thread).
-struct Chunk {
+struct Chunk
+{
     const VelkoraFileData* data = nullptr;
     int begin = 0;
     int end = 0;
@@ -416,26 +423,33 @@ void buildPoleKind(const BuildContext& ctx, Chunk& chunk, int fileTypeId)
         chunk, fileTypeId, [&](const Obj& o, Elm& e) { poleFill(ctx, o.PLID(), e.PLID()); }, noType<Obj>);
 }
 
-bool isPrimitiveTable(int id)
-{
-    return id >= 1 && id <= 6;
-}
+bool isPrimitiveTable(int id) { return id >= 1 && id <= 6; }
 
-bool buildsElements(int id)
-{
-    return (id >= 7 && id <= 9) || (id >= 11 && id <= 32);
-}
+bool buildsElements(int id) { return (id >= 7 && id <= 9) || (id >= 11 && id <= 32); }
 
 void fillPrimitive(BuildContext& ctx, const VelkoraFileData& data)
 {
     switch (data.ID()) {
-    case 1: fillPrimitiveTable(ctx.points, data); break;
-    case 2: fillPrimitiveTable(ctx.lines, data); break;
-    case 3: fillPrimitiveTable(ctx.areas, data); break;
-    case 4: fillPrimitiveTable(ctx.vectors, data); break;
-    case 5: fillPrimitiveTable(ctx.poles, data); break;
-    case 6: fillPrimitiveTable(ctx.boxes, data); break;
-    default: break;
+    case 1:
+        fillPrimitiveTable(ctx.points, data);
+        break;
+    case 2:
+        fillPrimitiveTable(ctx.lines, data);
+        break;
+    case 3:
+        fillPrimitiveTable(ctx.areas, data);
+        break;
+    case 4:
+        fillPrimitiveTable(ctx.vectors, data);
+        break;
+    case 5:
+        fillPrimitiveTable(ctx.poles, data);
+        break;
+    case 6:
+        fillPrimitiveTable(ctx.boxes, data);
+        break;
+    default:
+        break;
     }
 }
 
@@ -477,7 +491,9 @@ void buildChunk(const BuildContext& ctx, Chunk& chunk)
             },
             noType<VKLaneObj>);
         break;
-    case 11: buildLineKind<VKRoadEdgeObj, ElmRDXInstRoadEdge>(ctx, chunk, id); break;
+    case 11:
+        buildLineKind<VKRoadEdgeObj, ElmRDXInstRoadEdge>(ctx, chunk, id);
+        break;
     case 12:
         buildKind<VKGutterObj, ElmRDXInstGutter>(
             chunk, id,
@@ -499,8 +515,12 @@ void buildChunk(const BuildContext& ctx, Chunk& chunk)
             },
             noType<VKCurbStoneObj>);
         break;
-    case 14: buildAreaKind<VKCrossingAreaObj, ElmRDXInstCrossingArea>(ctx, chunk, id); break;
-    case 15: buildLineKind<VKShoulderConcreteObj, ElmRDXInstShoulderConcrete>(ctx, chunk, id); break;
+    case 14:
+        buildAreaKind<VKCrossingAreaObj, ElmRDXInstCrossingArea>(ctx, chunk, id);
+        break;
+    case 15:
+        buildLineKind<VKShoulderConcreteObj, ElmRDXInstShoulderConcrete>(ctx, chunk, id);
+        break;
     case 16:
         buildKind<VKWhiteLineObj, ElmRDXInstWhiteLine>(
             chunk, id,
@@ -523,7 +543,9 @@ void buildChunk(const BuildContext& ctx, Chunk& chunk)
             },
             noType<VKStopLineObj>);
         break;
-    case 18: buildAreaKind<VKZebraZoneObj, ElmRDXInstZebraZone>(ctx, chunk, id); break;
+    case 18:
+        buildAreaKind<VKZebraZoneObj, ElmRDXInstZebraZone>(ctx, chunk, id);
+        break;
     case 19:
         buildKind<VKPedestrianCrossingObj, ElmRDXInstPedestrianCrossing>(
             chunk, id,
@@ -551,10 +573,18 @@ void buildChunk(const BuildContext& ctx, Chunk& chunk)
             },
             objType<VKGuardrailObj>);
         break;
-    case 22: buildAreaKind<VKWalkerAreaObj, ElmRDXInstWalkerArea>(ctx, chunk, id); break;
-    case 23: buildAreaKind<VKVehicleEntryObj, ElmRDXInstVehicleEntry>(ctx, chunk, id); break;
-    case 24: buildPoleKind<VKPoleDataObj, ElmRDXInstPole>(ctx, chunk, id); break;
-    case 25: buildPoleKind<VKTelegraphPoleObj, ElmRDXInstTelegraphPole>(ctx, chunk, id); break;
+    case 22:
+        buildAreaKind<VKWalkerAreaObj, ElmRDXInstWalkerArea>(ctx, chunk, id);
+        break;
+    case 23:
+        buildAreaKind<VKVehicleEntryObj, ElmRDXInstVehicleEntry>(ctx, chunk, id);
+        break;
+    case 24:
+        buildPoleKind<VKPoleDataObj, ElmRDXInstPole>(ctx, chunk, id);
+        break;
+    case 25:
+        buildPoleKind<VKTelegraphPoleObj, ElmRDXInstTelegraphPole>(ctx, chunk, id);
+        break;
     case 26:
         buildKind<VKSignObj, ElmRDXInstSign>(
             chunk, id,
@@ -598,10 +628,17 @@ void buildChunk(const BuildContext& ctx, Chunk& chunk)
             },
             noType<VKRoadMirrorObj>);
         break;
-    case 30: buildAreaKind<VKWallSurfaceObj, ElmRDXInstWallSurface>(ctx, chunk, id); break;
-    case 31: buildAreaKind<VKFenceObj, ElmRDXInstFence>(ctx, chunk, id); break;
-    case 32: buildAreaKind<VKRailroadCrossingZoneObj, ElmRDXInstRailroadCrossingZone>(ctx, chunk, id); break;
-    default: break;
+    case 30:
+        buildAreaKind<VKWallSurfaceObj, ElmRDXInstWallSurface>(ctx, chunk, id);
+        break;
+    case 31:
+        buildAreaKind<VKFenceObj, ElmRDXInstFence>(ctx, chunk, id);
+        break;
+    case 32:
+        buildAreaKind<VKRailroadCrossingZoneObj, ElmRDXInstRailroadCrossingZone>(ctx, chunk, id);
+        break;
+    default:
+        break;
     }
 }
 

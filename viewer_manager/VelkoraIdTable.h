@@ -80,7 +80,8 @@ public:
     // Bytes held by the entries (for tests of the sparse case).
     std::size_t Footprint() const
     {
-        return m_dense.capacity() * sizeof(T) + m_sparse.size() * (sizeof(T) + sizeof(int) + 2 * sizeof(void*));
+        return m_dense.capacity() * sizeof(T) +
+               m_sparse.size() * (sizeof(T) + sizeof(int) + 2 * sizeof(void*));
     }
 
 private:

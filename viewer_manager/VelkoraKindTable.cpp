@@ -56,10 +56,7 @@ const VelkoraKindRow kRows[VelkoraKindRowCount] = {
 
 } // namespace
 
-const VelkoraKindRow* VelkoraKindTable()
-{
-    return kRows;
-}
+const VelkoraKindRow* VelkoraKindTable() { return kRows; }
 
 const VelkoraKindRow* VelkoraKindFind(int dataId, int type)
 {

@@ -7,7 +7,8 @@
 // Rows 1-3 are the centre-line section (dtlane, node, lane); the feature rows follow
 // section by section.
 
-enum VelkoraKindSection {
+enum VelkoraKindSection
+{
     VelkoraSectionCentreLine = 0,
     VelkoraSectionRoad = 1,
     VelkoraSectionMarking = 2,
@@ -20,15 +21,16 @@ constexpr int VelkoraKindAnyOtherType = -1;
 // Value of VelkoraKindRow::selectType for kinds that are not split by type.
 constexpr int VelkoraKindNoType = -2;
 
-struct VelkoraKindRow {
-    int row;               // 1-41
-    const wchar_t* name;   // data block name
-    int dataId;            // class id of the elements, data id of the block
-    int type;              // type shown by the block
-    int fileTypeId;        // source table kind
-    int selectType;        // object Type that selects the row, VelkoraKindAnyOtherType or VelkoraKindNoType
-    bool typed;            // the block's typed flag
-    int colorIndex;        // index into the element table's colour table, -1 for none
+struct VelkoraKindRow
+{
+    int row;             // 1-41
+    const wchar_t* name; // data block name
+    int dataId;          // class id of the elements, data id of the block
+    int type;            // type shown by the block
+    int fileTypeId;      // source table kind
+    int selectType;      // object Type that selects the row, VelkoraKindAnyOtherType or VelkoraKindNoType
+    bool typed;          // the block's typed flag
+    int colorIndex;      // index into the element table's colour table, -1 for none
     VelkoraKindSection section;
 };
 

@@ -68,7 +68,6 @@ bool VelkoraLoadPointTask(VistaDocItemVKV& doc, const std::wstring& path, Velkor
     return !monitor.IsCancel();
 }
 
-
 bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, short version,
                            VelkoraLoadMonitor& monitor, bool parallel)
 {
@@ -127,7 +126,8 @@ bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, sho
     return false;
 }
 
-bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, short version, VelkoraLoadMonitor* monitor)
+bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, short version,
+                    VelkoraLoadMonitor* monitor)
 {
     VelkoraLoadMonitor none;
     VelkoraLoadMonitor& m = monitor ? *monitor : none;

@@ -40,7 +40,8 @@ public:
 };
 
 // Format versions of a map folder.
-enum VelkoraFormatVersion : short {
+enum VelkoraFormatVersion : short
+{
     VelkoraFormat100 = 0,
     VelkoraFormat110 = 1,
     VelkoraFormatNames = 2, // point.csv and English-named feature tables, no idx.csv
@@ -72,7 +73,8 @@ class VelkoraFolderTask : public VelkoraLoadTask
 {
 public:
     VelkoraFolderTask(VistaDocItemVKV& doc, std::wstring folder, short version)
-        : m_doc(doc), m_folder(std::move(folder)), m_version(version) {}
+        : m_doc(doc), m_folder(std::move(folder)), m_version(version)
+    {}
     bool Loop(VelkoraLoadMonitor& monitor) override
     {
         return VelkoraLoadFolderTask(m_doc, m_folder, m_version, monitor);

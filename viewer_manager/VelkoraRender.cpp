@@ -133,10 +133,7 @@ bool VelkoraOffscreenMap::Load(const std::wstring& folder, short version)
     return VelkoraLoadMap(m_doc, folder, version);
 }
 
-QImage VelkoraOffscreenMap::Render()
-{
-    return GL().RenderOffscreen(m_size);
-}
+QImage VelkoraOffscreenMap::Render() { return GL().RenderOffscreen(m_size); }
 
 bool VelkoraRenderImage(const VelkoraRenderOptions& o, QImage& image, std::string& error)
 {
@@ -147,7 +144,8 @@ bool VelkoraRenderImage(const VelkoraRenderOptions& o, QImage& image, std::strin
     }
     AppConfig& config = VistaVKV::Instance().GetAppConfig();
     const AppConfig saved = config;
-    struct Restore {
+    struct Restore
+    {
         AppConfig& config;
         const AppConfig saved;
         ~Restore() { config = saved; }
@@ -197,7 +195,8 @@ int VelkoraRenderMain(const QStringList& args)
         return 1;
     }
     if (!image.save(QString::fromStdWString(o.out), "PNG")) {
-        std::fprintf(stderr, "velkora-render: cannot write %s\n", QString::fromStdWString(o.out).toStdString().c_str());
+        std::fprintf(stderr, "velkora-render: cannot write %s\n",
+                     QString::fromStdWString(o.out).toStdString().c_str());
         return 1;
     }
     return 0;

@@ -11,11 +11,12 @@
 #include <string>
 
 // Options of velkora-render.
-struct VelkoraRenderOptions {
+struct VelkoraRenderOptions
+{
     std::wstring folder;
     std::wstring out;
-    short version = -1;  // -1: 1.10 when the folder has idx.csv, else the English names
-    int view = 2;        // home position: 0 east, 1 west, 2 south, 3 north, 4 above
+    short version = -1; // -1: 1.10 when the folder has idx.csv, else the English names
+    int view = 2;       // home position: 0 east, 1 west, 2 south, 3 north, 4 above
     QSize size = QSize(800, 600);
     bool peculiar = false;
     bool arrows = false;

@@ -12,7 +12,8 @@
 
 #include <filesystem>
 
-struct VistaDocItemVKV::Holder {
+struct VistaDocItemVKV::Holder
+{
     NormalizedPointArray points;
     GLShapeDrawing elements;
     VelkoraTaskRunner runner;
@@ -32,30 +33,15 @@ VistaDocItemVKV::VistaDocItemVKV() : m_holder(new Holder)
     }
 }
 
-VistaDocItemVKV::~VistaDocItemVKV()
-{
-    delete m_holder;
-}
+VistaDocItemVKV::~VistaDocItemVKV() { delete m_holder; }
 
-NormalizedPointArray& VistaDocItemVKV::GetNPoints()
-{
-    return m_holder->points;
-}
+NormalizedPointArray& VistaDocItemVKV::GetNPoints() { return m_holder->points; }
 
-const NormalizedPointArray& VistaDocItemVKV::GetNPoints() const
-{
-    return m_holder->points;
-}
+const NormalizedPointArray& VistaDocItemVKV::GetNPoints() const { return m_holder->points; }
 
-GLShapeDrawing& VistaDocItemVKV::GetRDXElmDB()
-{
-    return m_holder->elements;
-}
+GLShapeDrawing& VistaDocItemVKV::GetRDXElmDB() { return m_holder->elements; }
 
-const GLShapeDrawing& VistaDocItemVKV::GetRDXElmDB() const
-{
-    return m_holder->elements;
-}
+const GLShapeDrawing& VistaDocItemVKV::GetRDXElmDB() const { return m_holder->elements; }
 
 VistaVKV& VistaDocItemVKV::GetAppVKV() const
 {
@@ -64,40 +50,25 @@ VistaVKV& VistaDocItemVKV::GetAppVKV() const
     return VistaVKV::Instance();
 }
 
-AppConfig& VistaDocItemVKV::GetAppConfig() const
-{
-    return GetAppVKV().GetAppConfig();
-}
+AppConfig& VistaDocItemVKV::GetAppConfig() const { return GetAppVKV().GetAppConfig(); }
 
-Manager* VistaDocItemVKV::GetManager() const
-{
-    return GetAppVKV().GetManager();
-}
+Manager* VistaDocItemVKV::GetManager() const { return GetAppVKV().GetManager(); }
 
 VistaViewItemVKV* VistaDocItemVKV::GetViewVKV() const
 {
     return dynamic_cast<VistaViewItemVKV*>(GetViewItem(0));
 }
 
-std::shared_mutex& VistaDocItemVKV::DataMutex() const
-{
-    return m_holder->mutex;
-}
+std::shared_mutex& VistaDocItemVKV::DataMutex() const { return m_holder->mutex; }
 
-std::vector<VelkoraDiagnostic>& VistaDocItemVKV::LoadDiagnostics()
-{
-    return m_holder->diagnostics;
-}
+std::vector<VelkoraDiagnostic>& VistaDocItemVKV::LoadDiagnostics() { return m_holder->diagnostics; }
 
 const std::vector<VelkoraDiagnostic>& VistaDocItemVKV::LoadDiagnostics() const
 {
     return m_holder->diagnostics;
 }
 
-void VistaDocItemVKV::SetTaskRunner(VelkoraTaskRunner runner)
-{
-    m_holder->runner = std::move(runner);
-}
+void VistaDocItemVKV::SetTaskRunner(VelkoraTaskRunner runner) { m_holder->runner = std::move(runner); }
 
 void VistaDocItemVKV::SetFolderLoadedHook(std::function<void()> hook)
 {
@@ -297,12 +268,6 @@ void VistaDocItemVKV::RemoveAll()
     RemoveVelkora();
 }
 
-void VistaDocItemVKV::RemovePoints()
-{
-    m_holder->points.RemoveAll();
-}
+void VistaDocItemVKV::RemovePoints() { m_holder->points.RemoveAll(); }
 
-void VistaDocItemVKV::RemoveVelkora()
-{
-    m_holder->elements.RemoveAll();
-}
+void VistaDocItemVKV::RemoveVelkora() { m_holder->elements.RemoveAll(); }

@@ -23,7 +23,8 @@ class VistaVKV;
 
 // Conversion from map coordinates (Bx, Ly, H) to drawing coordinates: subtract the origin,
 // multiply by the scale, then exchange the first two coordinates when the axes are exchanged.
-struct ChangeParam {
+struct ChangeParam
+{
     GPoint3d origin;
     double scale = 1.0;
     bool axisChanged = false;

@@ -2,7 +2,8 @@
 
 #include <Figura.h>
 
-struct VistaVKV::VistaVKV_Data {
+struct VistaVKV::VistaVKV_Data
+{
     AppConfig config;
     Manager* manager = nullptr;
     GLProperty property;
@@ -10,14 +11,15 @@ struct VistaVKV::VistaVKV_Data {
 
 namespace {
 
-struct DefaultColor {
+struct DefaultColor
+{
     unsigned char r, g, b;
 };
 
 const DefaultColor kDefaultColors[17] = {
-    {255, 0, 0},     {255, 255, 0},   {0, 255, 0},     {0, 255, 255},   {0, 0, 255},   {255, 0, 255},
-    {128, 0, 0},     {128, 128, 0},   {0, 128, 0},     {0, 128, 128},   {0, 0, 128},   {128, 0, 128},
-    {0, 0, 0},       {128, 128, 128}, {192, 192, 192}, {255, 255, 255}, {255, 165, 0},
+    {255, 0, 0}, {255, 255, 0},   {0, 255, 0},     {0, 255, 255},   {0, 0, 255},   {255, 0, 255},
+    {128, 0, 0}, {128, 128, 0},   {0, 128, 0},     {0, 128, 128},   {0, 0, 128},   {128, 0, 128},
+    {0, 0, 0},   {128, 128, 128}, {192, 192, 192}, {255, 255, 255}, {255, 165, 0},
 };
 
 // The one application object of the library.
@@ -35,42 +37,18 @@ VistaVKV::VistaVKV() : m_data(new VistaVKV_Data)
     }
 }
 
-VistaVKV::~VistaVKV()
-{
-    delete m_data;
-}
+VistaVKV::~VistaVKV() { delete m_data; }
 
-VistaVKV& VistaVKV::Instance()
-{
-    return g_app;
-}
+VistaVKV& VistaVKV::Instance() { return g_app; }
 
-AppConfig& VistaVKV::GetAppConfig()
-{
-    return m_data->config;
-}
+AppConfig& VistaVKV::GetAppConfig() { return m_data->config; }
 
-const AppConfig& VistaVKV::GetAppConfig() const
-{
-    return m_data->config;
-}
+const AppConfig& VistaVKV::GetAppConfig() const { return m_data->config; }
 
-Manager* VistaVKV::GetManager() const
-{
-    return m_data->manager;
-}
+Manager* VistaVKV::GetManager() const { return m_data->manager; }
 
-void VistaVKV::SetManager(Manager* manager)
-{
-    m_data->manager = manager;
-}
+void VistaVKV::SetManager(Manager* manager) { m_data->manager = manager; }
 
-GLProperty& VistaVKV::Property()
-{
-    return m_data->property;
-}
+GLProperty& VistaVKV::Property() { return m_data->property; }
 
-const GLProperty& VistaVKV::Property() const
-{
-    return m_data->property;
-}
+const GLProperty& VistaVKV::Property() const { return m_data->property; }

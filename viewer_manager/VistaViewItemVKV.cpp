@@ -36,7 +36,8 @@ constexpr unsigned kControl = 0x8;
 
 } // namespace
 
-struct VistaViewItemVKV::State {
+struct VistaViewItemVKV::State
+{
     QPoint lastPoint;
     GPoint3d anchor;
     bool hasModelPoint = false;
@@ -44,14 +45,9 @@ struct VistaViewItemVKV::State {
     bool dragging = false;
 };
 
-VistaViewItemVKV::VistaViewItemVKV() : m_state(new State)
-{
-}
+VistaViewItemVKV::VistaViewItemVKV() : m_state(new State) {}
 
-VistaViewItemVKV::~VistaViewItemVKV()
-{
-    delete m_state;
-}
+VistaViewItemVKV::~VistaViewItemVKV() { delete m_state; }
 
 VistaVKV& VistaViewItemVKV::GetAppVKV() const
 {
@@ -60,30 +56,18 @@ VistaVKV& VistaViewItemVKV::GetAppVKV() const
     return VistaVKV::Instance();
 }
 
-AppConfig& VistaViewItemVKV::GetAppConfig() const
-{
-    return GetAppVKV().GetAppConfig();
-}
+AppConfig& VistaViewItemVKV::GetAppConfig() const { return GetAppVKV().GetAppConfig(); }
 
 VistaDocItemVKV* VistaViewItemVKV::GetDocItemVKV() const
 {
     return dynamic_cast<VistaDocItemVKV*>(GetDocItem());
 }
 
-Manager* VistaViewItemVKV::GetManager() const
-{
-    return GetAppVKV().GetManager();
-}
+Manager* VistaViewItemVKV::GetManager() const { return GetAppVKV().GetManager(); }
 
-bool VistaViewItemVKV::IsModelPoint() const
-{
-    return m_state->hasModelPoint;
-}
+bool VistaViewItemVKV::IsModelPoint() const { return m_state->hasModelPoint; }
 
-const GPoint3d& VistaViewItemVKV::GetModelPoint() const
-{
-    return m_state->modelPoint;
-}
+const GPoint3d& VistaViewItemVKV::GetModelPoint() const { return m_state->modelPoint; }
 
 void VistaViewItemVKV::RemoveAll()
 {
@@ -91,10 +75,7 @@ void VistaViewItemVKV::RemoveAll()
     m_state->dragging = false;
 }
 
-bool VistaViewItemVKV::CreateOffscreen(const QSize& size)
-{
-    return OnCreateOffscreen(size);
-}
+bool VistaViewItemVKV::CreateOffscreen(const QSize& size) { return OnCreateOffscreen(size); }
 
 // ---- drawing -------------------------------------------------------------------------
 
@@ -205,10 +186,7 @@ void VistaViewItemVKV::DrawMoveModelPoint()
     }
 }
 
-void VistaViewItemVKV::OnPaintB(Lumen* view, QPainter& painter)
-{
-    PaintBCompass(view, painter);
-}
+void VistaViewItemVKV::OnPaintB(Lumen* view, QPainter& painter) { PaintBCompass(view, painter); }
 
 void VistaViewItemVKV::PaintBCompass(Lumen* view, QPainter& painter)
 {
@@ -337,10 +315,7 @@ void VistaViewItemVKV::onMouseMove(unsigned int flags, QPoint pt)
     m_state->lastPoint = pt;
 }
 
-void VistaViewItemVKV::onLButtonUp(unsigned int, QPoint)
-{
-    m_state->dragging = false;
-}
+void VistaViewItemVKV::onLButtonUp(unsigned int, QPoint) { m_state->dragging = false; }
 
 void VistaViewItemVKV::onLButtonDblClk(unsigned int flags, QPoint pt)
 {
@@ -371,9 +346,7 @@ void VistaViewItemVKV::onLButtonDblClk(unsigned int flags, QPoint pt)
     }
 }
 
-void VistaViewItemVKV::onRButtonDown(unsigned int, QPoint)
-{
-}
+void VistaViewItemVKV::onRButtonDown(unsigned int, QPoint) {}
 
 void VistaViewItemVKV::onRButtonUp(unsigned int flags, QPoint)
 {

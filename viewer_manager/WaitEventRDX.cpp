@@ -11,10 +11,7 @@ WaitEventLoadRDX::LoopHook& loopHook()
 }
 } // namespace
 
-void WaitEventLoadRDX::SetLoopHook(LoopHook hook)
-{
-    loopHook() = std::move(hook);
-}
+void WaitEventLoadRDX::SetLoopHook(LoopHook hook) { loopHook() = std::move(hook); }
 
 bool WaitEventLoadRDX::Loop()
 {

@@ -20,7 +20,7 @@ bool Contains(const std::vector<T*>& list, const T* item)
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
-}  // namespace
+} // namespace
 
 // ---- modules and commands ----
 
@@ -108,10 +108,7 @@ VistaCommand* Vista_Data::Run(Vista* app, const wchar_t* module, const wchar_t* 
 
 // ---- Vista ----
 
-Vista::Vista() : d(new Vista_Data)
-{
-    g_app = this;
-}
+Vista::Vista() : d(new Vista_Data) { g_app = this; }
 
 Vista::~Vista()
 {
@@ -260,7 +257,8 @@ VistaCommand* Vista::RunCommand(const wchar_t* module, const wchar_t* entry, con
     return d->Run(this, module, entry, param, false);
 }
 
-VistaCommand* Vista::RunSubCommand(const wchar_t* module, const wchar_t* entry, const VistaCommandParam* param)
+VistaCommand* Vista::RunSubCommand(const wchar_t* module, const wchar_t* entry,
+                                   const VistaCommandParam* param)
 {
     return d->Run(this, module, entry, param, true);
 }

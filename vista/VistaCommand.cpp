@@ -23,19 +23,15 @@ int VistaCommand::onSetCursor(const VistaViewContext&) { return 0; }
 
 ViewCommand::ViewCommand(Vista* app, VistaCommand* command, bool sub)
     : app_(app), command_(command), sub_(sub)
-{
-}
+{}
 
-ViewCommand::~ViewCommand()
-{
-    delete command_;
-}
+ViewCommand::~ViewCommand() { delete command_; }
 
 void ViewCommand::End(bool abort)
 {
     const bool onLumen = LumenCommand::IsRunning();
     if (EaselCommand::IsRunning()) {
-        EaselCommand::Exit(abort);  // destroys this adapter when it runs on 2D views only
+        EaselCommand::Exit(abort); // destroys this adapter when it runs on 2D views only
         if (!onLumen)
             return;
     }

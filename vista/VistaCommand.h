@@ -31,8 +31,8 @@ struct VistaViewContext
 {
     Vista* app = nullptr;
     VistaDocItem* docItem = nullptr;
-    VistaViewItem* viewItem = nullptr;           // 3D views
-    VistaGeneralViewItem* generalViewItem = nullptr;  // 2D views
+    VistaViewItem* viewItem = nullptr;               // 3D views
+    VistaGeneralViewItem* generalViewItem = nullptr; // 2D views
     Lumen* glView = nullptr;
     Easel* easel = nullptr;
 };

@@ -20,7 +20,7 @@ T* At(const std::vector<T*>& list, int index)
     return index >= 0 && index < int(list.size()) ? list[size_t(index)] : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 // ---- VistaDocItem ----
 
@@ -132,7 +132,7 @@ bool VistaViewItem::OnCreateOffscreen(const QSize& size)
 {
     if (d->glView.PaneWnd() || d->glView.IsOffscreen())
         return false;
-    d->glView.CreateOffscreen(size);  // without a context the 2D passes still run
+    d->glView.CreateOffscreen(size); // without a context the 2D passes still run
     d->glView.GroupID(Vista::ViewGroupID);
     d->glView.AddUserData(L"Vista", reinterpret_cast<unsigned long long>(this));
     d->glView.AddDrawEvent(d);
@@ -153,7 +153,7 @@ VistaDocItem* DocItemOf(Vista* app, QObject* doc)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 void VistaViewItem::OnInitialUpdate(QObject* doc)
 {

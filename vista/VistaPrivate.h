@@ -50,9 +50,9 @@ public:
     void onRButtonUp(Easel* view, unsigned int flags, const QPoint& point) override;
     int onSetCursor(Easel* view) override;
 
-    using LumenCommand::onMouseMove;
     using LumenCommand::onLButtonDown;
     using LumenCommand::onLButtonUp;
+    using LumenCommand::onMouseMove;
     using LumenCommand::onRButtonDown;
     using LumenCommand::onRButtonUp;
 
@@ -80,8 +80,8 @@ public:
     VistaGeneralViewItem* activeGeneralView = nullptr;
 
     void* LoadModule(const wchar_t* name);
-    VistaCommand* Run(Vista* app, const wchar_t* module, const wchar_t* entry,
-                      const VistaCommandParam* param, bool sub);
+    VistaCommand* Run(Vista* app, const wchar_t* module, const wchar_t* entry, const VistaCommandParam* param,
+                      bool sub);
     void Forget(ViewCommand* command);
     // Drops a dying view item from the active slots.
     static void ForgetActive(Vista* app, const VistaViewItem* view, const VistaGeneralViewItem* general);

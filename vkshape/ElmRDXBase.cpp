@@ -2,10 +2,7 @@
 
 namespace {
 
-bool hiddenByFlags(unsigned flags)
-{
-    return (flags & (VKV_FLAG_EXCLUDED | VKV_FLAG_NODRAW)) != 0;
-}
+bool hiddenByFlags(unsigned flags) { return (flags & (VKV_FLAG_EXCLUDED | VKV_FLAG_NODRAW)) != 0; }
 
 } // namespace
 
@@ -40,8 +37,8 @@ struct ElementRDXDataBlock::Record
     std::wstring fileName;
 };
 
-ElementRDXDataBlock::ElementRDXDataBlock(const std::wstring& name, int blockDataId, bool listDraw,
-                                         bool typed, int blockDataType)
+ElementRDXDataBlock::ElementRDXDataBlock(const std::wstring& name, int blockDataId, bool listDraw, bool typed,
+                                         int blockDataType)
     : m_rec(std::make_unique<Record>())
 {
     SetName(name);
@@ -53,8 +50,7 @@ ElementRDXDataBlock::ElementRDXDataBlock(const std::wstring& name, int blockData
 
 ElementRDXDataBlock::ElementRDXDataBlock(const ElementRDXDataBlock& src)
     : GLShapeBlock(src), m_rec(std::make_unique<Record>(*src.m_rec))
-{
-}
+{}
 
 ElementRDXDataBlock::~ElementRDXDataBlock() = default;
 

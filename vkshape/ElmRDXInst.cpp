@@ -2,25 +2,25 @@
 
 #include "VKVColor.h"
 
-#define VKV_SHAPE_COMMON(Cls, Id)                                       \
-    Cls::Cls() = default;                                               \
-    Cls::Cls(const Cls& src) = default;                                 \
-    Cls::~Cls() = default;                                              \
-    GLShape* Cls::Clone() const { return new Cls(*this); }              \
+#define VKV_SHAPE_COMMON(Cls, Id)                                                                            \
+    Cls::Cls() = default;                                                                                    \
+    Cls::Cls(const Cls& src) = default;                                                                      \
+    Cls::~Cls() = default;                                                                                   \
+    GLShape* Cls::Clone() const { return new Cls(*this); }                                                   \
     unsigned short Cls::GetID() const { return Id; }
 
-#define VKV_COPY_BEGIN(Cls, Base)                                       \
-    auto* t = dynamic_cast<Cls*>(&target);                              \
-    if (!t || target.GetID() != GetID() || !Base::CopyTo(target))       \
+#define VKV_COPY_BEGIN(Cls, Base)                                                                            \
+    auto* t = dynamic_cast<Cls*>(&target);                                                                   \
+    if (!t || target.GetID() != GetID() || !Base::CopyTo(target))                                            \
         return false;
 
 // A class that adds no field: CopyTo is its base's behind the class check.
-#define VKV_COPY_PLAIN(Cls, Base)                                       \
-    bool Cls::CopyTo(GLShape& target) const                             \
-    {                                                                   \
-        VKV_COPY_BEGIN(Cls, Base)                                       \
-        (void)t;                                                        \
-        return true;                                                    \
+#define VKV_COPY_PLAIN(Cls, Base)                                                                            \
+    bool Cls::CopyTo(GLShape& target) const                                                                  \
+    {                                                                                                        \
+        VKV_COPY_BEGIN(Cls, Base)                                                                            \
+        (void)t;                                                                                             \
+        return true;                                                                                         \
     }
 
 namespace {
@@ -251,7 +251,7 @@ void ElmRDXInstWhiteLine::Draw(Brushwork& draw)
         drawGeneric(draw);
         return;
     }
-    if (m_type == 2)   // gap of a dashed line
+    if (m_type == 2) // gap of a dashed line
         return;
     draw.SetPolygonMode(Brushwork::FaceBoth, Brushwork::ModeFill);
     draw.SetColor(m_color == 'Y' ? kYellowLine : kWhite);

@@ -7,12 +7,12 @@
 #include "ElmRDXPrimitive.h"
 #include "Ortho3d.h"
 
-#define VKV_SHAPE_DECL(Cls)                                 \
-    Cls();                                                  \
-    Cls(const Cls& src);                                    \
-    ~Cls() override;                                        \
-    GLShape* Clone() const override;                        \
-    bool CopyTo(GLShape& target) const override;            \
+#define VKV_SHAPE_DECL(Cls)                                                                                  \
+    Cls();                                                                                                   \
+    Cls(const Cls& src);                                                                                     \
+    ~Cls() override;                                                                                         \
+    GLShape* Clone() const override;                                                                         \
+    bool CopyTo(GLShape& target) const override;                                                             \
     unsigned short GetID() const override;
 
 // Base of all features.

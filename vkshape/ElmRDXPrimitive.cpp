@@ -6,16 +6,16 @@
 #include "VKVColor.h"
 
 // Copy constructor, destructor, Clone and GetID of an element class.
-#define VKV_SHAPE_COMMON(Cls, Base, Id)                                 \
-    Cls::~Cls() = default;                                              \
-    GLShape* Cls::Clone() const { return new Cls(*this); }              \
+#define VKV_SHAPE_COMMON(Cls, Base, Id)                                                                      \
+    Cls::~Cls() = default;                                                                                   \
+    GLShape* Cls::Clone() const { return new Cls(*this); }                                                   \
     unsigned short Cls::GetID() const { return Id; }
 
 // First lines of CopyTo: fail without touching the target when it is not
 // of this class, else copy the base part.
-#define VKV_COPY_BEGIN(Cls, Base)                                       \
-    auto* t = dynamic_cast<Cls*>(&target);                              \
-    if (!t || target.GetID() != GetID() || !Base::CopyTo(target))       \
+#define VKV_COPY_BEGIN(Cls, Base)                                                                            \
+    auto* t = dynamic_cast<Cls*>(&target);                                                                   \
+    if (!t || target.GetID() != GetID() || !Base::CopyTo(target))                                            \
         return false;
 
 namespace {
@@ -171,10 +171,7 @@ bool ElmRDXVector::CopyTo(GLShape& target) const
 
 void ElmRDXVector::Draw(Brushwork& draw) { m_pid.Draw(draw); }
 
-void ElmRDXVector::DrawSupportVector(Brushwork& draw)
-{
-    draw.DrawLine(m_pid.GetNPoint(), m_distPoint);
-}
+void ElmRDXVector::DrawSupportVector(Brushwork& draw) { draw.DrawLine(m_pid.GetNPoint(), m_distPoint); }
 
 void ElmRDXVector::DrawSupportCircle(Brushwork& draw)
 {
@@ -313,11 +310,11 @@ void ElmRDXDtlane::Draw(Brushwork& draw)
     if (!IsPeculiarFlag())
         draw.SetColor(VkvAttribute().color);
     else if (Ortho::IsNear(m_r, kStraightRadius))
-        draw.SetColor(vkvColor(255, 255, 255, 255));   // straight
+        draw.SetColor(vkvColor(255, 255, 255, 255)); // straight
     else if (Ortho::IsNearZero(m_apara))
-        draw.SetColor(vkvColor(255, 0, 255, 0));       // circular arc
+        draw.SetColor(vkvColor(255, 0, 255, 0)); // circular arc
     else
-        draw.SetColor(vkvColor(255, 0, 0, 255));       // transition curve
+        draw.SetColor(vkvColor(255, 0, 0, 255)); // transition curve
     m_pid.Draw(draw);
 }
 

@@ -31,8 +31,8 @@ private:
 };
 
 // Accessor pair of one field: a reference and a const reference.
-#define VKV_FIELD(Type, Name, member)                       \
-    Type& Name() { return member; }                         \
+#define VKV_FIELD(Type, Name, member)                                                                        \
+    Type& Name() { return member; }                                                                          \
     const Type& Name() const { return member; }
 
 class ElmRDXPoint : public ElmRDXBase
@@ -211,7 +211,7 @@ public:
 private:
     ElmRDXPoint m_pid[4];
     double m_heigth = 0.0;
-    ElmRDXPoint m_top[4];   // kept and copied, not used
+    ElmRDXPoint m_top[4]; // kept and copied, not used
 };
 
 class ElmRDXDtlane : public ElmRDXBase
@@ -325,7 +325,7 @@ public:
 
     // shape numbers of the features linked to the lane
     void AddNoDereEB(unsigned no);
-    unsigned GetNoDereDB(int i) const;   // 0 when i is out of range
+    unsigned GetNoDereDB(int i) const; // 0 when i is out of range
     int GetCountNoDereDB() const;
     void ClearNoDereDB();
 

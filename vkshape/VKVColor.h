@@ -3,8 +3,7 @@
 
 #include "Brushwork.h"
 
-inline BrushworkColorData vkvColor(unsigned char a, unsigned char r, unsigned char g,
-                                   unsigned char b)
+inline BrushworkColorData vkvColor(unsigned char a, unsigned char r, unsigned char g, unsigned char b)
 {
     BrushworkColorData c;
     c.alpha = a;

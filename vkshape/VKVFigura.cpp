@@ -36,10 +36,7 @@ unsigned short VKVFigura::GetID() const { return VKV_ID_FIGURA; }
 void VKVFigura::SetFlagEx(unsigned flag) { SetFlag(flag & ~VKV_FLAG_TREE_BITS); }
 void VKVFigura::ClearFlagEx(unsigned flag) { ClearFlag(flag & ~VKV_FLAG_TREE_BITS); }
 
-bool VKVFigura::IsDrawFlag() const
-{
-    return (GetFlag() & (VKV_FLAG_EXCLUDED | VKV_FLAG_NODRAW)) == 0;
-}
+bool VKVFigura::IsDrawFlag() const { return (GetFlag() & (VKV_FLAG_EXCLUDED | VKV_FLAG_NODRAW)) == 0; }
 
 void VKVFigura::SetDraw(bool show)
 {
@@ -57,8 +54,7 @@ bool VKVFigura::IsPeculiarFlag() const { return (GetFlag() & VKV_FLAG_PECULIAR) 
 VKVGLShapeBlockBase::VKVGLShapeBlockBase() = default;
 VKVGLShapeBlockBase::VKVGLShapeBlockBase(const VKVGLShapeBlockBase& src)
     : GLShapeBlock(src), m_attr(src.m_attr)
-{
-}
+{}
 VKVGLShapeBlockBase::~VKVGLShapeBlockBase() = default;
 
 GLShape* VKVGLShapeBlockBase::Clone() const { return new VKVGLShapeBlockBase(*this); }

@@ -16,7 +16,8 @@ constexpr unsigned VKV_FLAG_TREE_BITS = 0xFFFu;     // bits owned by the shape t
 
 // Class ids of the element classes; they double as the data ids of the
 // data blocks holding them.
-enum VKVShapeId : unsigned short {
+enum VKVShapeId : unsigned short
+{
     VKV_ID_FIGURA = 1002,
     VKV_ID_BLOCKBASE = 1003,
     VKV_ID_RDXBASE = 1101,
@@ -67,11 +68,11 @@ enum VKVShapeId : unsigned short {
 class VKVGLShapeAttr
 {
 public:
-    BrushworkColorData color;   // default opaque red
-    int colorIndex;             // index into the element table's colours, -1 none
+    BrushworkColorData color; // default opaque red
+    int colorIndex;           // index into the element table's colours, -1 none
     unsigned char reserved;
-    float lineWidth;            // default 4.0
-    GPoint3d arrowPoint[3];     // tip, left corner, right corner
+    float lineWidth;        // default 4.0
+    GPoint3d arrowPoint[3]; // tip, left corner, right corner
 
     VKVGLShapeAttr();
     VKVGLShapeAttr(const VKVGLShapeAttr& src) = default;

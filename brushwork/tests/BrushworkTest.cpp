@@ -22,8 +22,8 @@ const QRect View(0, 0, 200, 100);
 
 BrushworkColorData argb(int a, int r, int g, int b)
 {
-    return {static_cast<unsigned char>(a), static_cast<unsigned char>(r),
-            static_cast<unsigned char>(g), static_cast<unsigned char>(b)};
+    return {static_cast<unsigned char>(a), static_cast<unsigned char>(r), static_cast<unsigned char>(g),
+            static_cast<unsigned char>(b)};
 }
 
 // Pixels of img that are close to colour c.
@@ -33,8 +33,7 @@ int countNear(const QImage& img, const QColor& c, int tolerance = 40)
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) {
             const QColor p = img.pixelColor(x, y);
-            if (std::abs(p.red() - c.red()) <= tolerance &&
-                std::abs(p.green() - c.green()) <= tolerance &&
+            if (std::abs(p.red() - c.red()) <= tolerance && std::abs(p.green() - c.green()) <= tolerance &&
                 std::abs(p.blue() - c.blue()) <= tolerance)
                 ++n;
         }
@@ -67,15 +66,24 @@ TEST(Brushwork, PrimitiveCallSequences)
 {
     const GPoint3d strip[4] = {O, X, Y, Z};
     const GPoint3d normals[2] = {Z, X};
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<void(Brushwork&)> draw;
         const char* trace;
     };
     const Case cases[] = {
-        {"point", [](Brushwork& d) { d.SetPointSize(4); d.DrawPoint(X); },
+        {"point",
+         [](Brushwork& d) {
+             d.SetPointSize(4);
+             d.DrawPoint(X);
+         },
          "PointSize 4; Begin GL_POINTS; Color4d 1 0 0 0.4; Vertex3d 1 0 0; End"},
-        {"line", [](Brushwork& d) { d.SetLineWidth(2.5f); d.DrawLine(O, Y); },
+        {"line",
+         [](Brushwork& d) {
+             d.SetLineWidth(2.5f);
+             d.DrawLine(O, Y);
+         },
          "LineWidth 2.5; Begin GL_LINES; Color4d 1 0 0 0.4; Vertex3d 0 0 0; Vertex3d 0 1 0; End"},
         {"triangle", [](Brushwork& d) { d.DrawTriangle(O, X, Y); },
          "PolygonMode GL_FRONT GL_LINE; PolygonMode GL_BACK GL_LINE; LineWidth 1; "
@@ -115,8 +123,9 @@ TEST(Brushwork, PrimitiveCallSequences)
 TEST(Brushwork, TriangleColorHighlightsWithFlagZero)
 {
     const GPoint3d pts[3] = {O, X, Y};
-    const unsigned long colors[3] = {0xFFFFFF, 0x0000FF, 0xFF8000};   // white, red, (0,128,255)
-    struct Case {
+    const unsigned long colors[3] = {0xFFFFFF, 0x0000FF, 0xFF8000}; // white, red, (0,128,255)
+    struct Case
+    {
         int flag;
         std::array<double, 3> rgb[3];
     };
@@ -136,7 +145,8 @@ TEST(Brushwork, TriangleColorHighlightsWithFlagZero)
         for (int i = 0; i < 3; ++i) {
             const auto& col = prims[0].vertices[i].color;
             for (int k = 0; k < 3; ++k)
-                EXPECT_NEAR(col[k], c.rgb[i][k], 1e-12) << "flag " << c.flag << " vertex " << i << " channel " << k;
+                EXPECT_NEAR(col[k], c.rgb[i][k], 1e-12)
+                    << "flag " << c.flag << " vertex " << i << " channel " << k;
             EXPECT_NEAR(col[3], 0.2, 1e-12) << "context alpha, flag " << c.flag;
         }
     }
@@ -195,7 +205,8 @@ TEST(Brushwork, PolygonModes)
 TEST(GLPointExchange, PixelsAndNormalisedCoordinates)
 {
     const GLPointExchange ex(QRect(0, 0, 200, 100));
-    struct Case {
+    struct Case
+    {
         QPoint pixel;
         double nx, ny;
     };
@@ -257,7 +268,8 @@ TEST(GLRect, FillsThenFramesUnderAnIdentityProjection)
 // ------------------------------------------------------------------------------------------
 // Text: needs a QGuiApplication for fonts.
 
-class BrushworkText : public ::testing::Test {
+class BrushworkText : public ::testing::Test
+{
 protected:
     void SetUp() override { ASSERT_NE(VelkoraTestGuiApp(), nullptr); }
 };
@@ -392,7 +404,8 @@ TEST_F(BrushworkText, SetFontIsUndoneByTheContext)
 // ------------------------------------------------------------------------------------------
 // Rendering with the real GL into a headless framebuffer.
 
-class BrushworkRender : public ::testing::Test {
+class BrushworkRender : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -406,7 +419,8 @@ protected:
 
 TEST_F(BrushworkRender, FilledTriangleCoversPixelsOutlineDoesNot)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         bool fill;
         bool centreCovered;
@@ -478,13 +492,13 @@ TEST_F(BrushworkRender, ImageIsDrawnUprightAtPixelSize)
     src.fill(QColor(255, 0, 0));
     for (int y = 8; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
-            src.setPixelColor(x, y, QColor(0, 0, 255));   // bottom half blue
+            src.setPixelColor(x, y, QColor(0, 0, 255)); // bottom half blue
     ASSERT_TRUE(src.save(path));
 
     GLImage image;
     EXPECT_FALSE(image.IsValid());
     EXPECT_EQ(image.GetWidth(), 0);
-    image.Draw(0, 0);   // nothing without an image
+    image.Draw(0, 0); // nothing without an image
     ASSERT_TRUE(image.LoadFile(path.toStdWString().c_str()));
     EXPECT_EQ(image.GetWidth(), 16);
     EXPECT_EQ(image.GetHeight(), 16);

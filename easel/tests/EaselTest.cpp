@@ -15,10 +15,7 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-bool HasDisplay()
-{
-    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-}
+bool HasDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
 
 void TestApp()
 {
@@ -65,7 +62,7 @@ private:
     Log* log_;
 };
 
-}  // namespace
+} // namespace
 
 TEST(Easel, PaintPassesAndTheKeptImage)
 {

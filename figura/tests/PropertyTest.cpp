@@ -83,7 +83,8 @@ TEST(GLTable, NegativeIndexThrowsAndLeavesTheTableUnchanged)
     colors.SetDefault();
     styles.SetDefault();
     const double pitches[2] = {1, 2};
-    struct Case {
+    struct Case
+    {
         const char* name;
         GLTable& table;
         std::function<void()> set;
@@ -103,7 +104,7 @@ TEST(GLTable, NegativeIndexThrowsAndLeavesTheTableUnchanged)
         EXPECT_EQ(c.table.count(), before) << c.name;
         EXPECT_EQ(c.table.get(0), first) << c.name;
     }
-    delete item;   // the caller keeps an item that was not stored
+    delete item; // the caller keeps an item that was not stored
 }
 
 TEST(GLLineStyleInfo, CountAndPitchLimits)
@@ -121,17 +122,16 @@ TEST(GLLineStyleInfo, CountAndPitchLimits)
     EXPECT_EQ(ten.GetPitch(-1), 0.0);
 
     styles.SetDefault();
-    struct Case {
+    struct Case
+    {
         short index;
         const wchar_t* name;
         short count;
         double last;
     };
     const Case cases[] = {
-        {0, L"continuous", 0, 0.0},
-        {3, L"long dashed dotted", 4, 1.5},
-        {7, L"chain", 4, 1.5},
-        {14, L"double-dashed triplicate-dotted", 10, 1.5},
+        {0, L"continuous", 0, 0.0}, {3, L"long dashed dotted", 4, 1.5},
+        {7, L"chain", 4, 1.5},      {14, L"double-dashed triplicate-dotted", 10, 1.5},
         {15, L"", 0, 0.0},
     };
     for (const Case& c : cases) {
@@ -153,7 +153,7 @@ TEST(GLLayerTable, ShowFlagSnapshotDoesNotFollowChanges)
     layers.Add(L"0", true, nullptr);
     layers.Add(L"1", true, nullptr);
     layers.Add(L"2", true, nullptr);
-    layers.Set(4, L"4", false, nullptr);   // slot 3 stays empty
+    layers.Set(4, L"4", false, nullptr); // slot 3 stays empty
     EXPECT_TRUE(layers.GetShowFlag(4)) << "no snapshot yet";
 
     layers.Get(2)->SetShowFlag(false);

@@ -9,7 +9,8 @@
 namespace {
 
 // A leaf that logs its tag when drawn.
-class Mark : public GLShape {
+class Mark : public GLShape
+{
 public:
     explicit Mark(int tag, std::vector<int>* log = nullptr) : m_tag(tag), m_log(log) {}
     GLShape* Clone() const override { return new Mark(*this); }
@@ -26,7 +27,8 @@ private:
 };
 
 // A leaf that counts its destructions.
-class Counted : public GLShape {
+class Counted : public GLShape
+{
 public:
     explicit Counted(int* deaths) : m_deaths(deaths) {}
     ~Counted() override { ++*m_deaths; }
@@ -93,7 +95,8 @@ TEST(GLShapeTable, IssuesReleasesAndReusesNumbers)
 TEST(GLShapeHandle, DeepNodesAreCreatedAndFreed)
 {
     GLShapeHandle h;
-    struct Case {
+    struct Case
+    {
         unsigned no;
         std::size_t nodesAfterStore;
     };
@@ -130,11 +133,11 @@ TEST(GLShapeHandle, IssueSkipsStaleReleasedNumbers)
 {
     GLShapeHandle h;
     for (int i = 0; i < 4; ++i)
-        h.Issue(100 + i);          // 1..4
-    h.Release(2);                  // released: 2
-    h.Release(3);                  // released: 2, 3
-    h.Store(3, 7);                 // 3 in use again
-    h.Release(0);                  // never stored, never reused
+        h.Issue(100 + i); // 1..4
+    h.Release(2);         // released: 2
+    h.Release(3);         // released: 2, 3
+    h.Store(3, 7);        // 3 in use again
+    h.Release(0);         // never stored, never reused
     EXPECT_EQ(h.Issue(1), 2u) << "3 is popped first but its slot is taken";
     EXPECT_TRUE(h.Released().empty());
     EXPECT_EQ(h.Issue(1), 5u);
@@ -149,7 +152,7 @@ TEST(GLShapeHandle, IssueSkipsStaleReleasedNumbers)
 TEST(GLShapeTable, AddingABlockNumbersItFirstThenItsChildren)
 {
     GLShapeDrawing table;
-    ASSERT_TRUE(table.AddShape(new Mark(0)));   // number 1
+    ASSERT_TRUE(table.AddShape(new Mark(0))); // number 1
     auto* block = new GLShapeBlock;
     auto* inner = new GLShapeGroup;
     ASSERT_TRUE(block->AddShape(new Mark(1), true));
@@ -186,9 +189,9 @@ TEST(GLShapeBlock, InsertsAtTopTailAndBehindASibling)
     auto* c = new Mark(3);
     auto* d = new Mark(4);
     ASSERT_TRUE(root.AddShape(a, true));
-    ASSERT_TRUE(root.AddShape(b, nullptr, 0));          // top
-    ASSERT_TRUE(root.AddShape(c, a, 0));                // behind a, at the tail
-    ASSERT_TRUE(root.AddShape(d, b, 40));               // behind b, given number
+    ASSERT_TRUE(root.AddShape(b, nullptr, 0)); // top
+    ASSERT_TRUE(root.AddShape(c, a, 0));       // behind a, at the tail
+    ASSERT_TRUE(root.AddShape(d, b, 40));      // behind b, given number
     EXPECT_EQ(tags(root), (std::vector<int>{2, 4, 1, 3}));
     EXPECT_EQ(d->GetNo(), 40u);
     EXPECT_EQ(table.GetShape(40), d);
@@ -211,7 +214,8 @@ TEST(GLShapeBlock, FailedInsertionsAndRemovalsLeaveTheTreeUnchanged)
     ASSERT_TRUE(other.AddShape(foreign, true));
     auto* loose = new Mark(2);
 
-    struct Case {
+    struct Case
+    {
         const char* name;
         bool ok;
     };
@@ -440,7 +444,7 @@ TEST(GLShapeBlock, DrawPassFollowsFlagsAndLayers)
     table.AddShape(block);
 
     const GLShapeAttr five(5, -1, -1), six(6, -1, -1), seven(7, -1, -1);
-    layers.Add(L"five", true, &five);     // index 0 carries layer 5
+    layers.Add(L"five", true, &five); // index 0 carries layer 5
     layers.Add(L"six hidden", false, &six);
     layers.Add(L"seven hidden", false, &seven);
     layers.Add(L"seven shown", true, &seven);
@@ -471,9 +475,10 @@ TEST(GLShapeBlock, DrawPassFollowsFlagsAndLayers)
 
 TEST(GLShapeFactoryAdder, RegistersTheBlockClasses)
 {
-    struct Case {
+    struct Case
+    {
         unsigned short id;
-        int expectedId;   // -1: no creator
+        int expectedId; // -1: no creator
     };
     for (const Case c : {Case{1, 1}, Case{2, 2}, Case{0, -1}, Case{500, -1}}) {
         GLShapeCreator create = GLShapeFactoryAdder::Find(c.id);
@@ -503,9 +508,9 @@ TEST(GLList, OwnsAndUnlinksItems)
     auto* c = new Counted(&deaths);
     list.AddTail(a);
     list.AddTop(b);
-    list.AddTail(a);                 // already in the list: ignored
+    list.AddTail(a); // already in the list: ignored
     list.AddTop(nullptr);
-    EXPECT_TRUE(list.Insert(b, c));  // b c a
+    EXPECT_TRUE(list.Insert(b, c)); // b c a
     EXPECT_FALSE(list.Insert(b, nullptr));
     EXPECT_EQ(list.Count(), 3);
     EXPECT_EQ(list.Top(), b);

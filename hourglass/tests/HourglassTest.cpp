@@ -36,10 +36,7 @@ private:
 };
 
 // Runs fn on the dialog thread once the dialog's event loop is running.
-void OnDialog(CDlgWait* dlg, int ms, std::function<void()> fn)
-{
-    QTimer::singleShot(ms, dlg, std::move(fn));
-}
+void OnDialog(CDlgWait* dlg, int ms, std::function<void()> fn) { QTimer::singleShot(ms, dlg, std::move(fn)); }
 
 bool WaitFor(const std::atomic<bool>& flag)
 {
@@ -56,7 +53,12 @@ protected:
 
 TEST_F(HourglassTest, TaskResultDecidesOutcomeWithoutUserAction)
 {
-    struct Case { const char* name; bool result; std::intptr_t expected; };
+    struct Case
+    {
+        const char* name;
+        bool result;
+        std::intptr_t expected;
+    };
     const Case cases[] = {
         {"true ends with OK", true, CDlgWaitMngr::IDOK},
         {"false ends with cancel", false, CDlgWaitMngr::IDCANCEL},
@@ -119,7 +121,11 @@ TEST_F(HourglassTest, WorkerUpdatesArrive)
 
 TEST_F(HourglassTest, CancelDuringLongStepEndsWithCancelEvenWhenTaskSucceeds)
 {
-    struct Case { const char* name; bool useEscape; };
+    struct Case
+    {
+        const char* name;
+        bool useEscape;
+    };
     const Case cases[] = {{"cancel button", false}, {"escape key", true}};
     for (const Case& c : cases) {
         std::atomic<bool> started{false}, release{false};
@@ -127,7 +133,7 @@ TEST_F(HourglassTest, CancelDuringLongStepEndsWithCancelEvenWhenTaskSucceeds)
             started = true;
             WaitFor(release);
             (void)t;
-            return true;  // the step ends well, but the user already cancelled
+            return true; // the step ends well, but the user already cancelled
         });
         CDlgWaitMngr mngr(nullptr);
         CDlgWait* dlg = mngr.GetDlgWait();
@@ -259,4 +265,4 @@ TEST_F(HourglassTest, TaskWithoutDialogIgnoresUpdates)
     EXPECT_EQ(task.GetWnd(), nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -23,7 +23,7 @@ void SceneMatrices(GMatrix3d& modelview, GMatrix3d& projection)
     view.GetMatrix(mv, projection, vp);
 }
 
-}  // namespace
+} // namespace
 
 TEST(GluProject, MatchesGluAndRoundTrips)
 {
@@ -63,9 +63,11 @@ TEST(GluProject, PointsAtInfinityAndBehindTheFarPlane)
     const GPoint3d eyePlane = inv.Transform(GPoint3d(0.2, -0.6, 0.3));
     EXPECT_FALSE(proj.ToWindowXY(eyePlane, w));
     // far away along the view direction: beyond the far plane of 20
-    const GPoint3d far = inv.Transform(GPoint3d(0.2, -0.6, 0.3) + (GPoint3d(0, 0, 0) - GPoint3d(0.2, -0.6, 0.3)) * 40.0);
+    const GPoint3d far =
+        inv.Transform(GPoint3d(0.2, -0.6, 0.3) + (GPoint3d(0, 0, 0) - GPoint3d(0.2, -0.6, 0.3)) * 40.0);
     EXPECT_FALSE(proj.ToWindowXY(far, w));
-    const GPoint3d near = inv.Transform(GPoint3d(0.2, -0.6, 0.3) + (GPoint3d(0, 0, 0) - GPoint3d(0.2, -0.6, 0.3)) * 5.0);
+    const GPoint3d near =
+        inv.Transform(GPoint3d(0.2, -0.6, 0.3) + (GPoint3d(0, 0, 0) - GPoint3d(0.2, -0.6, 0.3)) * 5.0);
     EXPECT_TRUE(proj.ToWindowXY(near, w)) << "in front, inside the far plane, beyond 1 unit";
     EXPECT_NEAR(w.x, 200, 1e-6);
     EXPECT_NEAR(w.y, 150, 1e-6);

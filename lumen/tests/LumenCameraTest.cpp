@@ -29,12 +29,9 @@ EyeVectors Eye(const Lumen& view)
     return {v[0], v[1], v[2]};
 }
 
-double Dot(const GPoint3d& a, const GPoint3d& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
+double Dot(const GPoint3d& a, const GPoint3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-}  // namespace
+} // namespace
 
 TEST(LumenCamera, InitialViewIsFromTheSouth)
 {
@@ -58,7 +55,7 @@ TEST(LumenCamera, PresetViewpoints)
     {
         int n;
         GPoint3d eye;
-        GPoint3d lookHorizontal;  // direction of the view projected on the ground
+        GPoint3d lookHorizontal; // direction of the view projected on the ground
         const char* name;
     };
     const Case cases[] = {
@@ -121,7 +118,7 @@ TEST(LumenCamera, MoveEyePositionScalesAndMovesInTheCameraFrame)
     struct Case
     {
         double dx, dy, dz;
-        double right, up, forward;  // expected move along the camera's axes
+        double right, up, forward; // expected move along the camera's axes
         bool scaled;
         const char* name;
     };
@@ -162,10 +159,8 @@ TEST(LumenCamera, ZoomInOutStepAndClamp)
         const char* name;
     };
     const Case cases[] = {
-        {0.2, 1.0, 0.05, "a quarter of 0.2"},
-        {10.0, 1.0, 0.1, "clamped at 0.1"},
-        {0.2, -1.0, -0.05, "backwards"},
-        {0.2, 0.1, 0.005, "a tenth step"},
+        {0.2, 1.0, 0.05, "a quarter of 0.2"},    {10.0, 1.0, 0.1, "clamped at 0.1"},
+        {0.2, -1.0, -0.05, "backwards"},         {0.2, 0.1, 0.005, "a tenth step"},
         {10.0, -1.0, -0.1, "clamped backwards"},
     };
     for (const Case& c : cases) {
@@ -190,7 +185,7 @@ TEST(LumenCamera, ZoomOffCentreKeepsThePixelRay)
     Lumen view;
     view.ChangeViewSize(200, 100);
     const GMatrix3d e0 = view.getEyeMatrix();
-    view.Zoom(150, 20, 5.0);  // no window: screen = client
+    view.Zoom(150, 20, 5.0); // no window: screen = client
     const GPoint3d local = [&] {
         GMatrix3d inv;
         EXPECT_TRUE(e0.GetInverse(&inv));
@@ -220,7 +215,7 @@ TEST(LumenCamera, TurnEyeAngleKeepsTheEye)
     EXPECT_NEAR(f.y, 0.0, 1e-12);
 
     Lumen tilt;
-    tilt.TurnEyeAngle(0.0, kPi / 2 - 1.1780972450961724);  // tilt up to the horizon
+    tilt.TurnEyeAngle(0.0, kPi / 2 - 1.1780972450961724); // tilt up to the horizon
     after = Eye(tilt);
     ExpectNear(after.eye, before.eye, 1e-12, "pitch keeps eye");
     ExpectNear(after.target - after.eye, GPoint3d(0, 1, 0), 1e-12, "level view north");
@@ -373,7 +368,7 @@ TEST(LumenCamera, MoveToFliesSeventyPercentOfTheWay)
     GPoint3d stored;
     view.GetEyePosition(stored);
     const EyeVectors before = Eye(view);
-    view.MoveTo(100, 50, stored + GPoint3d(0.3, 0, 0.4), 123.0);  // distance 0.5
+    view.MoveTo(100, 50, stored + GPoint3d(0.3, 0, 0.4), 123.0); // distance 0.5
     const GPoint3d move = Eye(view).eye - before.eye;
     EXPECT_NEAR(Dot(move, before.target - before.eye), 0.35, 1e-12);
     EXPECT_NEAR(move.Length(), 0.35, 1e-12);

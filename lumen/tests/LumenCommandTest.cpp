@@ -15,8 +15,7 @@ class LoggingCommand : public LumenCommand
 public:
     LoggingCommand(std::vector<std::string>* log, std::string name, bool* destroyed = nullptr)
         : log_(log), name_(std::move(name)), destroyed_(destroyed)
-    {
-    }
+    {}
     ~LoggingCommand() override
     {
         if (destroyed_)
@@ -34,7 +33,7 @@ private:
 
 using Log = std::vector<std::string>;
 
-}  // namespace
+} // namespace
 
 TEST(LumenCommand, RunNeedsAViewOfTheGroup)
 {
@@ -77,7 +76,7 @@ TEST(LumenCommand, NonExclusiveCommandsStackAndExitRestoresTheEarlierOne)
     first.Exit(true);
     EXPECT_EQ(a.GetActiveCommand(), nullptr);
     EXPECT_EQ(log, (Log{"first.begin", "second.begin", "second.end", "first.abort"}));
-    first.Exit(false);  // no longer running: nothing
+    first.Exit(false); // no longer running: nothing
     EXPECT_EQ(log.size(), 4u);
 }
 
@@ -92,12 +91,19 @@ TEST(LumenCommand, SameIdOrExclusiveAbortsRunningCommands)
         const char* name;
     };
     const Case cases[] = {
-        {1, false, {"first.begin", "second.begin", "first.abort", "third.begin"}, false, true,
+        {1,
+         false,
+         {"first.begin", "second.begin", "first.abort", "third.begin"},
+         false,
+         true,
          "same id, not exclusive: only that one"},
         {3, false, {"first.begin", "second.begin", "third.begin"}, true, true, "new id, not exclusive"},
-        {3, true,
+        {3,
+         true,
          {"first.begin", "second.begin", "second.abort", "first.abort", "third.begin"},
-         false, false, "exclusive: every command of the group, newest first"},
+         false,
+         false,
+         "exclusive: every command of the group, newest first"},
     };
     for (const Case& c : cases) {
         Log log;
@@ -183,7 +189,7 @@ TEST(LumenCommand, DestroyingARunningCommandDetachesIt)
 TEST(LumenCommand, ViewsJoinAndLeave)
 {
     Log log;
-    auto* first = new Lumen;  // group 0
+    auto* first = new Lumen; // group 0
     LoggingCommand cmd(&log, "c");
     ASSERT_TRUE(cmd.Run(1, 0, false, false));
     {
@@ -196,11 +202,11 @@ TEST(LumenCommand, ViewsJoinAndLeave)
     groupView.GroupID(21);
     LoggingCommand grouped(&log, "g");
     ASSERT_TRUE(grouped.Run(1, 21, false, false));
-    groupView.GroupID(0);  // the last view of group 21 leaves it...
+    groupView.GroupID(0); // the last view of group 21 leaves it...
     {
         Lumen temp;
         temp.GroupID(21);
-    }  // ...and this one's destruction ends the group's commands
+    } // ...and this one's destruction ends the group's commands
     EXPECT_FALSE(grouped.IsRunning());
     EXPECT_EQ(log.back(), "g.abort");
     delete first;

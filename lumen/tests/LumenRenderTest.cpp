@@ -127,7 +127,7 @@ protected:
     void SetUp() override { TestApp(); }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(LumenRender, SouthViewOfLinesMatchesBaseline)
 {
@@ -139,8 +139,8 @@ TEST_F(LumenRender, SouthViewOfLinesMatchesBaseline)
     ASSERT_EQ(image.size(), QSize(160, 120));
     QString message;
     EXPECT_TRUE(MatchesBaseline(image, QStringLiteral(VELKORA_TEST_SOURCE_DIR "/baselines"),
-                                QStringLiteral(VELKORA_TEST_BINARY_DIR), QStringLiteral("lines-south-160x120"),
-                                &message))
+                                QStringLiteral(VELKORA_TEST_BINARY_DIR),
+                                QStringLiteral("lines-south-160x120"), &message))
         << message.toStdString();
 }
 
@@ -267,9 +267,9 @@ TEST_F(LumenRender, RepaintOrderAndReusedImage)
     view.GroupID(77);
     ASSERT_TRUE(cmd.Run(5, 77, true, false));
     view.RenderOffscreen(QSize(32, 32));
-    const std::vector<std::string> full = {"a.OnDraw",   "a.OnRenderScene", "b.OnDraw",
-                                           "b.OnRenderScene", "cmd.OnDraw", "cmd.OnRenderScene",
-                                           "a.OnPaintB", "b.OnPaintB",      "cmd.OnPaintB"};
+    const std::vector<std::string> full = {"a.OnDraw",        "a.OnRenderScene", "b.OnDraw",
+                                           "b.OnRenderScene", "cmd.OnDraw",      "cmd.OnRenderScene",
+                                           "a.OnPaintB",      "b.OnPaintB",      "cmd.OnPaintB"};
     EXPECT_EQ(log, full);
 
     log.clear();
@@ -329,7 +329,7 @@ TEST_F(LumenRender, ViewWithoutWindowOrContext)
     EXPECT_EQ(view.FormRect(), QRect());
     EXPECT_EQ(view.PaneWnd(), nullptr);
     EXPECT_FALSE(view.HasGLContext());
-    view.UpdateView();  // nothing to repaint yet
+    view.UpdateView(); // nothing to repaint yet
     view.InvalidateView();
     // picking before any repaint works from the camera alone
     view.ChangeViewSize(200, 150);

@@ -132,7 +132,7 @@ protected:
     QWidget* pane = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(LumenWindow, WindowCoversItsParentAndRenders)
 {
@@ -166,7 +166,7 @@ TEST_F(LumenWindow, DragBeyondTwentyPixelsNavigates)
 {
     struct Case
     {
-        QPoint crossing;  // the move that reaches the distance from the press at (50, 50)
+        QPoint crossing; // the move that reaches the distance from the press at (50, 50)
         bool navigates;
         const char* name;
     };

@@ -122,7 +122,13 @@ TEST(NormalizedPointArrayTest, SourceAreaAndDegenerateExtents)
     ExpectPoint3d(b, 1, 1, 1, "points extent stays the input's");
     ExpectPoint3d(*arr.GetPoint(1), 0.05, 0.05, 0.05, "scaled by the given area");
 
-    struct Case { const char* name; std::initializer_list<GPoint3d> pts; GPoint3d centre; double scale; };
+    struct Case
+    {
+        const char* name;
+        std::initializer_list<GPoint3d> pts;
+        GPoint3d centre;
+        double scale;
+    };
     const Case cases[] = {
         {"single point", {GPoint3d(5, 6, 7)}, GPoint3d(5, 6, 7), 1.0},
         {"shared coordinates", {GPoint3d(5, 6, 7), GPoint3d(5, 6, 7)}, GPoint3d(5, 6, 7), 1.0},
@@ -194,10 +200,17 @@ TEST(NormalizedPointArrayTest, ChangeAxis)
 TEST(NormalizedPointArrayTest, RaySearch)
 {
     const GPoint3d ray[2] = {GPoint3d(0, 0, 1), GPoint3d(0, 0, 0)};
-    struct Case { const char* name; std::initializer_list<GPoint3d> pts; int expected; };
+    struct Case
+    {
+        const char* name;
+        std::initializer_list<GPoint3d> pts;
+        int expected;
+    };
     const Case cases[] = {
         {"point on the ray", {GPoint3d(0, 0, 0.5)}, 0},
-        {"better aligned point far from the close one loses", {GPoint3d(0, 0.001, 0.8), GPoint3d(0, 0, -0.5)}, 0},
+        {"better aligned point far from the close one loses",
+         {GPoint3d(0, 0.001, 0.8), GPoint3d(0, 0, -0.5)},
+         0},
         {"better aligned point near the close one wins", {GPoint3d(0, 0.001, 0.8), GPoint3d(0, 0, 0.6)}, 1},
         {"only a poorly aligned point", {GPoint3d(0, 0.5, 0.5)}, 0},
         {"behind the eye", {GPoint3d(0, 0, 1.5)}, -1},
@@ -264,7 +277,14 @@ TEST(NormalizedPointArrayTest, BoxSearches)
     Fill(cloud, {GPoint3d(0, 0, 0), GPoint3d(0.05, 0, 0.5), GPoint3d(0.2, 0, 0)});
     NormalizedPointArray arr;
     arr.SetPoints(cloud, false);
-    struct Case { const char* name; GPoint3d p; int mode; bool planar; int expected; };
+    struct Case
+    {
+        const char* name;
+        GPoint3d p;
+        int mode;
+        bool planar;
+        int expected;
+    };
     const Case cases[] = {
         {"3d any height", GPoint3d(0.04, 0, 0.3), 0, false, 1},
         {"3d below only", GPoint3d(0.04, 0, 0.3), 1, false, 0},

@@ -86,7 +86,8 @@ struct Pieces
         std::vector<GPoint> s;
         for (const GLine& l : lines)
             for (int k = 0; k <= per; ++k)
-                s.push_back(GPoint(l.p0.x + (l.p1.x - l.p0.x) * k / per, l.p0.y + (l.p1.y - l.p0.y) * k / per));
+                s.push_back(
+                    GPoint(l.p0.x + (l.p1.x - l.p0.x) * k / per, l.p0.y + (l.p1.y - l.p0.y) * k / per));
         for (const GArc& a : arcs)
             for (int k = 0; k <= per; ++k) {
                 const double t = a.startAngle + a.centerAngle * k / per;
@@ -119,9 +120,18 @@ Pieces OpenPieces(const GPolyline& p)
 TEST(CutTest, SegmentsCirclesArcs)
 {
     const GLine diag(GPoint(0, 0), GPoint(10, 10));
-    struct Case { const char* name; double v; int result; GPoint p; };
+    struct Case
+    {
+        const char* name;
+        double v;
+        int result;
+        GPoint p;
+    };
     const Case cases[] = {
-        {"inside", 5, 3, {5, 5}}, {"first end", 0, 1, {0, 0}}, {"second end", 10, 2, {10, 10}}, {"beyond", 11, 0, {}},
+        {"inside", 5, 3, {5, 5}},
+        {"first end", 0, 1, {0, 0}},
+        {"second end", 10, 2, {10, 10}},
+        {"beyond", 11, 0, {}},
     };
     for (const Case& c : cases) {
         GPoint x;
@@ -329,7 +339,8 @@ TEST(ClipPropertyTest, CirclesAndArcs)
         const bool isArc = trial % 2 == 1;
         const GArc a(GPoint(pos(gen), pos(gen)), rad(gen), ang(gen), isArc ? sw(gen) : 2 * kPi);
         GArc out[5];
-        const int n = isArc ? Ortho::Clipping(r, a, out, 5) : Ortho::Clipping(r, static_cast<const GCircle&>(a), out);
+        const int n =
+            isArc ? Ortho::Clipping(r, a, out, 5) : Ortho::Clipping(r, static_cast<const GCircle&>(a), out);
         const std::string name = "trial " + std::to_string(trial);
         ASSERT_GE(n, -1) << name;
         ASSERT_LE(n, isArc ? 5 : 4) << name;
@@ -346,7 +357,8 @@ TEST(ClipPropertyTest, CirclesAndArcs)
             }
             if (isArc && i > 0) {
                 EXPECT_GT(Along(a.startAngle, a.centerAngle, out[i].startAngle),
-                          Along(a.startAngle, a.centerAngle, out[i - 1].startAngle)) << name << " order";
+                          Along(a.startAngle, a.centerAngle, out[i - 1].startAngle))
+                    << name << " order";
             }
         }
         // Every sample of the curve well inside r is covered by the result.
@@ -365,7 +377,8 @@ TEST(ClipPropertyTest, CirclesAndArcs)
             a.GetArea(&box);
             for (int k = 0; k <= 64; ++k) {
                 const double t = a.startAngle + a.centerAngle * k / 64;
-                EXPECT_TRUE(InRect(r, GPoint(a.pt.x + a.r * std::cos(t), a.pt.y + a.r * std::sin(t)))) << name;
+                EXPECT_TRUE(InRect(r, GPoint(a.pt.x + a.r * std::cos(t), a.pt.y + a.r * std::sin(t))))
+                    << name;
             }
         }
     }
@@ -383,7 +396,8 @@ TEST(ClipPropertyTest, EllipsesAndEllipticArcs)
         const GEllipseArc a(GPoint(pos(gen), pos(gen)), rad(gen), rad(gen), ang(gen), ang(gen),
                             isArc ? sw(gen) : 2 * kPi);
         GEllipseArc out[5];
-        const int n = isArc ? Ortho::Clipping(r, a, out, 5) : Ortho::Clipping(r, static_cast<const GEllipse&>(a), out);
+        const int n =
+            isArc ? Ortho::Clipping(r, a, out, 5) : Ortho::Clipping(r, static_cast<const GEllipse&>(a), out);
         const std::string name = "trial " + std::to_string(trial);
         ASSERT_GE(n, -1) << name;
         ASSERT_LE(n, isArc ? 5 : 4) << name;
@@ -458,7 +472,8 @@ TEST(ClipPropertyTest, OpenPolylinesWithArcs)
         // Whatever of the input lies well inside r is kept.
         for (const GPoint& q : input.Samples(64)) {
             if (StrictlyIn(r, q, 1e-4)) {
-                EXPECT_LT(output.Distance(q), 1e-6) << name << " input sample (" << q.x << ", " << q.y << ") kept";
+                EXPECT_LT(output.Distance(q), 1e-6)
+                    << name << " input sample (" << q.x << ", " << q.y << ") kept";
             }
         }
     }

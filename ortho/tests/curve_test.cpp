@@ -54,7 +54,12 @@ TEST(LineTest, CrossingsAndPositions)
     EXPECT_TRUE(Ortho::Intersection(GPoint(0, 0), GPoint(0, 1), GPoint(-1, 3), GPoint(1, 3), &x));
     ExpectPoint(x, 0, 3, "axis-parallel lines beyond the segments");
 
-    struct Cross { const char* name; GPoint p0, p1, q0, q1; bool expected; };
+    struct Cross
+    {
+        const char* name;
+        GPoint p0, p1, q0, q1;
+        bool expected;
+    };
     const Cross crosses[] = {
         {"touching at an end", {0, 0}, {2, 0}, {1, 0}, {1, 5}, true},
         {"same line", {0, 0}, {2, 0}, {3, 0}, {4, 0}, false},
@@ -67,10 +72,18 @@ TEST(LineTest, CrossingsAndPositions)
         EXPECT_EQ(GLine(c.q0, c.q1).Intersect(GLine(c.p0, c.p1)), c.expected) << c.name << " swapped";
     }
 
-    struct InLine { const char* name; GPoint p; int expected; };
+    struct InLine
+    {
+        const char* name;
+        GPoint p;
+        int expected;
+    };
     const InLine positions[] = {
-        {"only X is looked at", {5, 100}, 3}, {"at p0", {0, 7}, 1}, {"at p1", {10, -3}, 2},
-        {"before", {-1, 0}, 0}, {"beyond", {11, 1}, 0},
+        {"only X is looked at", {5, 100}, 3},
+        {"at p0", {0, 7}, 1},
+        {"at p1", {10, -3}, 2},
+        {"before", {-1, 0}, 0},
+        {"beyond", {11, 1}, 0},
     };
     for (const InLine& c : positions)
         EXPECT_EQ(Ortho::PtInLine(GPoint(0, 0), GPoint(10, 1), c.p), c.expected) << c.name;
@@ -86,7 +99,13 @@ TEST(LineTest, CrossingsAndPositions)
 TEST(LineTest, SegmentClipping)
 {
     const GRect r(0, 0, 10, 10);
-    struct Case { const char* name; GPoint p0, p1; int result; GPoint e0, e1; };
+    struct Case
+    {
+        const char* name;
+        GPoint p0, p1;
+        int result;
+        GPoint e0, e1;
+    };
     const Case cases[] = {
         {"through left and right", {-5, 5}, {15, 5}, 1, {0, 5}, {10, 5}},
         {"reversed keeps direction", {15, 5}, {-5, 5}, 1, {10, 5}, {0, 5}},
@@ -121,7 +140,8 @@ TEST(CircleTest, IntersectionsAndTangents)
     EXPECT_EQ(GCircle(GPoint(0, 0), 1).Intersect(GCircle(GPoint(1, 0), 1), out), 2);
     ExpectPoint(out[0], 0.5, -std::sqrt(0.75), "right of the centre line first");
     ExpectPoint(out[1], 0.5, std::sqrt(0.75), "left second");
-    EXPECT_EQ(Ortho::Intersect(GCircle(GPoint(0, 0), 2), GCircle(GPoint(3, 0), -2), out), 2) << "magnitude of a negative radius";
+    EXPECT_EQ(Ortho::Intersect(GCircle(GPoint(0, 0), 2), GCircle(GPoint(3, 0), -2), out), 2)
+        << "magnitude of a negative radius";
     ExpectPoint(out[0], 1.5, -std::sqrt(4 - 2.25), "negative radius");
     EXPECT_EQ(Ortho::Intersect(GCircle(GPoint(0, 0), 1), GCircle(GPoint(0, 0), 2), out), 0) << "concentric";
     EXPECT_EQ(Ortho::Intersect(GCircle(GPoint(0, 0), 1), GCircle(GPoint(5, 0), 1), out), 0) << "apart";
@@ -130,7 +150,8 @@ TEST(CircleTest, IntersectionsAndTangents)
     EXPECT_EQ(GCircle(GPoint(0, 0), 5).Intersect(GLine(GPoint(-10, 3), GPoint(10, 3)), out), 2);
     ExpectPoint(out[0], -4, 3, "line first crossing");
     ExpectPoint(out[1], 4, 3, "line second crossing");
-    EXPECT_EQ(GCircle(GPoint(0, 0), 5).Intersect(GLine(GPoint(20, 3), GPoint(10, 3)), out), 2) << "infinite line";
+    EXPECT_EQ(GCircle(GPoint(0, 0), 5).Intersect(GLine(GPoint(20, 3), GPoint(10, 3)), out), 2)
+        << "infinite line";
     ExpectPoint(out[0], 4, 3, "reversed line first crossing");
     EXPECT_EQ(GCircle(GPoint(0, 0), 5).Intersect(GLine(GPoint(0, 6), GPoint(1, 6)), out), 0);
     EXPECT_EQ(GCircle(GPoint(0, 0), 5).Intersect(GLine(GPoint(1, 1), GPoint(1, 1)), out), 0) << "degenerate";
@@ -189,7 +210,12 @@ TEST(CircleTest, Constructions)
 
 TEST(ArcTest, Constructions)
 {
-    struct Case { const char* name; GPoint through; double sweep; };
+    struct Case
+    {
+        const char* name;
+        GPoint through;
+        double sweep;
+    };
     const Case cases[] = {{"through the top", {0, 1}, kPi}, {"through the bottom", {0, -1}, -kPi}};
     for (const Case& c : cases) {
         GArc a;
@@ -217,10 +243,17 @@ TEST(ArcTest, Constructions)
     a.GetPoints(&s, &e);
     ExpectPoint(s, 0, 0, "start back");
     ExpectPoint(e, 2, 0, "end back");
-    struct Sweep { const char* name; double sweep; GPoint centre; };
+    struct Sweep
+    {
+        const char* name;
+        double sweep;
+        GPoint centre;
+    };
     const Sweep sweeps[] = {
-        {"quarter ccw", kPi / 2, {1, 1}}, {"three quarters ccw", 1.5 * kPi, {1, -1}},
-        {"three quarters cw", -1.5 * kPi, {1, 1}}, {"half", kPi, {1, 0}},
+        {"quarter ccw", kPi / 2, {1, 1}},
+        {"three quarters ccw", 1.5 * kPi, {1, -1}},
+        {"three quarters cw", -1.5 * kPi, {1, 1}},
+        {"half", kPi, {1, 0}},
     };
     for (const Sweep& c : sweeps) {
         ASSERT_TRUE(Ortho::MakeArcA(GPoint(0, 0), GPoint(2, 0), c.sweep, &a)) << c.name;
@@ -352,7 +385,8 @@ TEST(LineTest, SegmentClippingProperty)
         const int result = Ortho::Clipping(r, s, &out);
         const std::string name = "trial " + std::to_string(trial);
         const auto inRect = [&r](const GPoint& p) {
-            return p.x >= r.p0.x - 1e-9 && p.x <= r.p1.x + 1e-9 && p.y >= r.p0.y - 1e-9 && p.y <= r.p1.y + 1e-9;
+            return p.x >= r.p0.x - 1e-9 && p.x <= r.p1.x + 1e-9 && p.y >= r.p0.y - 1e-9 &&
+                   p.y <= r.p1.y + 1e-9;
         };
         if (result == 1) {
             ++clipped;
@@ -360,7 +394,8 @@ TEST(LineTest, SegmentClippingProperty)
             EXPECT_LT(Ortho::GetDistance(s.p0, s.p1, out.p0), 1e-9) << name << " p0 on the input";
             EXPECT_LT(Ortho::GetDistance(s.p0, s.p1, out.p1), 1e-9) << name << " p1 on the input";
             // Same direction, and within the input's extent.
-            EXPECT_GE((out.p1 - out.p0).x * (s.p1 - s.p0).x + (out.p1 - out.p0).y * (s.p1 - s.p0).y, -1e-9) << name;
+            EXPECT_GE((out.p1 - out.p0).x * (s.p1 - s.p0).x + (out.p1 - out.p0).y * (s.p1 - s.p0).y, -1e-9)
+                << name;
             EXPECT_LE(out.Length(), s.Length() + 1e-9) << name;
         } else {
             EXPECT_EQ(out.p0, s.p0) << name << " out is the input";
@@ -369,7 +404,8 @@ TEST(LineTest, SegmentClippingProperty)
         // Samples of the input well inside r are kept, samples outside are not.
         for (int k = 0; k <= 50; ++k) {
             const GPoint q(s.p0.x + (s.p1.x - s.p0.x) * k / 50, s.p0.y + (s.p1.y - s.p0.y) * k / 50);
-            const bool deep = q.x > r.p0.x + 1e-6 && q.x < r.p1.x - 1e-6 && q.y > r.p0.y + 1e-6 && q.y < r.p1.y - 1e-6;
+            const bool deep =
+                q.x > r.p0.x + 1e-6 && q.x < r.p1.x - 1e-6 && q.y > r.p0.y + 1e-6 && q.y < r.p1.y - 1e-6;
             if (result == -1) {
                 EXPECT_FALSE(deep) << name << " sample " << k << " inside but rejected";
             } else if (deep) {

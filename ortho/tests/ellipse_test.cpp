@@ -28,8 +28,9 @@ double Implicit(const GEllipse& e, const GPoint& p)
 
 bool Contains(const std::vector<GPoint>& pts, const GPoint& p, double tol)
 {
-    return std::any_of(pts.begin(), pts.end(),
-                       [&](const GPoint& q) { return std::fabs(q.x - p.x) < tol && std::fabs(q.y - p.y) < tol; });
+    return std::any_of(pts.begin(), pts.end(), [&](const GPoint& q) {
+        return std::fabs(q.x - p.x) < tol && std::fabs(q.y - p.y) < tol;
+    });
 }
 } // namespace
 
@@ -46,7 +47,12 @@ TEST(RootsTest, QuadraticCubicQuartic)
     EXPECT_DOUBLE_EQ(r[0], 0.0);
     EXPECT_EQ(Ortho::QuadraticRoots(0, 0, 0, r), 0);
 
-    struct Cubic { const char* name; double a, b, c, d; std::vector<double> roots; };
+    struct Cubic
+    {
+        const char* name;
+        double a, b, c, d;
+        std::vector<double> roots;
+    };
     const Cubic cubics[] = {
         {"three roots", 1, -6, 11, -6, {1, 2, 3}},
         {"one root", 1, 0, 1, -2, {1}},
@@ -63,7 +69,12 @@ TEST(RootsTest, QuadraticCubicQuartic)
     }
     EXPECT_EQ(Ortho::CubicRoots(0, 1, 2, 3, r), 0);
 
-    struct Quartic { const char* name; double c3, c2, c1, c0; std::vector<double> roots; };
+    struct Quartic
+    {
+        const char* name;
+        double c3, c2, c1, c0;
+        std::vector<double> roots;
+    };
     const Quartic quartics[] = {
         {"four simple roots", -10, 35, -50, 24, {1, 2, 3, 4}},
         {"(x^2 - 1)^2 gives each root twice", 0, -2, 0, 1, {-1, -1, 1, 1}},
@@ -109,7 +120,13 @@ TEST(CurveIntersectTest, ArcsFilterTheCircleCrossings)
 TEST(CurveIntersectTest, EllipseLineAndConics)
 {
     const GEllipse e(GPoint(0, 0), 2, 1, 0);
-    struct Line { const char* name; double y; int n; GPoint p0, p1; };
+    struct Line
+    {
+        const char* name;
+        double y;
+        int n;
+        GPoint p0, p1;
+    };
     const Line lines[] = {
         {"through the centre", 0, 2, {-2, 0}, {2, 0}},
         {"tangent", 1, 2, {0, 1}, {0, 1}},
@@ -185,8 +202,10 @@ TEST(CurveIntersectTest, RandomEllipsePairsCrossOnBothOutlines)
         ASSERT_LE(n, 4);
         crossings += n;
         for (int i = 0; i < n; ++i) {
-            EXPECT_NEAR(Implicit(a, out[i]), 0, 1e-5) << "trial " << trial << " point " << i << " on the first";
-            EXPECT_NEAR(Implicit(b, out[i]), 0, 1e-5) << "trial " << trial << " point " << i << " on the second";
+            EXPECT_NEAR(Implicit(a, out[i]), 0, 1e-5)
+                << "trial " << trial << " point " << i << " on the first";
+            EXPECT_NEAR(Implicit(b, out[i]), 0, 1e-5)
+                << "trial " << trial << " point " << i << " on the second";
         }
     }
     EXPECT_GT(crossings, 300) << "most pairs cross";
@@ -373,7 +392,13 @@ TEST(EllipseTest, ArcsAndDirections)
 
 TEST(EllipseTest, AffineTransformation)
 {
-    struct Case { const char* name; GEllipse e; GMatrix2d m; double rx, ry, angle; };
+    struct Case
+    {
+        const char* name;
+        GEllipse e;
+        GMatrix2d m;
+        double rx, ry, angle;
+    };
     const Case cases[] = {
         {"circle stretched", GEllipse(GPoint(0, 0), 1, 1, 0), GMatrix2d().Scale(2, 1), 2, 1, 0},
         {"ellipse made a circle", GEllipse(GPoint(0, 0), 2, 1, 0), GMatrix2d().Scale(1, 2), 2, 2, 0},

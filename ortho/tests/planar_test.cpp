@@ -78,10 +78,8 @@ TEST(GVector2dTest, Operations)
 TEST(GMatrix2dTest, CompositionOrderAndQueries)
 {
     ExpectPoint(GMatrix2d().Rotate(kPi / 2).Transform(GPoint(1, 0)), 0, 1, "rotate");
-    ExpectPoint(GMatrix2d().MoveTo(1, 0).Rotate(kPi / 2).Transform(GPoint(0, 0)), 0, 1,
-                "move then rotate");
-    ExpectPoint(GMatrix2d().Rotate(kPi / 2).MoveTo(1, 0).Transform(GPoint(0, 0)), 1, 0,
-                "rotate then move");
+    ExpectPoint(GMatrix2d().MoveTo(1, 0).Rotate(kPi / 2).Transform(GPoint(0, 0)), 0, 1, "move then rotate");
+    ExpectPoint(GMatrix2d().Rotate(kPi / 2).MoveTo(1, 0).Transform(GPoint(0, 0)), 1, 0, "rotate then move");
     ExpectPoint(GMatrix2d().ScaleAt(2, 3, 1, 1).Transform(GPoint(2, 2)), 3, 4, "scale about a point");
     ExpectPoint(GMatrix2d().RotateAt(kPi, 1, 1).Transform(GPoint(2, 1)), 0, 1, "rotate about a point");
     ExpectPoint(GMatrix2d().MoveTo(1, 2).ChangeAxis().Transform(GPoint(0, 0)), 2, 1, "change axis");
@@ -156,14 +154,16 @@ TEST(GRectTest, ConstructionContainsIntersect)
     ExpectPoint(r.Center(), 3, 4.5, "Center");
 
     const GRect sq(0, 0, 10, 10);
-    struct Case { const char* name; GRect other; int contains; };
+    struct Case
+    {
+        const char* name;
+        GRect other;
+        int contains;
+    };
     const Case cases[] = {
-        {"touching edge", GRect(10, 0, 20, 5), 1},
-        {"same", GRect(0, 0, 10, 10), 2},
-        {"apart", GRect(11, 0, 12, 1), 0},
-        {"inside", GRect(1, 1, 2, 2), 2},
-        {"overlapping", GRect(5, 5, 15, 15), 1},
-        {"enclosing", GRect(-1, -1, 11, 11), 1},
+        {"touching edge", GRect(10, 0, 20, 5), 1}, {"same", GRect(0, 0, 10, 10), 2},
+        {"apart", GRect(11, 0, 12, 1), 0},         {"inside", GRect(1, 1, 2, 2), 2},
+        {"overlapping", GRect(5, 5, 15, 15), 1},   {"enclosing", GRect(-1, -1, 11, 11), 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(sq.Contains(c.other), c.contains) << c.name;

@@ -37,7 +37,12 @@ TEST(PointArrayTest, GrowResetResize)
     EXPECT_EQ(a.Count(), 1);
     EXPECT_FALSE(a.SetAtGrow(-1, GPoint()));
 
-    struct Grow { const char* name; int index; int capacity; };
+    struct Grow
+    {
+        const char* name;
+        int index;
+        int capacity;
+    };
     const Grow grows[] = {{"index 9", 9, 20}, {"index 0", 0, 10}, {"index 10", 10, 20}};
     for (const Grow& g : grows) {
         GPointArray b;
@@ -179,11 +184,21 @@ TEST(PolylineTest, TypesStorageAndCopies)
 
 TEST(PolylineTest, AreaWithArcs)
 {
-    struct Case { const char* name; std::vector<GPoint> pts; std::vector<unsigned char> types; bool ok; GRect r; };
+    struct Case
+    {
+        const char* name;
+        std::vector<GPoint> pts;
+        std::vector<unsigned char> types;
+        bool ok;
+        GRect r;
+    };
     const Case cases[] = {
         {"square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {0, 0, 0, 0}, true, GRect(0, 0, 10, 10)},
         {"half circle", {{0, 0}, {5, 5}, {10, 0}}, {0, 1, 2}, true, GRect(0, 0, 10, 5)},
-        {"first edge neither straight nor arc", {{0, 0}, {4, 9}, {10, 0}, {10, 3}}, {0, 3, 0, 0}, true,
+        {"first edge neither straight nor arc",
+         {{0, 0}, {4, 9}, {10, 0}, {10, 3}},
+         {0, 3, 0, 0},
+         true,
          GRect(0, 0, 10, 9)},
         {"no contributing edge", {{0, 0}, {4, 9}}, {3, 3}, false, GRect()},
         {"arc through collinear points", {{0, 0}, {5, 0}, {10, 0}}, {0, 1, 2}, false, GRect()},
@@ -204,11 +219,21 @@ TEST(PolylineTest, AreaWithArcs)
 TEST(PolylineTest, PointInPolyline)
 {
     const GPolyline sq = Square(10);
-    struct Case { const char* name; GPoint p; int expected; };
+    struct Case
+    {
+        const char* name;
+        GPoint p;
+        int expected;
+    };
     const Case cases[] = {
-        {"centre", {5, 5}, 1}, {"right outside", {15, 5}, 0}, {"right edge", {10, 5}, 2},
-        {"corner", {0, 0}, 2}, {"top edge", {5, 10}, 2}, {"left outside", {-1, 5}, 0},
-        {"level with the bottom", {5, 0}, 2}, {"near the top corner", {9.999, 9.999}, 1},
+        {"centre", {5, 5}, 1},
+        {"right outside", {15, 5}, 0},
+        {"right edge", {10, 5}, 2},
+        {"corner", {0, 0}, 2},
+        {"top edge", {5, 10}, 2},
+        {"left outside", {-1, 5}, 0},
+        {"level with the bottom", {5, 0}, 2},
+        {"near the top corner", {9.999, 9.999}, 1},
         {"level with a vertex outside", {12, 10}, 0},
     };
     for (const Case& c : cases) {
@@ -224,12 +249,13 @@ TEST(PolylineTest, PointInPolyline)
     //     |       (4,4)   (6,4)     |
     //   (0,0)_______________________(10,0)
     const GPoint u[8] = {GPoint(0, 0), GPoint(10, 0), GPoint(10, 10), GPoint(6, 10),
-                         GPoint(6, 4), GPoint(4, 4), GPoint(4, 10), GPoint(0, 10)};
+                         GPoint(6, 4), GPoint(4, 4),  GPoint(4, 10),  GPoint(0, 10)};
     GPolyline up;
     up.SetPoints(u, 8, nullptr);
     const Case uCases[] = {
-        {"in the notch", {5, 7}, 0}, {"left arm", {2, 7}, 1}, {"below the notch", {5, 2}, 1},
-        {"level with the notch floor", {2, 4}, 1}, {"notch floor", {5, 4}, 2}, {"right arm", {8, 9}, 1},
+        {"in the notch", {5, 7}, 0},    {"left arm", {2, 7}, 1},
+        {"below the notch", {5, 2}, 1}, {"level with the notch floor", {2, 4}, 1},
+        {"notch floor", {5, 4}, 2},     {"right arm", {8, 9}, 1},
     };
     for (const Case& c : uCases)
         EXPECT_EQ(Ortho::PtInPolyline(up, c.p), c.expected) << c.name;
@@ -240,9 +266,13 @@ TEST(PolylineTest, PointInPolyline)
     GPolyline half;
     half.SetPoints(h, 3, ht);
     const Case hCases[] = {
-        {"inside the half disc", {5, 2}, 1}, {"above the arc", {5, 5.5}, 0}, {"on the arc", {5, 5}, 2},
-        {"outside beside the arc", {9.5, 4}, 0}, {"inside near the arc end", {9, 1}, 1},
-        {"on the chord", {3, 0}, 2}, {"below", {5, -1}, 0},
+        {"inside the half disc", {5, 2}, 1},
+        {"above the arc", {5, 5.5}, 0},
+        {"on the arc", {5, 5}, 2},
+        {"outside beside the arc", {9.5, 4}, 0},
+        {"inside near the arc end", {9, 1}, 1},
+        {"on the chord", {3, 0}, 2},
+        {"below", {5, -1}, 0},
     };
     for (const Case& c : hCases)
         EXPECT_EQ(Ortho::PtInPolyline(half, c.p), c.expected) << c.name;
@@ -258,7 +288,13 @@ TEST(PolylineTest, PointInPolyline)
 TEST(PolylineTest, RectangleAndCrossingTests)
 {
     const GPolyline sq = Square(10);
-    struct Case { const char* name; GRect r; bool contains; bool intersects; };
+    struct Case
+    {
+        const char* name;
+        GRect r;
+        bool contains;
+        bool intersects;
+    };
     const Case cases[] = {
         {"inside, no edge reaches it", GRect(2, 2, 4, 4), true, false},
         {"across an edge", GRect(8, 2, 12, 4), false, true},

@@ -42,10 +42,21 @@ TEST(OrthoInvalid, MarkerTestsXOnly)
 
 TEST(OrthoRound, RoundInt)
 {
-    struct Case { double v; int expected; };
+    struct Case
+    {
+        double v;
+        int expected;
+    };
     const Case cases[] = {
-        {0.4999, 1}, {0.4998, 0}, {-2.5, -3}, {1.5, 2}, {2.4999, 3}, {-0.4999, -1},
-        {0.0, 0}, {-7.2, -7}, {1e100, std::numeric_limits<int>::max()},
+        {0.4999, 1},
+        {0.4998, 0},
+        {-2.5, -3},
+        {1.5, 2},
+        {2.4999, 3},
+        {-0.4999, -1},
+        {0.0, 0},
+        {-7.2, -7},
+        {1e100, std::numeric_limits<int>::max()},
         {-1e100, -std::numeric_limits<int>::max()},
     };
     for (const Case& c : cases)
@@ -54,7 +65,14 @@ TEST(OrthoRound, RoundInt)
 
 TEST(OrthoRound, DecimalPosition)
 {
-    struct Case { double v; int digits; unsigned short mode; int step; double expected; };
+    struct Case
+    {
+        double v;
+        int digits;
+        unsigned short mode;
+        int step;
+        double expected;
+    };
     const Case cases[] = {
         {2.675, 2, 5, 1, 2.68},
         {1.005, 2, 5, 1, 1.01},
@@ -88,22 +106,18 @@ TEST(OrthoRound, DecimalPosition)
 
 TEST(OrthoRound, ToUnit)
 {
-    struct Case { double v; double unit; unsigned short mode; double expected; };
+    struct Case
+    {
+        double v;
+        double unit;
+        unsigned short mode;
+        double expected;
+    };
     const Case cases[] = {
-        {1.25, 0.1, 5, 1.3},
-        {1.24, 0.1, 5, 1.2},
-        {7, 5, 0, 5},
-        {-7.5, 5, 5, -10},
-        {2.5, 1, 10, 2},
-        {3.5, 1, 10, 4},
-        {2.6, 1, 10, 3},
-        {-2.5, 1, 10, -2},
-        {-3.5, 1, 10, -4},
-        {0.25, 0.1, 10, 0.2},
-        {0.35, 0.1, 10, 0.4},
-        {2.5, 1, 11, 2.5},
-        {2.5, 0, 5, 3},
-        {0.3, 0.1, 0, 0.3},
+        {1.25, 0.1, 5, 1.3}, {1.24, 0.1, 5, 1.2},  {7, 5, 0, 5},         {-7.5, 5, 5, -10},
+        {2.5, 1, 10, 2},     {3.5, 1, 10, 4},      {2.6, 1, 10, 3},      {-2.5, 1, 10, -2},
+        {-3.5, 1, 10, -4},   {0.25, 0.1, 10, 0.2}, {0.35, 0.1, 10, 0.4}, {2.5, 1, 11, 2.5},
+        {2.5, 0, 5, 3},      {0.3, 0.1, 0, 0.3},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(Ortho::GRound(c.v, c.unit, c.mode), c.expected, 1e-12)
@@ -134,7 +148,13 @@ TEST(OrthoAngle, UnitConversions)
 
 TEST(OrthoAngle, DmsDataCarries)
 {
-    struct Case { const char* name; Ortho::DmsData d; unsigned deg, min, sec; bool neg; };
+    struct Case
+    {
+        const char* name;
+        Ortho::DmsData d;
+        unsigned deg, min, sec;
+        bool neg;
+    };
     const Case cases[] = {
         {"packed 35.40125", Ortho::DmsToDmsData(35.40125), 35, 40, 12, false},
         {"packed 35.40 (binary shortfall)", Ortho::DmsToDmsData(35.40), 35, 40, 0, false},
@@ -160,17 +180,17 @@ TEST(OrthoAngle, DmsDataCarries)
 
 TEST(OrthoAngle, RoundDms)
 {
-    struct Case { double v; int digits; unsigned short mode; double expected; };
+    struct Case
+    {
+        double v;
+        int digits;
+        unsigned short mode;
+        double expected;
+    };
     const Case cases[] = {
-        {35.4059, 2, 5, 35.41},
-        {35.4029, 2, 5, 35.40},
-        {35.4030, 2, 5, 35.41},
-        {35.5959, 2, 5, 36.0},
-        {35.2999, 0, 5, 35.0},
-        {35.4, 0, 5, 36.0},
-        {35.3, 0, 5, 36.0},
-        {-35.5959, 2, 5, -36.0},
-        {35.405950, 4, 5, 35.41},
+        {35.4059, 2, 5, 35.41}, {35.4029, 2, 5, 35.40},  {35.4030, 2, 5, 35.41},
+        {35.5959, 2, 5, 36.0},  {35.2999, 0, 5, 35.0},   {35.4, 0, 5, 36.0},
+        {35.3, 0, 5, 36.0},     {-35.5959, 2, 5, -36.0}, {35.405950, 4, 5, 35.41},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(Ortho::RoundDms(c.v, c.digits, c.mode, 1), c.expected, 1e-12)
@@ -183,7 +203,12 @@ TEST(OrthoAngle, RoundDms)
 
 TEST(OrthoAngle, Normalisation)
 {
-    struct Case { const char* name; double got; double expected; };
+    struct Case
+    {
+        const char* name;
+        double got;
+        double expected;
+    };
     const Case cases[] = {
         {"Round2Pai(-2pi)", Ortho::Round2Pai(-2 * kPi), 2 * kPi},
         {"angleIn2Pai(-2pi)", Ortho::angleIn2Pai(-2 * kPi), 0.0},
@@ -211,7 +236,11 @@ TEST(OrthoAngle, Normalisation)
 
 TEST(OrthoAngle, Quadrant)
 {
-    struct Case { double rad; int expected; };
+    struct Case
+    {
+        double rad;
+        int expected;
+    };
     const Case cases[] = {
         {0.0, 0}, {kPi / 2, 1}, {kPi, 2}, {1.5 * kPi, 3}, {-2 * kPi, 3}, {-0.1, 3}, {1.0, 0},
     };
@@ -227,16 +256,17 @@ TEST(OrthoAngle, SweepsAndInside)
     EXPECT_EQ(Ortho::CenterAngle(1, 1, false), 0.0);
     EXPECT_NEAR(Ortho::CenterAngle(kPi / 2, 0, false), -kPi / 2, 1e-12);
 
-    struct Case { double a, s, e; bool ccw; bool expected; };
+    struct Case
+    {
+        double a, s, e;
+        bool ccw;
+        bool expected;
+    };
     const Case cases[] = {
-        {0, 1.5 * kPi, kPi / 2, true, true},
-        {kPi, 1.5 * kPi, kPi / 2, true, false},
-        {kPi, 1.5 * kPi, kPi / 2, false, true},
-        {0, 1.5 * kPi, kPi / 2, false, false},
-        {kPi / 2, 0, kPi / 2, true, true},
-        {0, 0, kPi / 2, true, true},
-        {kPi, 0, kPi / 2, true, false},
-        {kPi, kPi / 2, 0, false, false},
+        {0, 1.5 * kPi, kPi / 2, true, true},    {kPi, 1.5 * kPi, kPi / 2, true, false},
+        {kPi, 1.5 * kPi, kPi / 2, false, true}, {0, 1.5 * kPi, kPi / 2, false, false},
+        {kPi / 2, 0, kPi / 2, true, true},      {0, 0, kPi / 2, true, true},
+        {kPi, 0, kPi / 2, true, false},         {kPi, kPi / 2, 0, false, false},
         {kPi / 4, kPi / 2, 0, false, true},
     };
     for (const Case& c : cases) {

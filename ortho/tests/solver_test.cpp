@@ -18,12 +18,17 @@ void ExpectMatrix(const GMatrix2d& m, const double (&e)[6], const std::string& w
 
 TEST(SolverTest, GaussJordanSolvesAndPivots)
 {
-    struct Case { const char* name; std::vector<double> a; int n, m; std::vector<double> x; };
+    struct Case
+    {
+        const char* name;
+        std::vector<double> a;
+        int n, m;
+        std::vector<double> x;
+    };
     const Case cases[] = {
         {"two by three", {2, 1, 5, 1, 3, 10}, 2, 3, {1, 3}},
         {"zero first pivot", {0, 1, 2, 1, 0, 3}, 2, 3, {3, 2}},
-        {"three unknowns, two right-hand sides",
-         {0, 2, 1, 5, 1, 1, 0, 1, 2, 0, 3, 4, 0, 1, 2}, 3, 5, {}},
+        {"three unknowns, two right-hand sides", {0, 2, 1, 5, 1, 1, 0, 1, 2, 0, 3, 4, 0, 1, 2}, 3, 5, {}},
     };
     for (const Case& c : cases) {
         std::vector<double> a = c.a;
@@ -45,7 +50,8 @@ TEST(SolverTest, GaussJordanSolvesAndPivots)
                 double s = 0;
                 for (int j = 0; j < c.n; ++j)
                     s += c.a[i * c.m + j] * a[j * c.m + c.n + rhs];
-                EXPECT_NEAR(s, c.a[i * c.m + c.n + rhs], 1e-12) << c.name << " equation " << i << " rhs " << rhs;
+                EXPECT_NEAR(s, c.a[i * c.m + c.n + rhs], 1e-12)
+                    << c.name << " equation " << i << " rhs " << rhs;
             }
     }
 }

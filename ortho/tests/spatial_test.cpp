@@ -8,7 +8,8 @@
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 
-void ExpectPoint3d(const GPoint3d& p, double x, double y, double z, const std::string& what, double tol = 1e-12)
+void ExpectPoint3d(const GPoint3d& p, double x, double y, double z, const std::string& what,
+                   double tol = 1e-12)
 {
     EXPECT_NEAR(p.x, x, tol) << what;
     EXPECT_NEAR(p.y, y, tol) << what;
@@ -33,7 +34,12 @@ TEST(GPoint3dTest, GuardsUnitsAndComparison)
     EXPECT_EQ(p.z, 3.0);
     ExpectPoint3d(GPoint3d(1, 2, 3) / 0.0, 1, 2, 3, "free divide by zero");
 
-    struct UnitCase { const char* name; double x; double expected; };
+    struct UnitCase
+    {
+        const char* name;
+        double x;
+        double expected;
+    };
     const UnitCase pointCases[] = {{"point 1e-16", 1e-16, 1e-16}, {"point 1e-9", 1e-9, 1.0}};
     for (const UnitCase& c : pointCases) {
         GPoint3d q(c.x, 0, 0);
@@ -80,7 +86,13 @@ TEST(GVector3dTest, Products)
     EXPECT_DOUBLE_EQ(Ortho::GetDistance(GPoint3d(1, 1, 1), GPoint3d(3, 4, 7)), 7.0);
     EXPECT_DOUBLE_EQ(Ortho::GetSqrDistance(GPoint3d(1, 1, 1), GPoint3d(3, 4, 7)), 49.0);
 
-    struct Case { const char* name; GVector3d v; char axis; double x, y, z; };
+    struct Case
+    {
+        const char* name;
+        GVector3d v;
+        char axis;
+        double x, y, z;
+    };
     const Case cases[] = {
         {"about X", GVector3d(0, 1, 0), 0, 0, 0, 1},
         {"about Y", GVector3d(0, 0, 1), 1, 1, 0, 0},
@@ -137,7 +149,11 @@ TEST(GMatrix3dTest, CompositionOrderAndRotations)
 
 TEST(GMatrix3dTest, InverseAndView)
 {
-    struct Case { const char* name; GMatrix3d m; };
+    struct Case
+    {
+        const char* name;
+        GMatrix3d m;
+    };
     const Case cases[] = {
         {"move and rotations", GMatrix3d().MoveTo(3, -2, 5).RotateZ(0.7).RotateX(-1.1).RotateY(2.3)},
         {"mirror", GMatrix3d().Scale(-1, -1, -1)},

@@ -7,7 +7,8 @@
 #include <string>
 
 namespace {
-void ExpectPoint3d(const GPoint3d& p, double x, double y, double z, const std::string& what, double tol = 1e-9)
+void ExpectPoint3d(const GPoint3d& p, double x, double y, double z, const std::string& what,
+                   double tol = 1e-9)
 {
     EXPECT_NEAR(p.x, x, tol) << what;
     EXPECT_NEAR(p.y, y, tol) << what;
@@ -18,7 +19,12 @@ void ExpectPoint3d(const GPoint3d& p, double x, double y, double z, const std::s
 TEST(SegmentBoxTest, AllThreeProjectionsMustMeet)
 {
     const GArea3d box(0, 0, 0, 1, 1, 1);
-    struct Case { const char* name; GPoint3d p0, p1; bool expected; };
+    struct Case
+    {
+        const char* name;
+        GPoint3d p0, p1;
+        bool expected;
+    };
     const Case cases[] = {
         {"through the box", {-1, 0.5, 0.5}, {2, 0.5, 0.5}, true},
         {"inside", {0.2, 0.2, 0.2}, {0.8, 0.7, 0.6}, true},
@@ -79,7 +85,12 @@ TEST(InSightJudgeTest, PerspectiveAndEye)
 TEST(InSightJudgeTest, SegmentsAndBoxes)
 {
     const InSightJudge j;
-    struct Seg { const char* name; GPoint3d p0, p1; bool expected; };
+    struct Seg
+    {
+        const char* name;
+        GPoint3d p0, p1;
+        bool expected;
+    };
     const Seg segs[] = {
         {"inside", {0, 0, -1}, {0.5, 0.5, -3}, true},
         {"both above", {0, 5, -1}, {1, 6, -2}, false},
@@ -90,7 +101,12 @@ TEST(InSightJudgeTest, SegmentsAndBoxes)
     for (const Seg& s : segs)
         EXPECT_EQ(j.IsIn(GLine3d(s.p0, s.p1)), s.expected) << s.name;
 
-    struct Box { const char* name; GArea3d box; bool expected; };
+    struct Box
+    {
+        const char* name;
+        GArea3d box;
+        bool expected;
+    };
     const Box boxes[] = {
         {"around the axis", GArea3d(-1, -1, -6, 1, 1, -4), true},
         {"behind the eye", GArea3d(-1, -1, 1, 1, 1, 3), false},
@@ -107,7 +123,13 @@ TEST(InSightJudgeTest, SegmentsAndBoxes)
 TEST(InSightJudgeTest, Clipping)
 {
     const InSightJudge j;
-    struct Case { const char* name; GPoint3d p0, p1; int result; GPoint3d e0, e1; };
+    struct Case
+    {
+        const char* name;
+        GPoint3d p0, p1;
+        int result;
+        GPoint3d e0, e1;
+    };
     const Case cases[] = {
         {"from behind the eye", {0, 0, 0.5}, {0, 0, -5}, 2, {0, 0, -0.01}, {0, 0, -5}},
         {"across both sides", {-10, 0, -5}, {10, 0, -5}, 2, {-5, 0, -5}, {5, 0, -5}},
@@ -135,7 +157,8 @@ TEST(InSightJudgeTest, Clipping)
     k.SetPerspectiveParam(p);
     int clipped = 0;
     for (int trial = 0; trial < 2000; ++trial) {
-        const GPoint3d eye[3] = {GPoint3d(u(gen), u(gen), u(gen)), GPoint3d(u(gen), u(gen), u(gen)), GPoint3d(0, 0, 1)};
+        const GPoint3d eye[3] = {GPoint3d(u(gen), u(gen), u(gen)), GPoint3d(u(gen), u(gen), u(gen)),
+                                 GPoint3d(0, 0, 1)};
         k.SetEyeVectors(eye);
         const GLine3d in(GPoint3d(u(gen), u(gen), u(gen)), GPoint3d(u(gen), u(gen), u(gen)));
         GLine3d l = in;

@@ -36,7 +36,13 @@ TEST(GLine3dTest, LengthsAnglesDirection)
 TEST(Ortho3dTest, FootPointAndPointLineDistance)
 {
     const GLine3d x(GPoint3d(0, 0, 0), GPoint3d(10, 0, 0));
-    struct Case { const char* name; GPoint3d p; int where; double fx; };
+    struct Case
+    {
+        const char* name;
+        GPoint3d p;
+        int where;
+        double fx;
+    };
     const Case feet[] = {
         {"inside", GPoint3d(5, 1, 0), 1, 5},
         {"before P0", GPoint3d(-2, 1, 0), -1, -2},
@@ -49,7 +55,13 @@ TEST(Ortho3dTest, FootPointAndPointLineDistance)
         ExpectPoint3d(out, c.fx, 0, 0, c.name);
     }
 
-    struct DistCase { const char* name; GPoint3d p; bool segment; double expected; };
+    struct DistCase
+    {
+        const char* name;
+        GPoint3d p;
+        bool segment;
+        double expected;
+    };
     const DistCase dists[] = {
         {"beyond P1, segment", GPoint3d(15, 1, 0), true, std::sqrt(26.0)},
         {"beyond P1, line", GPoint3d(15, 1, 0), false, 1.0},
@@ -68,14 +80,24 @@ TEST(Ortho3dTest, FootPointAndPointLineDistance)
 
 TEST(Ortho3dTest, LineLineDistance)
 {
-    struct Case { const char* name; GLine3d a, b; double expected; };
+    struct Case
+    {
+        const char* name;
+        GLine3d a, b;
+        double expected;
+    };
     const Case cases[] = {
-        {"skew", GLine3d(GPoint3d(0, 0, 0), GPoint3d(1, 0, 0)), GLine3d(GPoint3d(0, 1, 5), GPoint3d(0, 2, 5)), 5.0},
-        {"crossing", GLine3d(GPoint3d(0, 0, 0), GPoint3d(1, 0, 0)), GLine3d(GPoint3d(3, -1, 0), GPoint3d(3, 1, 0)), 0.0},
+        {"skew", GLine3d(GPoint3d(0, 0, 0), GPoint3d(1, 0, 0)), GLine3d(GPoint3d(0, 1, 5), GPoint3d(0, 2, 5)),
+         5.0},
+        {"crossing", GLine3d(GPoint3d(0, 0, 0), GPoint3d(1, 0, 0)),
+         GLine3d(GPoint3d(3, -1, 0), GPoint3d(3, 1, 0)), 0.0},
         // Parallel: the true distance between the lines, not the distance a.P0 - b.P1.
-        {"parallel", GLine3d(GPoint3d(0, 0, 0), GPoint3d(1, 0, 0)), GLine3d(GPoint3d(5, 3, 4), GPoint3d(9, 3, 4)), 5.0},
-        {"antiparallel", GLine3d(GPoint3d(0, 0, 0), GPoint3d(1, 0, 0)), GLine3d(GPoint3d(9, 0, 2), GPoint3d(5, 0, 2)), 2.0},
-        {"degenerate b", GLine3d(GPoint3d(0, 0, 0), GPoint3d(1, 0, 0)), GLine3d(GPoint3d(3, 4, 0), GPoint3d(3, 4, 0)), 5.0},
+        {"parallel", GLine3d(GPoint3d(0, 0, 0), GPoint3d(1, 0, 0)),
+         GLine3d(GPoint3d(5, 3, 4), GPoint3d(9, 3, 4)), 5.0},
+        {"antiparallel", GLine3d(GPoint3d(0, 0, 0), GPoint3d(1, 0, 0)),
+         GLine3d(GPoint3d(9, 0, 2), GPoint3d(5, 0, 2)), 2.0},
+        {"degenerate b", GLine3d(GPoint3d(0, 0, 0), GPoint3d(1, 0, 0)),
+         GLine3d(GPoint3d(3, 4, 0), GPoint3d(3, 4, 0)), 5.0},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(Ortho3d::Distance(c.a, c.b, false), c.expected, 1e-12) << c.name;
@@ -125,7 +147,11 @@ TEST(GPlaneTest, ThroughPointsDistanceIntersection)
 
 TEST(Ortho3dTest, ViewMatrix)
 {
-    struct Case { const char* name; GPoint3d eye, target, up; };
+    struct Case
+    {
+        const char* name;
+        GPoint3d eye, target, up;
+    };
     const Case cases[] = {
         {"looking north", GPoint3d(0, 0, 0), GPoint3d(0, 10, 0), GPoint3d(0, 0, 1)},
         {"oblique", GPoint3d(3, -4, 7), GPoint3d(-1, 2, 0.5), GPoint3d(0, 0, 1)},

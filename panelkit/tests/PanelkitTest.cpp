@@ -27,7 +27,11 @@ protected:
 
 TEST_F(PanelkitTest, ColorButtonTypesSetTheirColours)
 {
-    struct Case { int type; QColor b1, b2, border; };
+    struct Case
+    {
+        int type;
+        QColor b1, b2, border;
+    };
     const Case cases[] = {
         {0, QColor(204, 235, 190), QColor(187, 228, 169), QColor(0, 150, 0)},
         {1, QColor(255, 247, 187), QColor(255, 238, 117), QColor(220, 150, 0)},
@@ -70,14 +74,19 @@ TEST_F(PanelkitTest, ColorPickerPaletteAndSelection)
     ASSERT_TRUE(picker.Create(&parent, 100));
     EXPECT_EQ(picker.parentWidget(), &parent);
     EXPECT_EQ(picker.GetID(), 100u);
-    EXPECT_EQ(picker.GetSelectedColorRef(), 0u);  // no palette
+    EXPECT_EQ(picker.GetSelectedColorRef(), 0u); // no palette
 
     picker.SetPaletteRef({0x0000FFu, 0x00FF00u, 0xFF0000u});
     EXPECT_EQ(picker.count(), 3);
     EXPECT_EQ(picker.GetCurSel(), -1);
     EXPECT_EQ(picker.GetSelectedColor(), QColor(0, 0, 0));
 
-    struct Case { int index; int sel; QColor colour; };
+    struct Case
+    {
+        int index;
+        int sel;
+        QColor colour;
+    };
     const Case cases[] = {
         {0, 0, QColor(255, 0, 0)},
         {2, 2, QColor(0, 0, 255)},
@@ -106,7 +115,7 @@ TEST_F(PanelkitTest, ColorPickerReportsUserChoiceAndFocusLoss)
     QSignalSpy lost(&picker, &CComboColorPicker::focusLost);
 
     picker.SetCurSel(0);
-    EXPECT_EQ(changed.count(), 0);  // set by the owner, not the user
+    EXPECT_EQ(changed.count(), 0); // set by the owner, not the user
 
     parent.show();
     picker.show();
@@ -141,4 +150,4 @@ TEST_F(PanelkitTest, ResizeAnchorsFollowEdges)
     EXPECT_EQ(dlg.minimumSize(), QSize(200, 100));
 }
 
-}  // namespace
+} // namespace

@@ -40,7 +40,8 @@ TEST(Sketch, FilledCircleBlendsWithAlpha)
 // its apex's base centre, points down.
 TEST(Sketch, PolygonUnderTransform)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         double angle;
         QPoint filled;

@@ -120,7 +120,8 @@ public:
     {
         insertedAt.push_back(row);
         const size_t at = std::min(static_cast<size_t>(row), cells.size());
-        cells.insert(cells.begin() + static_cast<long>(at), std::vector<std::wstring>(static_cast<size_t>(columns)));
+        cells.insert(cells.begin() + static_cast<long>(at),
+                     std::vector<std::wstring>(static_cast<size_t>(columns)));
         if (eventSetsCount)
             ctrl->SetCount(static_cast<int>(cells.size()));
         return true;
@@ -137,7 +138,10 @@ public:
         return true;
     }
     void OnCellPressed(TabulaCtrl*, int row, int column) override { pressed.emplace_back(row, column); }
-    void OnCellDoubleClicked(TabulaCtrl*, int row, int column) override { doubleClicked.emplace_back(row, column); }
+    void OnCellDoubleClicked(TabulaCtrl*, int row, int column) override
+    {
+        doubleClicked.emplace_back(row, column);
+    }
     void PrepareEditor(TabulaCtrl*, int, int, QComboBox* combo) override
     {
         for (const std::wstring& s : comboItems)
@@ -208,7 +212,10 @@ protected:
         return r.center();
     }
 
-    struct AppInit { AppInit() { App(); } } init;
+    struct AppInit
+    {
+        AppInit() { App(); }
+    } init;
     QWidget host;
     Sheet sheet;
     TabulaCtrl grid;
@@ -217,7 +224,8 @@ protected:
 TEST_F(TabulaTest, KeyboardNavigationTable)
 {
     Make(40);
-    struct Case {
+    struct Case
+    {
         const char* name;
         TabulaPos start;
         Qt::Key key;
@@ -279,7 +287,14 @@ TEST_F(TabulaTest, PageMovesGoByRowsPerPageFromColumnZero)
 
 TEST_F(TabulaTest, EnterAppendsRowAtEndWhenOwnerAgrees)
 {
-    struct Case { const char* name; bool allow; Qt::Key key; int count; TabulaPos expected; };
+    struct Case
+    {
+        const char* name;
+        bool allow;
+        Qt::Key key;
+        int count;
+        TabulaPos expected;
+    };
     const Case cases[] = {
         {"Enter appends", true, Qt::Key_Return, 4, {3, 0}},
         {"Enter refused", false, Qt::Key_Return, 3, {2, 2}},
@@ -370,7 +385,7 @@ TEST_F(TabulaTest, EditBoxCommitsOnlyChangedText)
     EXPECT_TRUE(edit->isVisible());
     EXPECT_EQ(edit->text().toStdWString(), L"r1c1");
 
-    QTest::keyClick(list(), Qt::Key_Tab);  // unchanged: no commit
+    QTest::keyClick(list(), Qt::Key_Tab); // unchanged: no commit
     EXPECT_TRUE(sheet.setCalls.empty());
 
     // A character typed on the list replaces the editor's text.
@@ -378,7 +393,7 @@ TEST_F(TabulaTest, EditBoxCommitsOnlyChangedText)
     EXPECT_EQ(host.focusWidget(), edit);
     EXPECT_EQ(edit->text().toStdWString(), L"x");
     QTest::keyClicks(edit, "yz");
-    QTest::keyClick(edit, Qt::Key_Left);  // caret, not a move
+    QTest::keyClick(edit, Qt::Key_Left); // caret, not a move
     EXPECT_EQ(Pos().column, 2);
     QTest::keyClick(edit, Qt::Key_Return);
     ASSERT_EQ(sheet.setCalls.size(), 1u);
@@ -419,7 +434,7 @@ TEST_F(TabulaTest, EditorKindsFollowTheCell)
 
     // Choosing an entry commits at once.
     drop->setFocus();
-    QTest::keyClick(drop, Qt::Key_Down);  // moves to the next cell: arrows navigate in a list box
+    QTest::keyClick(drop, Qt::Key_Down); // moves to the next cell: arrows navigate in a list box
     EXPECT_EQ(Pos().row, 1);
     grid.SetPos({0, 1});
     drop = qobject_cast<QComboBox*>(grid.GetCellWnd());
@@ -454,7 +469,12 @@ TEST_F(TabulaTest, PasteInsertsRowsAndSetsChangedCells)
 TEST_F(TabulaTest, PasteLineRules)
 {
     ClipboardLock lock;
-    struct Case { const char* name; std::wstring text; std::vector<std::vector<std::wstring>> rows; };
+    struct Case
+    {
+        const char* name;
+        std::wstring text;
+        std::vector<std::vector<std::wstring>> rows;
+    };
     const std::wstring longCell(300, L'x');
     const Case cases[] = {
         {"tab then LF ends the line", L"a\t\nb", {{L"a", L""}, {L"b", L""}}},
@@ -473,7 +493,8 @@ TEST_F(TabulaTest, PasteLineRules)
         ASSERT_EQ(sheet.cells.size(), c.rows.size()) << c.name;
         for (size_t r = 0; r < c.rows.size(); ++r)
             for (size_t j = 0; j < 2; ++j)
-                EXPECT_EQ(Narrow(sheet.cells[r][j]), Narrow(c.rows[r][j])) << c.name << " row " << r << " col " << j;
+                EXPECT_EQ(Narrow(sheet.cells[r][j]), Narrow(c.rows[r][j]))
+                    << c.name << " row " << r << " col " << j;
     }
 }
 
@@ -522,7 +543,11 @@ TEST_F(TabulaTest, CopyAndPasteWithoutEventDoNothing)
 
 TEST_F(TabulaTest, InsertDeleteAppendCountRules)
 {
-    struct Case { const char* name; bool eventSetsCount; };
+    struct Case
+    {
+        const char* name;
+        bool eventSetsCount;
+    };
     for (const Case& c : {Case{"grid sets the count", false}, Case{"event sets the count", true}}) {
         Sheet s;
         s.eventSetsCount = c.eventSetsCount;
@@ -669,7 +694,8 @@ TEST_F(TabulaTest, SkipFlagsAndHeaderClicks)
         auto* header = list()->findChild<QHeaderView*>();
         ASSERT_NE(header, nullptr);
         const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header->height() / 2));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(x, header->height() / 2));
     };
     // The owner decides for columns not set by SetSkipColumn.
     clickHeader(0);
@@ -683,7 +709,7 @@ TEST_F(TabulaTest, SkipFlagsAndHeaderClicks)
     // Columns set by SetSkipColumn toggle without asking.
     sheet.headerToggles = false;
     grid.SetSkipColumn(2, true);
-    grid.SetSkipColumn(2, true);  // already skipped: no change
+    grid.SetSkipColumn(2, true); // already skipped: no change
     EXPECT_TRUE(grid.IsSkipColumn(2));
     clickHeader(2);
     EXPECT_FALSE(grid.IsSkipColumn(2));
@@ -729,14 +755,16 @@ TEST_F(TabulaTest, DragSelectsFromAnchorToReachedRow)
 {
     Make(10);
     QTest::mousePress(list(), Qt::LeftButton, Qt::NoModifier, CellCenter(2, 0));
-    QMouseEvent move(QEvent::MouseMove, QPointF(CellCenter(5, 0)), list()->mapToGlobal(QPointF(CellCenter(5, 0))),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(CellCenter(5, 0)),
+                     list()->mapToGlobal(QPointF(CellCenter(5, 0))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(list(), &move);
     // Reached row 5 from anchor 2: rows 2 and 5 are selected, and moving back
     // to 4 deselects 5.
     EXPECT_EQ(Selected(), (std::vector<int>{2, 5}));
-    QMouseEvent back(QEvent::MouseMove, QPointF(CellCenter(4, 0)), list()->mapToGlobal(QPointF(CellCenter(4, 0))),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent back(QEvent::MouseMove, QPointF(CellCenter(4, 0)),
+                     list()->mapToGlobal(QPointF(CellCenter(4, 0))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(list(), &back);
     EXPECT_EQ(Selected(), (std::vector<int>{2, 4}));
     QTest::mouseRelease(list(), Qt::LeftButton, Qt::NoModifier, CellCenter(4, 0));
@@ -772,7 +800,7 @@ TEST_F(TabulaTest, RowsWithoutEventShowBackgroundOnly)
     EXPECT_EQ(QColor(img.pixel(QPoint(10, list()->height() - 10))), QColor(233, 233, 233));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -803,7 +831,12 @@ protected:
 
 TEST_F(TabulaTouchTest, DragScrollsHorizontallyOnlyWhenFlat)
 {
-    struct Case { const char* name; QPoint delta; int expectedOffset; };
+    struct Case
+    {
+        const char* name;
+        QPoint delta;
+        int expectedOffset;
+    };
     // Screen y grows downwards; 30 degrees from the x axis, and near 90 degrees.
     const Case cases[] = {
         {"30 degrees scrolls", QPoint(-60, 35), 60},
@@ -864,8 +897,9 @@ TEST_F(TabulaTouchTest, MouseDragRightAfterTouchDoesNotSelect)
     Make(8);
     Tap(CellCenter(0, 0), CellCenter(0, 0) + QPoint(-3, 0));
     QTest::mousePress(list(), Qt::LeftButton, Qt::NoModifier, CellCenter(1, 0));
-    QMouseEvent move(QEvent::MouseMove, QPointF(CellCenter(4, 0)), list()->mapToGlobal(QPointF(CellCenter(4, 0))),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(CellCenter(4, 0)),
+                     list()->mapToGlobal(QPointF(CellCenter(4, 0))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(list(), &move);
     QTest::mouseRelease(list(), Qt::LeftButton, Qt::NoModifier, CellCenter(4, 0));
     EXPECT_EQ(Selected(), std::vector<int>{1});
@@ -873,7 +907,8 @@ TEST_F(TabulaTouchTest, MouseDragRightAfterTouchDoesNotSelect)
 
 TEST_F(TabulaTest, OwnerDecidesToolbarCommandsAndTheirState)
 {
-    struct Owner : Sheet {
+    struct Owner : Sheet
+    {
         std::vector<unsigned> commands;
         bool OnCommand(TabulaCtrl*, unsigned id) override
         {
@@ -910,7 +945,8 @@ TEST_F(TabulaTest, OwnerDecidesToolbarCommandsAndTheirState)
 
 TEST_F(TabulaTest, ScrollingMovesEditorAndTellsOwner)
 {
-    struct Owner : Sheet {
+    struct Owner : Sheet
+    {
         int begins = 0, ends = 0;
         void OnBeginScroll() override { ++begins; }
         void OnEndScroll() override { ++ends; }
@@ -962,13 +998,14 @@ TEST_F(TabulaTest, TooltipShowsCutOffCellText)
     EXPECT_NE(QToolTip::text().toStdWString(), L"r2c1") << "text that fits gets no tooltip";
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 TEST_F(TabulaTest, CellColoursFromOwnerSkipAndSelection)
 {
-    struct Owner : Sheet {
+    struct Owner : Sheet
+    {
         bool GetCellColor(TabulaCtrl*, int row, int column, TabulaCellColor& c) override
         {
             if (row != 0 || column != 0)
@@ -1007,7 +1044,12 @@ TEST_F(TabulaTest, CellColoursFromOwnerSkipAndSelection)
         return QColor(img.pixel(r.right() - 5, r.top() + 3));
     };
     const QColor highlight = grid.GetListCtrl()->palette().color(QPalette::Active, QPalette::Highlight);
-    struct Case { const char* name; int row, column; QColor expected; };
+    struct Case
+    {
+        const char* name;
+        int row, column;
+        QColor expected;
+    };
     const Case cases[] = {
         {"GetCellColor background", 0, 0, QColor(255, 0, 0)},
         {"GetCellBkColor", 0, 1, QColor(0, 0, 255)},
@@ -1023,7 +1065,7 @@ TEST_F(TabulaTest, CellColoursFromOwnerSkipAndSelection)
     grid.SetEvent(nullptr);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -1051,4 +1093,4 @@ TEST_F(TabulaTest, ControlOutlivesItsWindows)
     EXPECT_FALSE(g.GetSheetRect(&r));
 }
 
-}  // namespace
+} // namespace

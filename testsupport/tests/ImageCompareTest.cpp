@@ -11,7 +11,7 @@ QImage Filled(int w, int h, QRgb c)
     return img;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ImageCompare, ToleranceAndShare)
 {
@@ -24,7 +24,7 @@ TEST(ImageCompare, ToleranceAndShare)
     };
     QImage within = base;
     within.setPixel(3, 3, qRgb(100 + kPixelTolerance, 100, 100 - kPixelTolerance));
-    QImage onePixel = base;  // 1 of 100 pixels beyond: exactly the allowed share
+    QImage onePixel = base; // 1 of 100 pixels beyond: exactly the allowed share
     onePixel.setPixel(0, 0, qRgb(255, 100, 100));
     QImage overEverywhere = base; // every pixel one step beyond the tolerance
     overEverywhere.fill(qRgb(100 + kPixelTolerance + 1, 100, 100));
@@ -50,7 +50,8 @@ TEST(ImageCompare, MissingBaselineFailsAndWritesThePicture)
     const QImage img = Filled(4, 4, qRgb(1, 2, 3));
     QString message;
     EXPECT_FALSE(MatchesBaseline(img, QStringLiteral(VELKORA_TEST_SOURCE_DIR "/baselines"),
-                                 QStringLiteral(VELKORA_TEST_BINARY_DIR), QStringLiteral("no-such-baseline"), &message));
+                                 QStringLiteral(VELKORA_TEST_BINARY_DIR), QStringLiteral("no-such-baseline"),
+                                 &message));
     EXPECT_TRUE(message.contains("no baseline")) << message.toStdString();
     QImage written;
     ASSERT_TRUE(written.load(QStringLiteral(VELKORA_TEST_BINARY_DIR "/no-such-baseline.png")));

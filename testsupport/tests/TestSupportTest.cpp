@@ -11,7 +11,7 @@ TEST(HeadlessGL, ClearsAndReadsBackTopRowFirst)
     glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glColor4d(1, 0, 0, 1);
-    glBegin(GL_TRIANGLES);   // covers the upper half only
+    glBegin(GL_TRIANGLES); // covers the upper half only
     glVertex3d(-1, 0, 0);
     glVertex3d(3, 0, 0);
     glVertex3d(-1, 4, 0);

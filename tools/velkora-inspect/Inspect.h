@@ -9,7 +9,8 @@
 
 #include "VelkoraRoad.h"
 
-struct InspectOptions {
+struct InspectOptions
+{
     std::filesystem::path folder;
     std::string format; // "1.00", "1.10", "names"; empty: 1.10 when idx.csv exists, else names
     std::string dump;   // file name of one listed table whose records are printed instead
@@ -20,9 +21,10 @@ int ParseInspectArgs(const std::vector<std::string>& args, InspectOptions& optio
 std::string InspectUsage();
 
 // A listed folder and, once read, its tables.
-struct InspectListing {
-    std::string format;  // the layout used
-    int listResult = 0;  // result code of the listing
+struct InspectListing
+{
+    std::string format; // the layout used
+    int listResult = 0; // result code of the listing
     VelkoraFileRead reader;
     std::vector<std::unique_ptr<VelkoraFileData>> tables; // one per listed table, read or not
     std::vector<int> results;                             // read result per table

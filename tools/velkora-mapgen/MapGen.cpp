@@ -37,7 +37,8 @@ double Round(double v, double unit)
     return r == 0.0 ? 0.0 : r; // no "-0"
 }
 
-struct V2 {
+struct V2
+{
     double e = 0, n = 0;
     V2 operator+(V2 o) const { return {e + o.e, n + o.n}; }
     V2 operator-(V2 o) const { return {e - o.e, n - o.n}; }
@@ -65,7 +66,8 @@ double AzimuthDms(V2 h)
 }
 
 // splitmix64: small, fast and the same on every platform.
-class Rng {
+class Rng
+{
 public:
     explicit Rng(uint64_t seed) : m_state(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E5ull) {}
     uint64_t Next()
@@ -83,7 +85,8 @@ private:
 };
 
 // One CSV table being written; each row must fill exactly the kind's columns.
-class Table {
+class Table
+{
 public:
     explicit Table(int fileTypeId) : m_id(fileTypeId), m_columns(VelkoraColumns(fileTypeId).size())
     {
@@ -168,7 +171,8 @@ private:
     std::string m_text;
 };
 
-struct LaneRec {
+struct LaneRec
+{
     int did = 0, blid = 0, flid = 0, bnid = 0, fnid = 0, jct = 0;
     int blid2 = 0, blid3 = 0, blid4 = 0, flid2 = 0, flid3 = 0, flid4 = 0, closs = 0;
     double span = 0;
@@ -176,14 +180,16 @@ struct LaneRec {
 };
 
 // The lanes of one direction of one road segment.
-struct LaneRun {
+struct LaneRun
+{
     int firstLane = 0, lastLane = 0;
     int firstNode = 0, lastNode = 0;
     int lanes = 0;
     bool valid = false;
 };
 
-class Town {
+class Town
+{
 public:
     Town(const MapGenOptions& o) : m_opt(o), m_rng(o.seed)
     {
@@ -311,7 +317,8 @@ private:
     }
 
     // A lane station: point, dtlane and node at p.
-    struct Station {
+    struct Station
+    {
         int point, dtlane, node;
     };
     Station MakeStation(V2 p, double dist, double dir, double apara, double r, double slope)
@@ -427,9 +434,7 @@ private:
         const double t0 = kMouth, t1 = kBlock - kMouth, body = t1 - t0;
         auto at = [&](double t, double o) { return a + h * t + l * o; };
         // Lane of the side o (positive: forward lanes) at t along the segment.
-        auto link = [&](double t, double o) {
-            return o >= 0 ? LaneAt(fwd, t - t0) : LaneAt(back, t1 - t);
-        };
+        auto link = [&](double t, double o) { return o >= 0 ? LaneAt(fwd, t - t0) : LaneAt(back, t1 - t); };
 
         // Edge lines, road edges with curbs on them.
         for (double side : {1.0, -1.0}) {
@@ -446,12 +451,19 @@ private:
                 const double t = t0 + body * (k + 0.5) / pieces;
                 WhiteLine(firstPaint + k, 0.15, 'W', 0, link(t, side));
                 Feature(11).Int(firstEdge + k).Int(link(t, side)).End();
-                Feature(13).Int(firstEdge + k).Real(0.15).Real(0.2).Int(side > 0 ? 1 : 2).Int(link(t, side)).End();
+                Feature(13)
+                    .Int(firstEdge + k)
+                    .Real(0.15)
+                    .Real(0.2)
+                    .Int(side > 0 ? 1 : 2)
+                    .Int(link(t, side))
+                    .End();
             }
             if (index % 3 == 1) {
-                const int first = Chain({GroundPoint(at(t0 + 6, side * 3.8)), GroundPoint(at(t0 + body / 2, side * 3.8)),
-                                         GroundPoint(at(t1 - 6, side * 3.8))},
-                                        false);
+                const int first =
+                    Chain({GroundPoint(at(t0 + 6, side * 3.8)), GroundPoint(at(t0 + body / 2, side * 3.8)),
+                           GroundPoint(at(t1 - 6, side * 3.8))},
+                          false);
                 for (int k = 0; k < 2; ++k)
                     Feature(15).Int(first + k).Int(link(t0 + body * (k + 0.5) / 2, side)).End();
             }
@@ -482,16 +494,21 @@ private:
 
         // Gutters, sidewalks, walls or fences, and a vehicle entry.
         for (double side : {1.0, -1.0}) {
-            const int gutter = GroundArea({at(t0, side * kCarriage), at(t1, side * kCarriage), at(t1, side * kEdge), at(t0, side * kEdge)}, -0.05);
+            const int gutter = GroundArea({at(t0, side * kCarriage), at(t1, side * kCarriage),
+                                           at(t1, side * kEdge), at(t0, side * kEdge)},
+                                          -0.05);
             Feature(12).Int(gutter).Int((index + (side > 0)) % 4).Int(link(50, side)).End();
-            const int walk = GroundArea({at(t0, side * kEdge), at(t1, side * kEdge), at(t1, side * kWalkOuter), at(t0, side * kWalkOuter)}, 0.15);
+            const int walk = GroundArea({at(t0, side * kEdge), at(t1, side * kEdge),
+                                         at(t1, side * kWalkOuter), at(t0, side * kWalkOuter)},
+                                        0.15);
             Feature(22).Int(walk).Int(link(50, side)).End();
             const int face = Face(at(t0 + 2, side * 7.2), at(t1 - 2, side * 7.2), 0.0, side > 0 ? 2.0 : 1.2);
             Feature(side > 0 ? 30 : 31).Int(face).Int(link(50, side)).End();
         }
         {
             const double te = t0 + m_rng.Uniform(15, body - 15);
-            const int entry = GroundArea({at(te, kEdge), at(te + 4, kEdge), at(te + 4, kWalkOuter), at(te, kWalkOuter)}, 0.1);
+            const int entry = GroundArea(
+                {at(te, kEdge), at(te + 4, kEdge), at(te + 4, kWalkOuter), at(te, kWalkOuter)}, 0.1);
             Feature(23).Int(entry).Int(link(te, 1)).End();
         }
 
@@ -508,10 +525,13 @@ private:
         }
 
         // Road marks in both lanes, with text.
-        static const wchar_t* const kMarks[] = {L"止まれ", L"横断歩道あり", L"速度30", L"前方優先道路", L"追越し禁止", L"バス専用"};
+        static const wchar_t* const kMarks[] = {L"止まれ",       L"横断歩道あり", L"速度30",
+                                                L"前方優先道路", L"追越し禁止",   L"バス専用"};
         for (double side : {1.0, -1.0}) {
             const double tm = side > 0 ? t1 - 10 : t0 + 6;
-            const int mark = GroundArea({at(tm, side * 0.6), at(tm + 4, side * 0.6), at(tm + 4, side * 2.9), at(tm, side * 2.9)}, 0.006);
+            const int mark = GroundArea(
+                {at(tm, side * 0.6), at(tm + 4, side * 0.6), at(tm + 4, side * 2.9), at(tm, side * 2.9)},
+                0.006);
             Feature(20).Int(mark).Text(Text(kMarks[m_rng.Below(6)])).Int(link(tm + 2, side)).End();
         }
 
@@ -519,7 +539,8 @@ private:
         for (double side : {1.0, -1.0}) {
             const double tl = side > 0 ? t0 + 18 : t1 - 18;
             const int pole = Pole(at(tl, side * 6.5), 6.0, 0.2);
-            const int arm = Line(GroundPoint(at(tl, side * 6.5), 6.0), GroundPoint(at(tl, side * 5.0), 6.0), 0, 0);
+            const int arm =
+                Line(GroundPoint(at(tl, side * 6.5), 6.0), GroundPoint(at(tl, side * 5.0), 6.0), 0, 0);
             Feature(28).Int(arm).Int(pole).Int(link(tl, side)).End();
         }
         for (double tp : {t0 + 8, t0 + 48}) {
@@ -533,7 +554,8 @@ private:
         // Railroad crossing where the railway crosses an east-west road.
         if (axis == 0 && m_nx >= 3 && i == m_nx / 2 - 1) {
             const double tr = kBlock / 2;
-            const int zone = GroundArea({at(tr - 3, -kEdge), at(tr + 3, -kEdge), at(tr + 3, kEdge), at(tr - 3, kEdge)}, 0.01);
+            const int zone = GroundArea(
+                {at(tr - 3, -kEdge), at(tr + 3, -kEdge), at(tr + 3, kEdge), at(tr - 3, kEdge)}, 0.01);
             Feature(32).Int(zone).Int(link(tr, 1)).End();
         }
 
@@ -541,7 +563,8 @@ private:
         if (index % 8 == 3) {
             const int line = Line(GroundPoint(at(t0 + 30, -5.5)), GroundPoint(at(t0 + 40, -5.5)), 0, 0);
             Feature(33).Int(line).Int(0).End();
-            const int area = GroundArea({at(t0 + 42, -5.0), at(t0 + 46, -5.0), at(t0 + 46, -6.5), at(t0 + 42, -6.5)}, 0.16);
+            const int area = GroundArea(
+                {at(t0 + 42, -5.0), at(t0 + 46, -5.0), at(t0 + 46, -6.5), at(t0 + 42, -6.5)}, 0.16);
             Feature(34).Int(area).Int(0).End();
             const int vec = Vector(GroundPoint(at(t0 + 50, -6.0), 1.0), AzimuthDms(h), 90.0);
             Feature(35).Int(vec).Int(0).End();
@@ -559,7 +582,8 @@ private:
     // Stations of a turn from the end of an incoming lane to the start of an outgoing one:
     // a transition curve, a circular arc and a transition curve, the whole turn scaled so that
     // it ends where the outgoing lane begins. turn: +1 left, -1 right.
-    struct CurvePoint {
+    struct CurvePoint
+    {
         V2 p;
         double dir, r, apara;
     };
@@ -623,7 +647,8 @@ private:
         for (int k = 0; k < 4; ++k)
             has[k] = m_runs[Slot(i, j, k)].valid;
 
-        const int crossingArea = GroundArea({c + V2{-7, -7}, c + V2{7, -7}, c + V2{7, 7}, c + V2{-7, 7}}, 0.002);
+        const int crossingArea =
+            GroundArea({c + V2{-7, -7}, c + V2{7, -7}, c + V2{7, 7}, c + V2{-7, 7}}, 0.002);
         int anyLane = 0;
         for (int k = 0; k < 4; ++k)
             if (has[k])
@@ -639,23 +664,27 @@ private:
         for (int k = 0; k < 4; ++k) {
             if (!has[k])
                 continue;
-            const V2 d = arms[k];      // from the centre out along the arm
-            const V2 hin = d * -1.0;   // heading of the traffic coming in on this arm
+            const V2 d = arms[k];    // from the centre out along the arm
+            const V2 hin = d * -1.0; // heading of the traffic coming in on this arm
             const V2 l = Left(hin);
             const LaneRun& in = m_runs[Slot(i, j, k)];
             auto at = [&](double t, double o) { return c + d * t + l * o; };
 
             // Crosswalk: outer frame, stripes, a bicycle lane, and now and then another kind.
-            const int frameArea = GroundArea({at(7.5, -kEdge), at(11.0, -kEdge), at(11.0, kEdge), at(7.5, kEdge)}, 0.004);
+            const int frameArea =
+                GroundArea({at(7.5, -kEdge), at(11.0, -kEdge), at(11.0, kEdge), at(7.5, kEdge)}, 0.004);
             const int frame = Feature(19).Int(frameArea).Int(0).Int(0).Int(in.lastLane).End();
             for (double o = -3.6; o < 3.6; o += 0.9) {
-                const int stripe = GroundArea({at(7.7, o), at(10.8, o), at(10.8, o + 0.45), at(7.7, o + 0.45)}, 0.006);
+                const int stripe =
+                    GroundArea({at(7.7, o), at(10.8, o), at(10.8, o + 0.45), at(7.7, o + 0.45)}, 0.006);
                 Feature(19).Int(stripe).Int(1).Int(frame).Int(in.lastLane).End();
             }
-            const int bike = GroundArea({at(6.0, -kEdge), at(7.4, -kEdge), at(7.4, kEdge), at(6.0, kEdge)}, 0.004);
+            const int bike =
+                GroundArea({at(6.0, -kEdge), at(7.4, -kEdge), at(7.4, kEdge), at(6.0, kEdge)}, 0.004);
             Feature(19).Int(bike).Int(2).Int(frame).Int(in.lastLane).End();
             if ((i + j + k) % 4 == 1) {
-                const int other = GroundArea({at(5.0, -kEdge), at(5.8, -kEdge), at(5.8, kEdge), at(5.0, kEdge)}, 0.004);
+                const int other =
+                    GroundArea({at(5.0, -kEdge), at(5.8, -kEdge), at(5.8, kEdge), at(5.0, kEdge)}, 0.004);
                 Feature(19).Int(other).Int(3).Int(0).Int(in.lastLane).End();
             }
 
@@ -685,7 +714,12 @@ private:
                 const V2 base = at(13.0, 5.5);
                 const int pole = Pole(base, 2.8, 0.08);
                 signId = Vector(GroundPoint(base, 2.5), AzimuthDms(d), 90.0);
-                Feature(26).Int(signId).Int(pole).Text(Text(k % 2 ? L"一時停止" : L"止まれ")).Int(in.lastLane).End();
+                Feature(26)
+                    .Int(signId)
+                    .Int(pole)
+                    .Text(Text(k % 2 ? L"一時停止" : L"止まれ"))
+                    .Int(in.lastLane)
+                    .End();
                 if (k == 0 || (k == 1 && !has[0])) {
                     const V2 corner = c + (d + l) * 7.8;
                     const int mpole = Pole(corner, 3.0, 0.08);
@@ -700,7 +734,8 @@ private:
             }
 
             // Stop line across the incoming lane.
-            const int sl = Line(GroundPoint(at(kMouth + 0.3, 0.1), 0.005), GroundPoint(at(kMouth + 0.3, kCarriage), 0.005), 0, 0);
+            const int sl = Line(GroundPoint(at(kMouth + 0.3, 0.1), 0.005),
+                                GroundPoint(at(kMouth + 0.3, kCarriage), 0.005), 0, 0);
             Feature(17).Int(sl).Int(tlid).Int(signId).Int(in.lastLane).End();
 
             // Lanes through the intersection: left, straight and right.
@@ -800,18 +835,30 @@ private:
 const wchar_t* Name110(int id)
 {
     switch (id) {
-    case 15: return L"路肩コンクリート.csv";
-    case 23: return L"車両乗入部.csv";
-    case 29: return L"カーブミラー.csv";
-    case 30: return L"壁面.csv";
-    case 31: return L"フェンス.csv";
-    case 32: return L"踏切ゾーン.csv";
-    case 33: return L"汎用線.csv";
-    case 34: return L"汎用面.csv";
-    case 35: return L"汎用ベクトル.csv";
-    case 36: return L"汎用ポール.csv";
-    case 37: return L"汎用ボックス.csv";
-    default: return VelkoraFindKind(id)->Name100;
+    case 15:
+        return L"路肩コンクリート.csv";
+    case 23:
+        return L"車両乗入部.csv";
+    case 29:
+        return L"カーブミラー.csv";
+    case 30:
+        return L"壁面.csv";
+    case 31:
+        return L"フェンス.csv";
+    case 32:
+        return L"踏切ゾーン.csv";
+    case 33:
+        return L"汎用線.csv";
+    case 34:
+        return L"汎用面.csv";
+    case 35:
+        return L"汎用ベクトル.csv";
+    case 36:
+        return L"汎用ポール.csv";
+    case 37:
+        return L"汎用ボックス.csv";
+    default:
+        return VelkoraFindKind(id)->Name100;
     }
 }
 
@@ -872,8 +919,10 @@ int ParseMapGenArgs(const std::vector<std::string>& args, MapGenOptions& o, std:
         } else {
             unsigned long long n = 0;
             auto r = std::from_chars(v.data(), v.data() + v.size(), n);
-            if (r.ec != std::errc() || r.ptr != v.data() + v.size() || (a == "--scale" && (n < 1 || n > 100000))) {
-                message = a + " needs " + (a == "--scale" ? "a whole number from 1 to 100000" : "a whole number");
+            if (r.ec != std::errc() || r.ptr != v.data() + v.size() ||
+                (a == "--scale" && (n < 1 || n > 100000))) {
+                message =
+                    a + " needs " + (a == "--scale" ? "a whole number from 1 to 100000" : "a whole number");
                 return 2;
             }
             if (a == "--scale")
@@ -927,7 +976,8 @@ bool GenerateTown(const MapGenOptions& options, std::string& error, MapGenStats*
             name = VelkoraToUtf8(VelkoraFindKind(id)->EnglishName);
         } else {
             name = encode(Name110(id));
-            idx += std::to_string(++idxLine) + "," + VelkoraToUtf8(VelkoraFindKind(id)->Code) + "," + name + "\n";
+            idx += std::to_string(++idxLine) + "," + VelkoraToUtf8(VelkoraFindKind(id)->Code) + "," + name +
+                   "\n";
         }
         files.emplace_back(name, &table);
     }

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-struct MapGenOptions {
+struct MapGenOptions
+{
     std::filesystem::path out;
     std::string format = "1.10"; // "1.00", "1.10" or "names"
     int scale = 1;
@@ -19,7 +20,8 @@ struct MapGenOptions {
 int ParseMapGenArgs(const std::vector<std::string>& args, MapGenOptions& options, std::string& message);
 std::string MapGenUsage();
 
-struct MapGenStats {
+struct MapGenStats
+{
     std::map<int, long long> records; // file type id -> records written
     std::vector<std::string> files;   // file names written (as bytes on disk)
 };

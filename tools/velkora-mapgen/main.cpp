@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     long long total = 0;
     for (const auto& [id, n] : stats.records)
         total += n;
-    std::cout << "wrote " << stats.files.size() << " tables, " << total << " records, "
-              << stats.records[1] << " points to " << options.out.string() << "\n";
+    std::cout << "wrote " << stats.files.size() << " tables, " << total << " records, " << stats.records[1]
+              << " points to " << options.out.string() << "\n";
     return 0;
 }

@@ -21,7 +21,8 @@ protected:
     }
     QSettings open() const
     {
-        return QSettings(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdWString(company), "Prog");
+        return QSettings(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdWString(company),
+                         "Prog");
     }
     QTemporaryDir dir;
     std::wstring company = Utensil::SettingsCompany();
@@ -64,14 +65,16 @@ TEST_F(SettingsTest, ResetKeepsOtherKeysAndTheProgramKey)
 TEST_F(SettingsTest, ResetOfMissingKeyIsQuiet)
 {
     EXPECT_TRUE(Utensil::ResetRegistry(company, L"NeverWritten"));
-    QSettings s(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdWString(company), "NeverWritten");
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdWString(company),
+                "NeverWritten");
     EXPECT_FALSE(QFileInfo::exists(s.fileName()));
     EXPECT_FALSE(Utensil::ResetRegistry(company, L""));
 }
 
 TEST(Paths, JoinAndNormalize)
 {
-    struct Case {
+    struct Case
+    {
         const wchar_t* folder;
         const wchar_t* name;
         const wchar_t* joined;
@@ -111,7 +114,8 @@ TEST(FolderDialog, OkOnlyForAnExistingFolder)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     std::wstring seenPrompt;
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::wstring answer;
         int result;

@@ -20,7 +20,8 @@ fs::path g_dir;
 
 void Write(const fs::path& p, const std::string& bytes)
 {
-    std::ofstream(p, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(p, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 void Touch(const VelkoraFileData& d)

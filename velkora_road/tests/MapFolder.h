@@ -9,7 +9,8 @@
 
 #include "VelkoraText.h"
 
-class MapFolder {
+class MapFolder
+{
 public:
     MapFolder()
     {

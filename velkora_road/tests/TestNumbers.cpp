@@ -14,10 +14,25 @@ double Real(const char* s) { return VelkoraParseReal(s, s + std::strlen(s)); }
 
 TEST(VelkoraNumbers, IntegerRule)
 {
-    struct Case { const char* text; int value; } cases[] = {
-        {"-12", -12}, {"1-2", -12}, {" 7", 7}, {"7 8", 7}, {"+3", 0}, {"3.9", 3},
-        {"12.7", 12}, {"1e3", 1}, {"", 0}, {"abc", 0}, {"  42", 42}, {"0 5", 5},
-        {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
+    struct Case
+    {
+        const char* text;
+        int value;
+    } cases[] = {
+        {"-12", -12},
+        {"1-2", -12},
+        {" 7", 7},
+        {"7 8", 7},
+        {"+3", 0},
+        {"3.9", 3},
+        {"12.7", 12},
+        {"1e3", 1},
+        {"", 0},
+        {"abc", 0},
+        {"  42", 42},
+        {"0 5", 5},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
         {"4294967297", 1}, // 32-bit wrap, no undefined overflow
     };
     for (const auto& c : cases)
@@ -26,10 +41,14 @@ TEST(VelkoraNumbers, IntegerRule)
 
 TEST(VelkoraNumbers, RealRule)
 {
-    struct Case { const char* text; double value; } cases[] = {
-        {"0.5", 0.5}, {"-0.25", -0.25}, {"1.2.3", 1.23}, {"5.", 5.0}, {".5", 0.5},
-        {"1e2", 1.0}, {" 2.5", 2.5}, {"2 5", 2.0}, {"", 0.0}, {"x", 0.0},
-        {"-1234.5", -1234.5}, {"567.25", 567.25},
+    struct Case
+    {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"0.5", 0.5}, {"-0.25", -0.25}, {"1.2.3", 1.23},      {"5.", 5.0},
+        {".5", 0.5},  {"1e2", 1.0},     {" 2.5", 2.5},        {"2 5", 2.0},
+        {"", 0.0},    {"x", 0.0},       {"-1234.5", -1234.5}, {"567.25", 567.25},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Real(c.text), c.value) << "field \"" << c.text << "\"";
@@ -106,10 +125,26 @@ double RuleReal(const std::string& s)
 
 TEST(VelkoraNumbers, FastFormsAgreeWithTheRule)
 {
-    const std::string edge[] = {
-        "12345678901234567", "123456789012345678901234.5", "999999999999999.9", "-5", "-", "--5",
-        "5-", "1.1234567891", "0.000000001", "0.0000000001", ".", "-.5", "0 .5", "00012", "1 ",
-        " 1", "1x", "12.5abc", "4294967295", "99999999999"};
+    const std::string edge[] = {"12345678901234567",
+                                "123456789012345678901234.5",
+                                "999999999999999.9",
+                                "-5",
+                                "-",
+                                "--5",
+                                "5-",
+                                "1.1234567891",
+                                "0.000000001",
+                                "0.0000000001",
+                                ".",
+                                "-.5",
+                                "0 .5",
+                                "00012",
+                                "1 ",
+                                " 1",
+                                "1x",
+                                "12.5abc",
+                                "4294967295",
+                                "99999999999"};
     for (const std::string& s : edge) {
         EXPECT_EQ(Int(s.c_str()), RuleInt(s)) << "int \"" << s << "\"";
         EXPECT_EQ(Real(s.c_str()), RuleReal(s)) << "real \"" << s << "\"";
@@ -128,6 +163,7 @@ TEST(VelkoraNumbers, FastFormsAgreeWithTheRule)
             s.push_back(alphabet[next() % (sizeof alphabet - 1)]);
         ASSERT_EQ(Int(s.c_str()), RuleInt(s)) << "int \"" << s << "\"";
         const double got = Real(s.c_str()), want = RuleReal(s);
-        ASSERT_TRUE(got == want && std::signbit(got) == std::signbit(want)) << "real \"" << s << "\" " << got << " vs " << want;
+        ASSERT_TRUE(got == want && std::signbit(got) == std::signbit(want))
+            << "real \"" << s << "\" " << got << " vs " << want;
     }
 }

@@ -189,7 +189,8 @@ TEST(VKObjects, ObjectsMadeOnThreadsLiveAndDieAnywhere)
         threads.emplace_back([&made, t] {
             for (int i = 0; i < 50000; ++i) {
                 made[static_cast<size_t>(t)].push_back(new VKPointObj(i, 1, 2, 3, 4, 5, 6, 7, 8, 9));
-                made[static_cast<size_t>(t)].push_back(new VKSignObj(i, 1, 2, std::wstring(i % 50, L'標'), 3));
+                made[static_cast<size_t>(t)].push_back(
+                    new VKSignObj(i, 1, 2, std::wstring(i % 50, L'標'), 3));
                 made[static_cast<size_t>(t)].push_back(new VKNodeObj(i, t));
             }
         });

@@ -19,7 +19,8 @@ bool HasReason(const std::vector<VelkoraDiagnostic>& diags, const std::wstring& 
 }
 
 // Reads a table of the kind from the given text.
-struct Table {
+struct Table
+{
     MapFolder folder;
     VelkoraFileData data;
     int result = 0;
@@ -85,19 +86,22 @@ TEST(VelkoraListing, IndexLinesQuotingAndOrder)
     f.Write("point.csv", kPointHeader);
     f.Write("lane.csv", "h\n");
     f.Write("line.csv", "h\n");
-    f.Write("idx.csv", std::string(kIdxHeader) +
-                           "1,R001,道路縁.csv\n"
-                           "\n"
-                           "2, \"P001\" ,\"white,lines.csv\"\n"
-                           "3,R001,道路縁.csv,extra\r\n"
-                           "4,K004\n"
-                           "5,G05,sub\\box.csv,\n"
-                           "6,r001,late.csv\n"
-                           "7,R002,never.csv\n");
+    f.Write("idx.csv", std::string(kIdxHeader) + "1,R001,道路縁.csv\n"
+                                                 "\n"
+                                                 "2, \"P001\" ,\"white,lines.csv\"\n"
+                                                 "3,R001,道路縁.csv,extra\r\n"
+                                                 "4,K004\n"
+                                                 "5,G05,sub\\box.csv,\n"
+                                                 "6,r001,late.csv\n"
+                                                 "7,R002,never.csv\n");
     VelkoraFileRead r;
     EXPECT_EQ(r.SetSelectFolder(f.WPath().c_str()), 5);
-    struct Want { int id; std::wstring name; } want[] = {
-        {1, L"point.csv"}, {2, L"line.csv"}, {9, L"lane.csv"}, {11, L"道路縁.csv"},
+    struct Want
+    {
+        int id;
+        std::wstring name;
+    } want[] = {
+        {1, L"point.csv"},        {2, L"line.csv"},    {9, L"lane.csv"}, {11, L"道路縁.csv"},
         {16, L"white,lines.csv"}, {11, L"道路縁.csv"}, {37, L"box.csv"},
     };
     ASSERT_EQ(r.GetCount(), 7);
@@ -114,14 +118,13 @@ TEST(VelkoraListing, PathsLeavingTheFolderAreRefused)
 {
     MapFolder f;
     f.Write("point.csv", kPointHeader);
-    f.Write("idx.csv", std::string(kIdxHeader) +
-                           "1,R001,../outside.csv\n"
-                           "2,R001,/etc/passwd\n"
-                           "3,R001,..\\..\\x.csv\n"
-                           "4,R001,C:\\map\\x.csv\n"
-                           "5,R001,a/../../x.csv\n"
-                           "6,R001,ok..name.csv\n"
-                           "7,R001, \"\" \n");
+    f.Write("idx.csv", std::string(kIdxHeader) + "1,R001,../outside.csv\n"
+                                                 "2,R001,/etc/passwd\n"
+                                                 "3,R001,..\\..\\x.csv\n"
+                                                 "4,R001,C:\\map\\x.csv\n"
+                                                 "5,R001,a/../../x.csv\n"
+                                                 "6,R001,ok..name.csv\n"
+                                                 "7,R001, \"\" \n");
     VelkoraFileRead r;
     EXPECT_EQ(r.SetSelectFolder(f.WPath().c_str()), 0);
     ASSERT_EQ(r.GetCount(), 2);
@@ -136,10 +139,10 @@ TEST(VelkoraListing, Cp932FileNamesInTheIndex)
     MapFolder f;
     const std::string cp932 = VelkoraToCp932(L"白線.csv");
     f.Write("point.csv", kPointHeader);
-    f.Write(cp932, "h\n1,2,0.1,W,0,3\n");           // stored under the CP932 bytes
-    f.Write("縁石.csv", "h\n1,2,0.2,0.3,1,3\n");      // stored under UTF-8
-    f.Write("idx.csv", std::string(kIdxHeader) + "1,P001," + cp932 + "\n2,R003," +
-                           VelkoraToCp932(L"縁石.csv") + "\n");
+    f.Write(cp932, "h\n1,2,0.1,W,0,3\n");        // stored under the CP932 bytes
+    f.Write("縁石.csv", "h\n1,2,0.2,0.3,1,3\n"); // stored under UTF-8
+    f.Write("idx.csv",
+            std::string(kIdxHeader) + "1,P001," + cp932 + "\n2,R003," + VelkoraToCp932(L"縁石.csv") + "\n");
     VelkoraFileRead r;
     ASSERT_EQ(r.SetSelectFolder(f.WPath().c_str()), 0);
     ASSERT_EQ(r.GetCount(), 3);
@@ -214,15 +217,19 @@ TEST(VelkoraReadFile, ResultCodes)
     f.Write("one.csv", "ID\n5,1\n");
     std::filesystem::create_directory(f.Path() / "dir.csv");
     VelkoraFileRead r;
-    struct Case { const char* name; int id; bool data; int result; int dataId; int count; } cases[] = {
-        {"one.csv", 8, false, -1, -1, 0},
-        {"missing.csv", 8, true, 2, -1, 0},
-        {"dir.csv", 8, true, 4, -1, 0},
-        {"empty.csv", 8, true, -1, -1, 0},
-        {"one.csv", 10, true, 5, -1, 0},
-        {"one.csv", 38, true, 5, -1, 0},
-        {"one.csv", 0, true, 5, -1, 0},
-        {"header.csv", 8, true, 0, 8, 0},
+    struct Case
+    {
+        const char* name;
+        int id;
+        bool data;
+        int result;
+        int dataId;
+        int count;
+    } cases[] = {
+        {"one.csv", 8, false, -1, -1, 0}, {"missing.csv", 8, true, 2, -1, 0},
+        {"dir.csv", 8, true, 4, -1, 0},   {"empty.csv", 8, true, -1, -1, 0},
+        {"one.csv", 10, true, 5, -1, 0},  {"one.csv", 38, true, 5, -1, 0},
+        {"one.csv", 0, true, 5, -1, 0},   {"header.csv", 8, true, 0, 8, 0},
         {"one.csv", 8, true, 0, 8, 1},
     };
     for (const Case& c : cases) {
@@ -270,7 +277,7 @@ TEST(VelkoraReadFile, CharTextAndExtraColumns)
     EXPECT_EQ(white.At<VKWhiteLineObj>(0).LinkID(), 3);
     EXPECT_EQ(white.At<VKWhiteLineObj>(1).Color(), '\0'); // empty field
     EXPECT_EQ(white.At<VKWhiteLineObj>(1).Type(), 2);
-    EXPECT_EQ(white.At<VKWhiteLineObj>(1).LinkID(), 0);    // missing field
+    EXPECT_EQ(white.At<VKWhiteLineObj>(1).LinkID(), 0); // missing field
 
     Table marks(20, "h\n1,2, 止まれ ,3\n2,3,\"quoted\",4\n3,4," + VelkoraToCp932(L"横断歩道あり") + ",5\n");
     ASSERT_EQ(marks.data.Count(), 3);
@@ -293,7 +300,10 @@ TEST(VelkoraReadFile, EmptyAndMissingFieldsReadAsZero)
     // Empty fields never take text from the field before or from an earlier line.
     Table t(2, "h\n1,22,33,44,55\n2,,,,\n3,7\n\n5,,8,,9\n");
     ASSERT_EQ(t.data.Count(), 5);
-    struct Want { int id, bpid, fpid, blid, flid; } want[] = {
+    struct Want
+    {
+        int id, bpid, fpid, blid, flid;
+    } want[] = {
         {1, 22, 33, 44, 55}, {2, 0, 0, 0, 0}, {3, 7, 0, 0, 0}, {0, 0, 0, 0, 0}, {5, 0, 8, 0, 9},
     };
     for (int i = 0; i < 5; ++i) {
@@ -313,8 +323,9 @@ TEST(VelkoraReadFile, LongLinesAndFieldsAreOneRecord)
 {
     std::string pad(300, ' ');
     std::string longDigits = "1" + std::string(200, '0'); // wraps in 32 bits, never crashes
-    Table t(1, std::string(kPointHeader) + "7,35.1," + pad + "139.25,1.5,2,3,4,5,6,77" + std::string(400, 'x') + "\n" +
-                   "8,0,0,0," + std::string(100, '0') + "12.5,0,0,0,0," + longDigits + "\n");
+    Table t(1, std::string(kPointHeader) + "7,35.1," + pad + "139.25,1.5,2,3,4,5,6,77" +
+                   std::string(400, 'x') + "\n" + "8,0,0,0," + std::string(100, '0') + "12.5,0,0,0,0," +
+                   longDigits + "\n");
     ASSERT_EQ(t.data.Count(), 2);
     EXPECT_EQ(t.At<VKPointObj>(0).L(), 139.25);
     EXPECT_EQ(t.At<VKPointObj>(0).MCode3(), 77);
@@ -393,17 +404,20 @@ void WriteBigFolder(const MapFolder& f)
 std::vector<std::string> Snapshot(const VelkoraFileData& d)
 {
     std::vector<std::string> out;
-    out.push_back(std::to_string(d.ID()) + " " + std::to_string(d.Count()) + " " + std::to_string(d.GetMaxId()));
+    out.push_back(std::to_string(d.ID()) + " " + std::to_string(d.Count()) + " " +
+                  std::to_string(d.GetMaxId()));
     for (int i = 0; i < d.Count(); ++i) {
         std::string s;
         for (const VelkoraFieldValue& v : VelkoraFields(*d.Get(i)))
-            s += std::visit([](const auto& x) {
-                using T = std::decay_t<decltype(x)>;
-                if constexpr (std::is_same_v<T, std::wstring>)
-                    return VelkoraToUtf8(x) + ",";
-                else
-                    return std::to_string(x) + ",";
-            }, v);
+            s += std::visit(
+                [](const auto& x) {
+                    using T = std::decay_t<decltype(x)>;
+                    if constexpr (std::is_same_v<T, std::wstring>)
+                        return VelkoraToUtf8(x) + ",";
+                    else
+                        return std::to_string(x) + ",";
+                },
+                v);
         out.push_back(s);
     }
     for (const auto& g : d.Diagnostics())

@@ -6,14 +6,12 @@
 
 namespace {
 
-std::string narrow(const std::wstring& s)
-{
-    return QString::fromStdWString(s).toStdString();
-}
+std::string narrow(const std::wstring& s) { return QString::fromStdWString(s).toStdString(); }
 
 TEST(ViewerCommandLine, Cases)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::vector<std::wstring> args;
         bool ok;
@@ -51,7 +49,8 @@ TEST(ViewerCommandLine, Cases)
 
 TEST(ViewerCommandLine, FolderMustExist)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::wstring folder;
         bool ok;

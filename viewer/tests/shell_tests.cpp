@@ -58,10 +58,7 @@ std::wstring sample(const char* name)
 const std::wstring kSample110 = sample("town-1.10");
 const std::wstring kSample100 = sample("town-1.00");
 
-std::string narrow(const std::wstring& s)
-{
-    return QString::fromStdWString(s).toStdString();
-}
+std::string narrow(const std::wstring& s) { return QString::fromStdWString(s).toStdString(); }
 
 class ViewerTest : public ::testing::Test
 {
@@ -318,11 +315,13 @@ TEST_F(ViewerTest, LoadCommandsWithoutARibbonElementAreReachableByKey)
 {
     nextFolder = L"";
     start(L"");
-    struct Case {
+    struct Case
+    {
         QKeySequence keys;
         const wchar_t* prompt;
     } cases[] = {
-        {QKeySequence(Qt::CTRL | Qt::Key_O), L"Velkoraデータのフォルダを選択してください\nVelkoraFormat version 1.10"},
+        {QKeySequence(Qt::CTRL | Qt::Key_O),
+         L"Velkoraデータのフォルダを選択してください\nVelkoraFormat version 1.10"},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
          L"Velkoraデータのフォルダを選択してください\nVelkoraFormat version 1.00"},
     };
@@ -352,7 +351,8 @@ TEST_F(ViewerTest, ViewButtonsNeedAMap3DModeAndForSquareAModelPoint)
 
     manager().Set2DMode(true);
     ribbon()->UpdateCommandUI();
-    for (unsigned id : {ID_VIEW_ABOVE, ID_VIEW_WEST, ID_VIEW_NORTH, ID_VIEW_SOUTH, ID_VIEW_EAST, ID_VIEW_MODEL})
+    for (unsigned id :
+         {ID_VIEW_ABOVE, ID_VIEW_WEST, ID_VIEW_NORTH, ID_VIEW_SOUTH, ID_VIEW_EAST, ID_VIEW_MODEL})
         EXPECT_FALSE(button(id)->isEnabled()) << id;
     EXPECT_TRUE(button(ID_VIEW_COMPASS)->isEnabled());
     manager().Set2DMode(false);
@@ -361,11 +361,12 @@ TEST_F(ViewerTest, ViewButtonsNeedAMap3DModeAndForSquareAModelPoint)
 TEST_F(ViewerTest, PresetButtonsMoveTheEye)
 {
     start(kSample110);
-    struct Case {
+    struct Case
+    {
         unsigned id;
         double x, y, z;
     } cases[] = {
-        {ID_VIEW_EAST, 0.5, 0, 0.05}, {ID_VIEW_WEST, -0.5, 0, 0.05}, {ID_VIEW_SOUTH, 0, -0.5, 0.05},
+        {ID_VIEW_EAST, 0.5, 0, 0.05},  {ID_VIEW_WEST, -0.5, 0, 0.05}, {ID_VIEW_SOUTH, 0, -0.5, 0.05},
         {ID_VIEW_NORTH, 0, 0.5, 0.05}, {ID_VIEW_ABOVE, 0, 0, 1},
     };
     for (const Case& c : cases) {
@@ -383,7 +384,8 @@ TEST_F(ViewerTest, SquareButtonJumpsAboveTheModelPoint)
     start(kSample110);
     QWidget* view = lumen().PaneWnd();
     // Control + double click on the map sets the model point.
-    QTest::mouseDClick(view, Qt::LeftButton, Qt::ControlModifier, QPoint(view->width() / 2, view->height() * 3 / 4));
+    QTest::mouseDClick(view, Qt::LeftButton, Qt::ControlModifier,
+                       QPoint(view->width() / 2, view->height() * 3 / 4));
     QApplication::processEvents();
     ASSERT_TRUE(manager().IsModelPoint());
     QTRY_VERIFY_WITH_TIMEOUT(button(ID_VIEW_MODEL)->isEnabled(), 2000);
@@ -406,7 +408,8 @@ TEST_F(ViewerTest, TogglesChangeStateTextAndCheck)
 {
     start(kSample110);
     const AppConfig& config = VistaVKV::Instance().GetAppConfig();
-    struct Case {
+    struct Case
+    {
         unsigned id;
         std::function<bool()> state;
         const wchar_t* onText;
@@ -415,7 +418,8 @@ TEST_F(ViewerTest, TogglesChangeStateTextAndCheck)
         {ID_VIEW_COMPASS, [&] { return config.IsCompassView(); }, L"コンパス ON", L"コンパス OFF"},
         {ID_VIEW_BOTTOM, [&] { return config.IsButtomView(); }, L"底面 ON", L"底面 OFF"},
         {ID_VIEW_PECULIAR, [&] { return manager().IsRDXDataPeculiar(); }, L"固定表現 ON", L"固定表現 OFF"},
-        {ID_VIEW_DATALIST, [&] { return manager().IsShowLayerRDXElm(); }, L"データ一覧 ON", L"データ一覧 OFF"},
+        {ID_VIEW_DATALIST, [&] { return manager().IsShowLayerRDXElm(); }, L"データ一覧 ON",
+         L"データ一覧 OFF"},
     };
     for (const Case& c : cases) {
         RibbonButton* b = button(c.id);
@@ -538,18 +542,32 @@ TEST_F(ViewerTest, CancellingTheProgressDialogLeavesAnEmptyMap)
 bool makeNamesFolder(const QString& src, const QString& dst)
 {
     static const std::map<QString, QString> names = {
-        {"R001", "roadedge.csv"},   {"R002", "gutter.csv"},      {"R003", "curb.csv"},
-        {"R004", "intersection.csv"}, {"R005", "shoulder_concrete.csv"}, {"P001", "whiteline.csv"},
-        {"P002", "stopline.csv"},   {"P003", "zebrazone.csv"},   {"P004", "crosswalk.csv"},
-        {"P005", "roadmark.csv"},   {"S001", "guardrail.csv"},   {"S002", "sidewalk.csv"},
-        {"S003", "driveon_portion.csv"}, {"K001", "poledata.csv"}, {"K002", "utilitypole.csv"},
-        {"K003", "roadsign.csv"},   {"K004", "signaldata.csv"},  {"K005", "streetlight.csv"},
-        {"K006", "curvemirror.csv"}, {"K007", "wall.csv"},       {"K008", "fence.csv"},
+        {"R001", "roadedge.csv"},
+        {"R002", "gutter.csv"},
+        {"R003", "curb.csv"},
+        {"R004", "intersection.csv"},
+        {"R005", "shoulder_concrete.csv"},
+        {"P001", "whiteline.csv"},
+        {"P002", "stopline.csv"},
+        {"P003", "zebrazone.csv"},
+        {"P004", "crosswalk.csv"},
+        {"P005", "roadmark.csv"},
+        {"S001", "guardrail.csv"},
+        {"S002", "sidewalk.csv"},
+        {"S003", "driveon_portion.csv"},
+        {"K001", "poledata.csv"},
+        {"K002", "utilitypole.csv"},
+        {"K003", "roadsign.csv"},
+        {"K004", "signaldata.csv"},
+        {"K005", "streetlight.csv"},
+        {"K006", "curvemirror.csv"},
+        {"K007", "wall.csv"},
+        {"K008", "fence.csv"},
         {"K009", "railroad_crossing.csv"},
     };
     QDir in(src);
     for (const char* f : {"point.csv", "line.csv", "area.csv", "vector.csv", "pole.csv", "box.csv",
-                             "dtlane.csv", "node.csv", "lane.csv"})
+                          "dtlane.csv", "node.csv", "lane.csv"})
         if (in.exists(f) && !QFile::copy(in.filePath(f), dst + "/" + QString::fromLatin1(f)))
             return false;
     QFile idx(in.filePath("idx.csv"));
@@ -609,7 +627,8 @@ TEST_F(ViewerTest, LoadsThatFindNothingSaySoWithTheReason)
     };
     write(root + "/emptypoint/point.csv", "PID,B,L,H,Bx,Ly,ReF,MCODE1,MCODE2,MCODE3\n");
     QFile::copy(QString::fromStdWString(kSample110) + "/point.csv", root + "/nothing/point.csv");
-    struct Case {
+    struct Case
+    {
         const char* name;
         QString folder;
         const wchar_t* mention;
@@ -626,7 +645,8 @@ TEST_F(ViewerTest, LoadsThatFindNothingSaySoWithTheReason)
         manager().LoadVelkoraData(1, c.folder.toStdWString());
         EXPECT_FALSE(manager().IsLoadData()) << c.name;
         ASSERT_EQ(prompts.size(), 1u) << c.name;
-        EXPECT_NE(prompts[0].text.find(c.mention), std::wstring::npos) << c.name << ": " << narrow(prompts[0].text);
+        EXPECT_NE(prompts[0].text.find(c.mention), std::wstring::npos)
+            << c.name << ": " << narrow(prompts[0].text);
         EXPECT_FALSE(manager().GetLastLoadReport().reason.empty()) << c.name;
         EXPECT_EQ(operation()->GetRowCount(), 0) << c.name;
     }
@@ -664,8 +684,10 @@ TEST_F(ViewerTest, ALoadThatSkippedTablesListsThem)
     const std::wstring unknownLine = L"idx.csv " + std::to_wstring(idxLines + 2) + L"行目";
     EXPECT_NE(text.find(unknownLine), std::wstring::npos) << narrow(text);
     const std::wstring shortLine = L"停止線.csv " + std::to_wstring(stopLines + 1) + L"行目";
-    EXPECT_NE(text.find(shortLine), std::wstring::npos) << "lines read in part are listed too\n" << narrow(text);
-    EXPECT_EQ(text.find(L"missing_whiteline.csv: file missing"), std::wstring::npos) << "told once\n" << narrow(text);
+    EXPECT_NE(text.find(shortLine), std::wstring::npos) << "lines read in part are listed too\n"
+                                                        << narrow(text);
+    EXPECT_EQ(text.find(L"missing_whiteline.csv: file missing"), std::wstring::npos) << "told once\n"
+                                                                                     << narrow(text);
     EXPECT_EQ(text.find(L"データを表示できません"), std::wstring::npos) << "the map is shown";
 }
 
@@ -700,7 +722,8 @@ TEST_F(ViewerTest, StartResetsTheSavedLayout)
         s.setValue("Settings/Old", 2);
     }
     start(kSample110);
-    QSettings s(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdWString(Utensil::SettingsCompany()),
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope,
+                QString::fromStdWString(Utensil::SettingsCompany()),
                 QString::fromStdWString(Utensil::GetProgramName()));
     EXPECT_FALSE(s.contains("Workspace/Pane/Visible"));
     EXPECT_FALSE(s.contains("Settings/Old"));
@@ -711,13 +734,17 @@ TEST_F(ViewerTest, StartResetsTheSavedLayout)
 TEST_F(ViewerTest, TooltipsOfTheCommands)
 {
     start(kSample110);
-    struct Case {
+    struct Case
+    {
         unsigned id;
         const wchar_t* title;
     } cases[] = {
-        {ID_VELKORA_LOAD110, L"Velkoraデータ読込 ver1.10"}, {ID_VELKORA_LOAD100, L"Velkoraデータ読込 ver1.00"},
-        {ID_VIEW_ABOVE, L"俯瞰表示(上空)"}, {ID_VIEW_MODEL, L"俯瞰表示(回転軸)"},
-        {ID_VIEW_DATALIST, L"データ一覧切替"}, {ID_VIEW_PECULIAR, L"固定表現切替"},
+        {ID_VELKORA_LOAD110, L"Velkoraデータ読込 ver1.10"},
+        {ID_VELKORA_LOAD100, L"Velkoraデータ読込 ver1.00"},
+        {ID_VIEW_ABOVE, L"俯瞰表示(上空)"},
+        {ID_VIEW_MODEL, L"俯瞰表示(回転軸)"},
+        {ID_VIEW_DATALIST, L"データ一覧切替"},
+        {ID_VIEW_PECULIAR, L"固定表現切替"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ribbon()->GetToolTipTitle(c.id), c.title) << c.id;

@@ -43,11 +43,13 @@ void writeTown(VelkoraFixture& f)
     f.Write("pole.csv", "ID,VID,Length,Dim", {"1,1,3,0.5"});
     f.Write("dtlane.csv", "ID,Dist,PID,Dir,Apara,R,Slope,Cant,LW,RW", {"1,0,1,0,0,90000000000,0,0,1.5,2"});
     f.Write("node.csv", "ID,PID", {"1,1", "2,3", "3,5"});
-    f.Write("lane.csv", "ID,DID,BLID,FLID,BNID,FNID,JCT,BLID2,BLID3,BLID4,FLID2,FLID3,FLID4,ClossID,Span,LCnt,Lno",
+    f.Write("lane.csv",
+            "ID,DID,BLID,FLID,BNID,FNID,JCT,BLID2,BLID3,BLID4,FLID2,FLID3,FLID4,ClossID,Span,LCnt,Lno",
             {"1,1,0,2,1,2,0,0,0,0,0,0,0,1,5,1,1", "2,99,1,0,2,1,0,0,0,0,0,0,0,0,5,0,2"});
     f.Write("roadedge.csv", "ID,LID,LinkID", {"3,5,1", "1,6,1"});
     f.Write("gutter.csv", "ID,AID,Type,LinkID", {"1,1,0,0", "2,2,2,0", "3,3,7,0", "4,4,0,0"});
-    f.Write("curb.csv", "ID,LID,Heigth,Width,Dir,LinkID", {"1,1,0.2,0.3,1,0", "2,1,0.2,0.3,2,0", "3,1,0.2,0.3,0,0"});
+    f.Write("curb.csv", "ID,LID,Heigth,Width,Dir,LinkID",
+            {"1,1,0.2,0.3,1,0", "2,1,0.2,0.3,2,0", "3,1,0.2,0.3,0,0"});
     f.Write("crossing.csv", "ID,AID,LinkID", {"1,1,1"});
     f.Write("white.csv", "ID,LID,Width,Color,Type,LinkID", {"1,1,2,W,0,1", "2,6,0,Y,7,2", "3,2,1,W,1,99"});
     f.Write("crosswalk.csv", "ID,AID,Type,BdID,LinkID",
@@ -128,7 +130,8 @@ TEST_F(TownTest, ConversionRecord)
 
 TEST_F(TownTest, BlocksInKindOrderWithTypesAndColours)
 {
-    struct Want {
+    struct Want
+    {
         const wchar_t* name;
         int id, type, count, r, g, b;
     };
@@ -190,7 +193,8 @@ TEST_F(TownTest, LaneLinks)
     ElmRDXLane* lane1 = element<ElmRDXLane>(L"レーン", 1);
     ElmRDXLane* lane2 = element<ElmRDXLane>(L"レーン", 2);
     ASSERT_TRUE(lane1 && lane2);
-    struct Case {
+    struct Case
+    {
         const char* name;
         unsigned got;
         unsigned want;
@@ -229,11 +233,13 @@ TEST_F(TownTest, InstanceAndCrosswalkLinks)
     EXPECT_EQ(lane2->GetNoDereDB(0), no(element<ElmRDXInstWhiteLine>(L"白線：その他", 2)));
 
     EXPECT_EQ(element<ElmRDXInstRoadEdge>(L"道路縁", 3)->NoLinkID(), no(lane1));
-    EXPECT_EQ(element<ElmRDXInstWhiteLine>(L"白線：破線(実線)", 3)->NoLinkID(), 0u) << "LinkID beyond the lanes";
+    EXPECT_EQ(element<ElmRDXInstWhiteLine>(L"白線：破線(実線)", 3)->NoLinkID(), 0u)
+        << "LinkID beyond the lanes";
     EXPECT_EQ(element<ElmRDXInstGutter>(L"側溝：蓋なし", 1)->NoLinkID(), 0u);
 
     const unsigned frame = no(element<ElmRDXInstPedestrianCrossing>(L"横断歩道：外枠", 1));
-    struct Case {
+    struct Case
+    {
         const char* name;
         const wchar_t* block;
         int id;
@@ -254,7 +260,8 @@ TEST_F(TownTest, InstanceAndCrosswalkLinks)
 
 TEST_F(TownTest, AreaChains)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         const wchar_t* block;
         int id;
@@ -270,7 +277,8 @@ TEST_F(TownTest, AreaChains)
         ASSERT_NE(g, nullptr) << c.name;
         ASSERT_EQ(g->AID().GetCount(), static_cast<int>(c.lines.size())) << c.name;
         for (int i = 0; i < g->AID().GetCount(); ++i)
-            EXPECT_EQ(g->AID().Get(i)->RDXID(), c.lines[static_cast<std::size_t>(i)]) << c.name << " line " << i;
+            EXPECT_EQ(g->AID().Get(i)->RDXID(), c.lines[static_cast<std::size_t>(i)])
+                << c.name << " line " << i;
     }
     ElmRDXLine* second = element<ElmRDXInstGutter>(L"側溝：蓋なし", 1)->AID().Get(1);
     expectNear(second->BPID().GetNPoint(), draw(10, 0, 0), "second line start");
@@ -309,7 +317,8 @@ TEST_F(TownTest, ComputedPoints)
     expectNear(w0->LineL().p1, w0->LID().FPID().GetNPoint(), "width 0 left end");
     EXPECT_EQ(w0->Type(), 7);
 
-    struct Curb {
+    struct Curb
+    {
         const char* name;
         int id;
         double side; // Ly offset of the outer edge
@@ -386,7 +395,8 @@ TEST_F(TownTest, FlagsHighBitsOnBlocksFullValueOnElements)
 
 TEST_F(TownTest, ArrowHeads)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         double size;
         GPoint3d tip, left, right;
@@ -605,7 +615,8 @@ TEST(BuildInMemory, MissingReferencesKeepZeroParts)
     auto* s2 = dynamic_cast<ElmRDXInstSign*>(signs->TopShape()->GetNextShape());
     ASSERT_TRUE(w && s1 && s2);
     const GPoint3d zero;
-    struct Case {
+    struct Case
+    {
         const char* name;
         GPoint3d got;
     } points[] = {

@@ -6,7 +6,8 @@
 
 TEST(VelkoraIdTable, DenseAndSparseAgree)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         int length;
         std::vector<int> ids;

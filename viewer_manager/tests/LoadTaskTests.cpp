@@ -61,7 +61,8 @@ int blockCount(VistaDocItemVKV& doc)
 
 TEST(PointTask, ProgressSteps)
 {
-    struct Case {
+    struct Case
+    {
         int points;
         std::vector<int> positions;
     } cases[] = {
@@ -113,7 +114,8 @@ TEST(FolderTask, MessagesAndResult)
 // element table empty.
 TEST(FolderTask, FailuresLeaveTableEmpty)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         short version;
         int cancelFrom;
@@ -157,7 +159,8 @@ TEST(FolderTask, EmptyPointTableBuildsNothing)
 // The three layouts build the same white line block.
 TEST(FolderTask, Layouts)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         short version;
         const char* file;

@@ -35,7 +35,7 @@ private:
     const TestCommandParam* p_;
 };
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -44,9 +44,5 @@ VistaCommand* CreateTestCommand(Vista*, const VistaCommandParam* param)
     return new TestCommand(static_cast<const TestCommandParam*>(param));
 }
 
-VistaCommand* CreateNothing(Vista*, const VistaCommandParam*)
-{
-    return nullptr;
-}
-
+VistaCommand* CreateNothing(Vista*, const VistaCommandParam*) { return nullptr; }
 }

@@ -16,7 +16,10 @@ class LoggingApp : public Vista
 {
 public:
     Log log;
-    void OnBeginCommand(VistaCommand*, bool sub) override { log.push_back(sub ? "app.beginSub" : "app.begin"); }
+    void OnBeginCommand(VistaCommand*, bool sub) override
+    {
+        log.push_back(sub ? "app.beginSub" : "app.begin");
+    }
     void OnEndCommand(VistaCommand*, bool sub) override { log.push_back(sub ? "app.endSub" : "app.end"); }
 };
 
@@ -64,7 +67,7 @@ protected:
     TestCommandParam sub;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(VistaCommands, RunsOnTheViewsAndEndsWithExitCommand)
 {

@@ -111,7 +111,7 @@ protected:
     QWidget* hosts[2] = {nullptr, nullptr};
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(VistaViews, OnCreateWiresTheItemIntoItsView)
 {
@@ -145,11 +145,11 @@ TEST_F(VistaViews, ActivationRerendersTheViews)
     EXPECT_TRUE(Redrawn(1, before1)) << "the previous active view too";
 
     before0 = items[0].draws;
-    app.OnActivateView(1, hosts[0], nullptr);  // already active: nothing
+    app.OnActivateView(1, hosts[0], nullptr); // already active: nothing
     QTest::qWait(50);
     EXPECT_EQ(items[0].draws, before0);
 
-    app.OnActivateView(0, nullptr, hosts[1]);  // not the active one: nothing
+    app.OnActivateView(0, nullptr, hosts[1]); // not the active one: nothing
     EXPECT_EQ(app.GetActiveViewItem(), &items[0]);
     app.OnActivateView(1, hosts[1], nullptr);
     before1 = items[1].draws;
@@ -193,8 +193,8 @@ TEST_F(VistaViews, WheelGoesToTheViewUnderTheCursor)
     EXPECT_EQ(items[1].wheels, 1);
     EXPECT_EQ(items[0].wheels, 0);
 
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     EXPECT_EQ(app.PreTranslateMessage(focused, &press), 0) << "other events pass";
 }
 

@@ -10,10 +10,7 @@
 
 #include "Vista.h"
 
-inline bool HasDisplay()
-{
-    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-}
+inline bool HasDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
 
 inline void TestApp()
 {

@@ -51,7 +51,7 @@ TEST(Flags, SetAndClearKeepTheTreeBits)
     EXPECT_EQ(f.GetFlag(), 0u);
     EXPECT_TRUE(f.IsDrawFlag());
 
-    VKVGLShapeBlockBase b;   // a block: bit 0 is set by the tree
+    VKVGLShapeBlockBase b; // a block: bit 0 is set by the tree
     ASSERT_EQ(b.GetFlag(), 0x1u);
     b.SetFlagEx(0xFFFFFFFF);
     EXPECT_EQ(b.GetFlag(), 0xFFFFF001u);
@@ -264,7 +264,12 @@ TEST(ElmRDXFolderBlock, LayersAndIndependentCopy)
 // Class ids, and that Clone keeps the class.
 TEST(ClassIds, EveryClassClonesToItself)
 {
-    struct Case { const char* name; std::function<GLShape*()> make; unsigned short id; };
+    struct Case
+    {
+        const char* name;
+        std::function<GLShape*()> make;
+        unsigned short id;
+    };
     const Case cases[] = {
         {"VKVFigura", [] { return new VKVFigura; }, 1002},
         {"VKVGLShapeBlockBase", [] { return new VKVGLShapeBlockBase; }, 1003},
@@ -322,7 +327,12 @@ TEST(ClassIds, EveryClassClonesToItself)
 
 TEST(ClassIds, InstanceBaseTypes)
 {
-    struct Case { const char* name; std::unique_ptr<ElmRDXInstBase> e; int type; };
+    struct Case
+    {
+        const char* name;
+        std::unique_ptr<ElmRDXInstBase> e;
+        int type;
+    };
     Case cases[] = {
         {"base", std::make_unique<ElmRDXInstBase>(), 0},
         {"point base", std::make_unique<ElmRDXInstBasePoint>(), 1},
@@ -342,7 +352,11 @@ TEST(ClassIds, InstanceBaseTypes)
 // CopyTo between different classes fails and leaves the target as it was.
 TEST(Copying, CopyToAnotherClassFailsAndChangesNothing)
 {
-    struct Case { const char* name; std::function<GLShape*()> source, target; };
+    struct Case
+    {
+        const char* name;
+        std::function<GLShape*()> source, target;
+    };
     const Case cases[] = {
         {"element to figure", [] { return new ElmRDXBase; }, [] { return new VKVFigura; }},
         {"figure to element", [] { return new VKVFigura; }, [] { return new ElmRDXBase; }},
@@ -352,8 +366,7 @@ TEST(Copying, CopyToAnotherClassFailsAndChangesNothing)
         {"line base to road edge", [] { return new ElmRDXInstBaseLine; },
          [] { return new ElmRDXInstRoadEdge; }},
         {"gutter to fence", [] { return new ElmRDXInstGutter; }, [] { return new ElmRDXInstFence; }},
-        {"sign to road mirror", [] { return new ElmRDXInstSign; },
-         [] { return new ElmRDXInstRoadMirror; }},
+        {"sign to road mirror", [] { return new ElmRDXInstSign; }, [] { return new ElmRDXInstRoadMirror; }},
     };
     for (const Case& c : cases) {
         std::unique_ptr<GLShape> src(c.source()), dst(c.target());
@@ -579,7 +592,7 @@ TEST(Accessors, AreaLaneAndLineQueries)
     ElmRDXLine line;
     line.BPID().Bx() = 1;
     line.FPID().Bx() = 1;
-    SetNPoint(line.FPID(), GPoint3d(9, 9, 9));   // drawing points do not count
+    SetNPoint(line.FPID(), GPoint3d(9, 9, 9)); // drawing points do not count
     EXPECT_TRUE(line.CheckBFPoint());
     line.FPID().Ly() = 3;
     line.FPID().H() = 4;

@@ -11,37 +11,46 @@ const BrushworkColorData kAttr = Rgba(10, 20, 30, 255);
 constexpr unsigned kArrow = 0x1000;
 constexpr unsigned kPeculiar = 0x100000;
 
-template <class T> std::unique_ptr<T> Coloured()
+template <class T>
+std::unique_ptr<T> Coloured()
 {
     auto e = std::make_unique<T>();
     e->VkvAttribute().color = kAttr;
     return e;
 }
 
-template <class T> std::unique_ptr<T> LineFeature()
+template <class T>
+std::unique_ptr<T> LineFeature()
 {
     auto e = Coloured<T>();
     SetLine(e->LID(), GPoint3d(0, 0, 0), GPoint3d(1, 0, 0));
     return e;
 }
 
-template <class T> std::unique_ptr<T> AreaFeatureOf(int lines)
+template <class T>
+std::unique_ptr<T> AreaFeatureOf(int lines)
 {
     auto e = Coloured<T>();
     FillOutline(e->AID(), lines);
     return e;
 }
 
-template <class T> std::unique_ptr<T> AreaFeature() { return AreaFeatureOf<T>(4); }
+template <class T>
+std::unique_ptr<T> AreaFeature()
+{
+    return AreaFeatureOf<T>(4);
+}
 
-template <class T> std::unique_ptr<T> VectorFeature()
+template <class T>
+std::unique_ptr<T> VectorFeature()
 {
     auto e = Coloured<T>();
     FillRing(e->VID().GetPoint3dCircle(), GPoint3d(0, 0, 1), 0.2, 360);
     return e;
 }
 
-template <class T> std::unique_ptr<T> PoleFeature()
+template <class T>
+std::unique_ptr<T> PoleFeature()
 {
     auto e = Coloured<T>();
     FillPole(e->PLID(), 20);
@@ -91,30 +100,28 @@ std::unique_ptr<ElmRDXInstTelegraphPole> GreyTelegraphPole()
 #define C200 "10,20,30,200"
 #define WHITE "255,255,255,255"
 // an outline of four lines with an arrow on each
-#define OUTLINE_ARROWS "L2@" C " T3l@" C " L2@" C " T3l@" C " L2@" C " T3l@" C " L2@" C \
-                       " T3l@" C " L2@" C
+#define OUTLINE_ARROWS "L2@" C " T3l@" C " L2@" C " T3l@" C " L2@" C " T3l@" C " L2@" C " T3l@" C " L2@" C
 
 const DrawCase kCases[] = {
     // line features drawing their line
     {"road edge", LineFeature<ElmRDXInstRoadEdge>, 0, "L2@" C},
     {"road edge, arrow", LineFeature<ElmRDXInstRoadEdge>, kArrow, "L2@" C " T3l@" C},
     {"road edge, peculiar", LineFeature<ElmRDXInstRoadEdge>, kPeculiar, "L2@" C},
-    {"shoulder concrete, arrow", LineFeature<ElmRDXInstShoulderConcrete>, kArrow,
-     "L2@" C " T3l@" C},
-    {"stop line, peculiar", LineFeature<ElmRDXInstStopLine>, kPeculiar | kArrow,
-     "L2@" C " T3l@" C},
-    {"street lamp", [] {
+    {"shoulder concrete, arrow", LineFeature<ElmRDXInstShoulderConcrete>, kArrow, "L2@" C " T3l@" C},
+    {"stop line, peculiar", LineFeature<ElmRDXInstStopLine>, kPeculiar | kArrow, "L2@" C " T3l@" C},
+    {"street lamp",
+     [] {
          auto s = LineFeature<ElmRDXInstStreetLamp>();
          FillPole(s->PLID(), 20);
          return s;
-     }, kPeculiar, "L2@" C},
+     },
+     kPeculiar, "L2@" C},
 
     // curb stone
     {"curb stone", Curb, 0, "7*L2@" C},
     {"curb stone, arrow", Curb, kArrow, "L2@" C " T3l@" C " 6*L2@" C},
     {"curb stone, peculiar", Curb, kPeculiar, "4*T3f@" C200 " 7*L2@" C},
-    {"curb stone, peculiar and arrow", Curb, kPeculiar | kArrow,
-     "4*T3f@" C200 " L2@" C " T3f@" C " 6*L2@" C},
+    {"curb stone, peculiar and arrow", Curb, kPeculiar | kArrow, "4*T3f@" C200 " L2@" C " T3f@" C " 6*L2@" C},
 
     // white line
     {"white line", [] { return WhiteLine(0, 'W'); }, 0, "L2@" C},
@@ -122,12 +129,9 @@ const DrawCase kCases[] = {
     {"white line type 2", [] { return WhiteLine(2, 'W'); }, 0, "L2@" C},
     {"white line type 2, peculiar", [] { return WhiteLine(2, 'W'); }, kPeculiar | kArrow, ""},
     {"white line, peculiar", [] { return WhiteLine(0, 'W'); }, kPeculiar, "2*T3f@" WHITE},
-    {"white line, peculiar and arrow", [] { return WhiteLine(1, 'W'); }, kPeculiar | kArrow,
-     "2*T3f@" WHITE},
-    {"yellow white line, peculiar", [] { return WhiteLine(0, 'Y'); }, kPeculiar,
-     "2*T3f@255,192,32,255"},
-    {"lower-case y white line, peculiar", [] { return WhiteLine(0, 'y'); }, kPeculiar,
-     "2*T3f@" WHITE},
+    {"white line, peculiar and arrow", [] { return WhiteLine(1, 'W'); }, kPeculiar | kArrow, "2*T3f@" WHITE},
+    {"yellow white line, peculiar", [] { return WhiteLine(0, 'Y'); }, kPeculiar, "2*T3f@255,192,32,255"},
+    {"lower-case y white line, peculiar", [] { return WhiteLine(0, 'y'); }, kPeculiar, "2*T3f@" WHITE},
 
     // area features drawing their outline
     {"gutter", AreaFeature<ElmRDXInstGutter>, 0, "5*L2@" C},
@@ -147,27 +151,23 @@ const DrawCase kCases[] = {
     {"crossing stripes", [] { return Crossing(1, 4); }, 0, "5*L2@" C},
     {"crossing stripes, arrow", [] { return Crossing(1, 4); }, kArrow, OUTLINE_ARROWS},
     {"crossing stripes, peculiar", [] { return Crossing(1, 4); }, kPeculiar, "G5f@" WHITE},
-    {"crossing stripes, peculiar and arrow", [] { return Crossing(1, 4); }, kPeculiar | kArrow,
-     "G5f@" WHITE},
+    {"crossing stripes, peculiar and arrow", [] { return Crossing(1, 4); }, kPeculiar | kArrow, "G5f@" WHITE},
     {"crossing stripes without outline, peculiar", [] { return Crossing(1, 0); }, kPeculiar, ""},
     {"crossing frame, peculiar", [] { return Crossing(0, 4); }, kPeculiar, "5*L2@" WHITE},
 
     // vector features
     {"sign", VectorFeature<ElmRDXInstSign>, 0, "P1@" C " 361*L2@" C},
     {"sign, arrow", VectorFeature<ElmRDXInstSign>, kArrow, "P1@" C " 361*L2@" C},
-    {"sign, peculiar", VectorFeature<ElmRDXInstSign>, kPeculiar,
-     "P1@" C " 361*L2@" C " 360*T3f@" C200},
+    {"sign, peculiar", VectorFeature<ElmRDXInstSign>, kPeculiar, "P1@" C " 361*L2@" C " 360*T3f@" C200},
     {"signal lamp", VectorFeature<ElmRDXInstSignalLamp>, 0, "P1@" C " 361*L2@" C},
     {"signal lamp, peculiar", VectorFeature<ElmRDXInstSignalLamp>, kPeculiar | kArrow,
      "P1@" C " 361*L2@" C " 360*T3f@" C200},
-    {"road mirror, peculiar", VectorFeature<ElmRDXInstRoadMirror>, kPeculiar | kArrow,
-     "P1@" C " 361*L2@" C},
+    {"road mirror, peculiar", VectorFeature<ElmRDXInstRoadMirror>, kPeculiar | kArrow, "P1@" C " 361*L2@" C},
 
     // pole features
     {"pole", PoleFeature<ElmRDXInstPole>, kArrow, "60*L2@" C},
     {"pole, peculiar", PoleFeature<ElmRDXInstPole>, kPeculiar, "60*L2@" C " S42f@" C200},
-    {"telegraph pole, peculiar", GreyTelegraphPole, kPeculiar,
-     "60*L2@192,192,192,255 S42f@192,192,192,200"},
+    {"telegraph pole, peculiar", GreyTelegraphPole, kPeculiar, "60*L2@192,192,192,255 S42f@192,192,192,200"},
 };
 
 #undef C
@@ -175,12 +175,10 @@ const DrawCase kCases[] = {
 #undef WHITE
 #undef OUTLINE_ARROWS
 
-class FeatureDraw : public ::testing::TestWithParam<DrawCase> {};
+class FeatureDraw : public ::testing::TestWithParam<DrawCase>
+{};
 
-TEST_P(FeatureDraw, SendsExpectedPrimitives)
-{
-    ExpectDrawCase(GetParam());
-}
+TEST_P(FeatureDraw, SendsExpectedPrimitives) { ExpectDrawCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Features, FeatureDraw, ::testing::ValuesIn(kCases), DrawCaseName);
 
@@ -194,11 +192,12 @@ TEST(FeatureDrawGeometry, CurbStoneFacesAndEdgesInOrder)
     auto prims = paint.Prims();
     ASSERT_EQ(prims.size(), 4u + 1u + 1u + 6u);
 
-    const GPoint3d S(0, 0, 0), E(1, 0, 0), Hs(0, 0, 0.2), He(1, 0, 0.2), Ws(0, 0.3, 0.2),
-        We(1, 0.3, 0.2);
+    const GPoint3d S(0, 0, 0), E(1, 0, 0), Hs(0, 0, 0.2), He(1, 0, 0.2), Ws(0, 0.3, 0.2), We(1, 0.3, 0.2);
     const GPoint3d expected[][3] = {
-        {S, E, He}, {Hs, He, S},      // vertical face
-        {Hs, He, We}, {Ws, We, Hs},   // top face
+        {S, E, He},
+        {Hs, He, S}, // vertical face
+        {Hs, He, We},
+        {Ws, We, Hs}, // top face
     };
     for (int t = 0; t < 4; ++t)
         for (int k = 0; k < 3; ++k)
@@ -242,8 +241,7 @@ TEST(FeatureDrawGeometry, CrossingStripePolygonThroughOutlineStartsAndLastEnd)
     ASSERT_EQ(prims.size(), 1u);
     ASSERT_EQ(prims[0].vertices.size(), 5u);
     for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(VertexIs(prims[0].vertices[i], p->AID().Get(i)->BPID().GetNPoint()))
-            << "vertex " << i;
+        EXPECT_TRUE(VertexIs(prims[0].vertices[i], p->AID().Get(i)->BPID().GetNPoint())) << "vertex " << i;
     EXPECT_TRUE(VertexIs(prims[0].vertices[4], p->AID().Get(3)->FPID().GetNPoint()));
     EXPECT_EQ(paint.draw.GetFrontPolygonMode(), Brushwork::ModeFill);
 }
@@ -252,10 +250,14 @@ TEST(FeatureDrawGeometry, CrossingStripePolygonThroughOutlineStartsAndLastEnd)
 // a filled face is filled, one drawn before is an outline.
 TEST(FeatureDrawGeometry, FillModeCarriesToLaterElementsOfThePaint)
 {
-    struct Case { const char* name; bool curbFirst; const char* expected; };
+    struct Case
+    {
+        const char* name;
+        bool curbFirst;
+        const char* expected;
+    };
     const Case cases[] = {
-        {"arrow after curb faces", true,
-         "4*T3f@10,20,30,200 8*L2@10,20,30,255 T3f@10,20,30,255"},
+        {"arrow after curb faces", true, "4*T3f@10,20,30,200 8*L2@10,20,30,255 T3f@10,20,30,255"},
         {"arrow before curb faces", false,
          "L2@10,20,30,255 T3l@10,20,30,255 4*T3f@10,20,30,200 7*L2@10,20,30,255"},
     };

@@ -9,7 +9,8 @@ namespace {
 
 const BrushworkColorData kAttr = Rgba(10, 20, 30, 255);
 
-template <class T> std::unique_ptr<T> Coloured()
+template <class T>
+std::unique_ptr<T> Coloured()
 {
     auto e = std::make_unique<T>();
     e->VkvAttribute().color = kAttr;
@@ -41,42 +42,37 @@ std::unique_ptr<ElmRDXVector> VectorWithRing(int n)
 const DrawCase kCases[] = {
     {"point", [] { return std::make_unique<ElmRDXPoint>(); }, 0, "P1@0,0,0,255"},
     {"line", [] { return std::make_unique<ElmRDXLine>(); }, 0, "L2@0,0,0,255"},
-    {"line with arrow", [] { return std::make_unique<ElmRDXLine>(); }, 0x1000,
-     "L2@0,0,0,255 T3l@0,0,0,255"},
-    {"line, peculiar only", [] { return std::make_unique<ElmRDXLine>(); }, 0x100000,
-     "L2@0,0,0,255"},
+    {"line with arrow", [] { return std::make_unique<ElmRDXLine>(); }, 0x1000, "L2@0,0,0,255 T3l@0,0,0,255"},
+    {"line, peculiar only", [] { return std::make_unique<ElmRDXLine>(); }, 0x100000, "L2@0,0,0,255"},
     {"area of two lines", [] { return Area(2); }, 0x1000, ""},
     {"area of three lines", [] { return Area(3); }, 0, "4*L2@0,0,0,255"},
     {"area of three lines with arrows", [] { return Area(3); }, 0x1000,
      "L2@0,0,0,255 T3l@0,0,0,255 L2@0,0,0,255 T3l@0,0,0,255 L2@0,0,0,255 T3l@0,0,0,255 "
      "L2@0,0,0,255"},
     {"vector draws its point only", [] { return VectorWithRing(8); }, 0x101000, "P1@0,0,0,255"},
-    {"pole draws nothing", [] {
+    {"pole draws nothing",
+     [] {
          auto p = std::make_unique<ElmRDXPole>();
          FillPole(*p, 20);
          return p;
-     }, 0x101000, ""},
+     },
+     0x101000, ""},
     {"box draws nothing", [] { return std::make_unique<ElmRDXBox>(); }, 0x101000, ""},
     {"dtlane straight", [] { return Dtlane(90000000000.0, 30); }, 0, "P1@10,20,30,255"},
-    {"dtlane straight, peculiar", [] { return Dtlane(90000000000.0, 30); }, 0x100000,
-     "P1@255,255,255,255"},
+    {"dtlane straight, peculiar", [] { return Dtlane(90000000000.0, 30); }, 0x100000, "P1@255,255,255,255"},
     {"dtlane arc", [] { return Dtlane(50, 0); }, 0, "P1@10,20,30,255"},
     {"dtlane arc, peculiar", [] { return Dtlane(50, 0); }, 0x100000, "P1@0,255,0,255"},
     {"dtlane transition", [] { return Dtlane(50, 30); }, 0, "P1@10,20,30,255"},
-    {"dtlane transition, peculiar", [] { return Dtlane(50, 30); }, 0x100000,
-     "P1@0,0,255,255"},
+    {"dtlane transition, peculiar", [] { return Dtlane(50, 30); }, 0x100000, "P1@0,0,255,255"},
     {"node", [] { return Coloured<ElmRDXNode>(); }, 0x101000, "P1@10,20,30,255"},
     {"lane outside a table", [] { return Coloured<ElmRDXLane>(); }, 0, ""},
-    {"lane outside a table with arrow", [] { return Coloured<ElmRDXLane>(); }, 0x1000,
-     "T3l@10,20,30,255"},
+    {"lane outside a table with arrow", [] { return Coloured<ElmRDXLane>(); }, 0x1000, "T3l@10,20,30,255"},
 };
 
-class PrimitiveDraw : public ::testing::TestWithParam<DrawCase> {};
+class PrimitiveDraw : public ::testing::TestWithParam<DrawCase>
+{};
 
-TEST_P(PrimitiveDraw, SendsExpectedPrimitives)
-{
-    ExpectDrawCase(GetParam());
-}
+TEST_P(PrimitiveDraw, SendsExpectedPrimitives) { ExpectDrawCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Elements, PrimitiveDraw, ::testing::ValuesIn(kCases), DrawCaseName);
 
@@ -112,7 +108,13 @@ TEST(PrimitiveDrawGeometry, AreaClosesFromLastEndToFirstStart)
 
 TEST(PrimitiveDrawGeometry, VectorSupportAndRing)
 {
-    struct Case { const char* name; int ring; const char* circle; const char* fill; };
+    struct Case
+    {
+        const char* name;
+        int ring;
+        const char* circle;
+        const char* fill;
+    };
     const Case cases[] = {
         {"empty ring", 0, "", ""},
         {"one point", 1, "", ""},
@@ -162,7 +164,13 @@ TEST(PrimitiveDrawGeometry, VectorFanAndClosingSegmentOrder)
 
 TEST(PrimitiveDrawGeometry, PoleWireCylinderAndSide)
 {
-    struct Case { const char* name; int bottom, top; const char* wire; const char* side; };
+    struct Case
+    {
+        const char* name;
+        int bottom, top;
+        const char* wire;
+        const char* side;
+    };
     const Case cases[] = {
         {"empty rings", 0, 0, "", ""},
         {"twenty points", 20, 20, "60*L2@0,0,0,255", "S42f@0,0,0,255"},
@@ -250,8 +258,7 @@ TEST(PrimitiveDrawGeometry, DtlaneArrayJoinsStationsThenDrawsThem)
     three.Add(&c);
     Paint paint;
     three.Draw(paint.draw);
-    EXPECT_EQ(paint.Summary(),
-              "2*L2@10,20,30,255 P1@255,255,255,255 P1@0,255,0,255 P1@0,0,255,255");
+    EXPECT_EQ(paint.Summary(), "2*L2@10,20,30,255 P1@255,255,255,255 P1@0,255,0,255 P1@0,0,255,255");
     auto prims = paint.Prims();
     ASSERT_EQ(prims.size(), 5u);
     EXPECT_EQ(prims[0].lineWidth, 2.5);
@@ -285,7 +292,13 @@ struct LaneNet
 
 TEST(LaneDraw, SegmentOnlyBetweenTwoNodesArrowRegardless)
 {
-    struct Case { const char* name; int back, fwd; bool arrow; const char* expected; };
+    struct Case
+    {
+        const char* name;
+        int back, fwd;
+        bool arrow;
+        const char* expected;
+    };
     // -1 stands for a number that names no shape
     const Case cases[] = {
         {"two nodes", 0, 1, false, "L2@10,20,30,255"},

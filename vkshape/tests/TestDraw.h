@@ -81,12 +81,24 @@ inline std::string PrimitiveText(const GLRecordedPrimitive& p)
 {
     std::string s;
     switch (p.mode) {
-    case GL_POINTS: s = "P"; break;
-    case GL_LINES: s = "L"; break;
-    case GL_TRIANGLES: s = "T"; break;
-    case GL_TRIANGLE_STRIP: s = "S"; break;
-    case GL_POLYGON: s = "G"; break;
-    default: s = "?" + std::to_string(p.mode); break;
+    case GL_POINTS:
+        s = "P";
+        break;
+    case GL_LINES:
+        s = "L";
+        break;
+    case GL_TRIANGLES:
+        s = "T";
+        break;
+    case GL_TRIANGLE_STRIP:
+        s = "S";
+        break;
+    case GL_POLYGON:
+        s = "G";
+        break;
+    default:
+        s = "?" + std::to_string(p.mode);
+        break;
     }
     s += std::to_string(p.vertices.size());
     if (p.mode == GL_TRIANGLES || p.mode == GL_TRIANGLE_STRIP || p.mode == GL_POLYGON) {
@@ -139,9 +151,8 @@ inline ::testing::AssertionResult VertexIs(const GLRecordedVertex& v, const GPoi
     if (std::fabs(v.pos[0] - p.x) < 1e-12 && std::fabs(v.pos[1] - p.y) < 1e-12 &&
         std::fabs(v.pos[2] - p.z) < 1e-12)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "vertex (" << v.pos[0] << ", " << v.pos[1] << ", "
-                                         << v.pos[2] << ") expected (" << p.x << ", " << p.y
-                                         << ", " << p.z << ")";
+    return ::testing::AssertionFailure() << "vertex (" << v.pos[0] << ", " << v.pos[1] << ", " << v.pos[2]
+                                         << ") expected (" << p.x << ", " << p.y << ", " << p.z << ")";
 }
 
 // One recorded-drawing case: an element, the flags it gets and the summary of what it sends.

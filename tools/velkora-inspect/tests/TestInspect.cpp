@@ -12,7 +12,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct InspectRun {
+struct InspectRun
+{
     int code = -1;
     std::string out, err;
     std::vector<std::string> lines;  // table and warning lines
@@ -40,7 +41,8 @@ InspectRun Inspect(std::vector<std::string> args)
     return r;
 }
 
-class Folder {
+class Folder
+{
 public:
     explicit Folder(const std::string& name) : m_path(fs::path(VELKORA_TEST_BINARY_DIR) / "inspect" / name)
     {
@@ -65,7 +67,11 @@ const std::string kSample100 = std::string(VELKORA_SAMPLES_DIR) + "/town-1.00";
 
 TEST(InspectArgs, ParsesAndRefuses)
 {
-    struct Case { std::vector<std::string> args; int result; } cases[] = {
+    struct Case
+    {
+        std::vector<std::string> args;
+        int result;
+    } cases[] = {
         {{"dir"}, 0},
         {{"dir", "--format", "1.00"}, 0},
         {{"--format", "names", "dir", "--dump", "point.csv"}, 0},
@@ -135,7 +141,12 @@ TEST(Inspect, DumpPrintsRecordsThatReadBack)
 
 TEST(Inspect, FormatRecordFields)
 {
-    struct Case { const char* name; std::unique_ptr<VKBaseObj> obj; std::string text; };
+    struct Case
+    {
+        const char* name;
+        std::unique_ptr<VKBaseObj> obj;
+        std::string text;
+    };
     Case cases[] = {
         {"white line", std::make_unique<VKWhiteLineObj>(3, 4, 0.15, 'Y', 2, 9), "3,4,0.15,Y,2,9"},
         {"empty colour", std::make_unique<VKWhiteLineObj>(3, 4, 0.1, '\0', 2, 9), "3,4,0.1,,2,9"},

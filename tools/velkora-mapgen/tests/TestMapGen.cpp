@@ -40,14 +40,15 @@ std::string Bytes(const fs::path& p)
 }
 
 // Every table of a listed folder, read.
-struct Map {
+struct Map
+{
     std::map<int, std::unique_ptr<VelkoraFileData>> byKind;
     std::vector<std::wstring> names;
     explicit Map(const fs::path& folder, const std::string& format)
     {
         VelkoraFileRead r;
         const std::wstring w = VelkoraDecodeText(folder.native());
-        int listed = format == "1.10" ? r.SetSelectFolder(w.c_str())
+        int listed = format == "1.10"   ? r.SetSelectFolder(w.c_str())
                      : format == "1.00" ? r.SetSelectFolder100(w.c_str())
                                         : r.SetSelectFolderByNames(w.c_str());
         EXPECT_EQ(listed, 0) << format;
@@ -75,7 +76,11 @@ struct Map {
 
 TEST(MapGenArgs, ParsesAndRefuses)
 {
-    struct Case { std::vector<std::string> args; int result; } cases[] = {
+    struct Case
+    {
+        std::vector<std::string> args;
+        int result;
+    } cases[] = {
         {{"--out", "x"}, 0},
         {{"--out", "x", "--format", "1.00", "--scale", "3", "--encoding", "cp932", "--seed", "9"}, 0},
         {{"--help"}, 1},
@@ -100,7 +105,8 @@ TEST(MapGenArgs, ParsesAndRefuses)
     }
     MapGenOptions o;
     std::string msg;
-    ASSERT_EQ(ParseMapGenArgs({"--out", "d", "--format", "names", "--scale", "7", "--seed", "42"}, o, msg), 0);
+    ASSERT_EQ(ParseMapGenArgs({"--out", "d", "--format", "names", "--scale", "7", "--seed", "42"}, o, msg),
+              0);
     EXPECT_EQ(o.out, fs::path("d"));
     EXPECT_EQ(o.format, "names");
     EXPECT_EQ(o.scale, 7);
@@ -177,7 +183,8 @@ TEST(MapGen, Town110HasEveryKindWithResolvedReferences)
     int inCrossing = 0;
     for (auto* l : m.All<VKLaneObj>(9)) {
         ASSERT_TRUE(has(7, l->DID()) && has(8, l->BNID()) && has(8, l->FNID())) << "lane " << l->ID();
-        for (int ref : {l->BLID(), l->FLID(), l->BLID2(), l->BLID3(), l->BLID4(), l->FLID2(), l->FLID3(), l->FLID4()})
+        for (int ref :
+             {l->BLID(), l->FLID(), l->BLID2(), l->BLID3(), l->BLID4(), l->FLID2(), l->FLID3(), l->FLID4()})
             ASSERT_TRUE(ref == 0 || has(9, ref)) << "lane " << l->ID();
         ASSERT_TRUE(l->ClossID() == 0 || has(14, l->ClossID())) << "lane " << l->ID();
         if (l->LCnt() == 0) {
@@ -186,7 +193,8 @@ TEST(MapGen, Town110HasEveryKindWithResolvedReferences)
         }
         // The lane's forward node is the back node of the lane it leads to.
         if (l->FLID() > 0) {
-            ASSERT_EQ(static_cast<const VKLaneObj*>(m[9].GetData(l->FLID()))->BNID(), l->FNID()) << "lane " << l->ID();
+            ASSERT_EQ(static_cast<const VKLaneObj*>(m[9].GetData(l->FLID()))->BNID(), l->FNID())
+                << "lane " << l->ID();
         }
     }
     EXPECT_GT(inCrossing, 0);
@@ -200,15 +208,16 @@ TEST(MapGen, Town110HasEveryKindWithResolvedReferences)
             const auto fields = VelkoraFields(*m[k.FileTypeId].Get(i));
             for (size_t c = 1; c < cols.size(); ++c) {
                 const std::string col = cols[c].Name;
-                static const std::map<std::string, int> target = {
-                    {"LID", 2}, {"AID", 3}, {"VID", 4}, {"PLID", 5}, {"BID", 6}, {"LinkID", 9},
-                    {"TLID", 4}, {"SignID", 4}, {"BdID", 19}};
+                static const std::map<std::string, int> target = {{"LID", 2},  {"AID", 3},    {"VID", 4},
+                                                                  {"PLID", 5}, {"BID", 6},    {"LinkID", 9},
+                                                                  {"TLID", 4}, {"SignID", 4}, {"BdID", 19}};
                 auto t = target.find(col);
                 if (t == target.end())
                     continue;
                 const int ref = std::get<int>(fields[c]);
                 const bool optional = col == "TLID" || col == "SignID" || col == "BdID" || col == "LinkID" ||
-                                      (col == "PLID" && (k.FileTypeId == 26 || k.FileTypeId == 27 || k.FileTypeId == 28 || k.FileTypeId == 29));
+                                      (col == "PLID" && (k.FileTypeId == 26 || k.FileTypeId == 27 ||
+                                                         k.FileTypeId == 28 || k.FileTypeId == 29));
                 ASSERT_TRUE((optional && ref == 0) || has(t->second, ref))
                     << k.ClassName << " " << i + 1 << " " << col << " " << ref;
             }
@@ -216,7 +225,8 @@ TEST(MapGen, Town110HasEveryKindWithResolvedReferences)
     }
     for (auto* c : m.All<VKPedestrianCrossingObj>(19))
         if (c->Type() == 1 || c->Type() == 2) {
-            ASSERT_EQ(static_cast<const VKPedestrianCrossingObj*>(m[19].GetData(c->BdID()))->Type(), 0) << "crossing " << c->ID();
+            ASSERT_EQ(static_cast<const VKPedestrianCrossingObj*>(m[19].GetData(c->BdID()))->Type(), 0)
+                << "crossing " << c->ID();
         }
 
     // Every type of the typed kinds.
@@ -266,7 +276,8 @@ TEST(MapGen, OtherLayoutsAndEncodingsReadTheSame)
                 continue;
             ASSERT_EQ((*other)[kind].Count(), data->Count()) << "kind " << kind;
             for (int i = 0; i < data->Count(); ++i)
-                ASSERT_EQ(VelkoraFields(*(*other)[kind].Get(i)), VelkoraFields(*data->Get(i))) << "kind " << kind << " record " << i;
+                ASSERT_EQ(VelkoraFields(*(*other)[kind].Get(i)), VelkoraFields(*data->Get(i)))
+                    << "kind " << kind << " record " << i;
         }
     }
 }

@@ -19,10 +19,7 @@ constexpr unsigned kLeft = 0x1, kRight = 0x2, kShift = 0x4, kControl = 0x8;
 const QSize kSize(160, 120);
 
 // The marker's red point, under the translucent magenta point drawn over it.
-bool isMarkerRed(const QColor& c)
-{
-    return c.red() > 200 && c.green() < 90 && c.blue() < 160;
-}
+bool isMarkerRed(const QColor& c) { return c.red() > 200 && c.green() < 90 && c.blue() < 160; }
 
 // Pixels within `radius` of (x, y) that are strongly red in `img` and were not in `before`.
 int newRedAround(const QImage& img, const QImage& before, int x, int y, int radius)
@@ -31,7 +28,8 @@ int newRedAround(const QImage& img, const QImage& before, int x, int y, int radi
     for (int dy = -radius; dy <= radius; ++dy) {
         for (int dx = -radius; dx <= radius; ++dx) {
             const QPoint p(x + dx, y + dy);
-            if (img.rect().contains(p) && isMarkerRed(img.pixelColor(p)) && !isMarkerRed(before.pixelColor(p)))
+            if (img.rect().contains(p) && isMarkerRed(img.pixelColor(p)) &&
+                !isMarkerRed(before.pixelColor(p)))
                 ++n;
         }
     }
@@ -105,7 +103,8 @@ TEST_F(TownView, ControlDoubleClickSetsModelPointAndDrawsMarker)
 TEST_F(TownView, DragPansTurnsAndOrbits)
 {
     const QPoint centre(kSize.width() / 2, kSize.height() / 2);
-    struct Case {
+    struct Case
+    {
         const char* name;
         unsigned flags;
         bool modelPoint;
@@ -176,14 +175,18 @@ TEST_F(TownView, Wheel)
     EXPECT_GT(Ortho::GetDistance(eye0, eyeOf(map.GL())), 0.0);
 
     // 2D: factor 2 (1.2 with Shift); Control changes nothing there.
-    struct Case {
+    struct Case
+    {
         const char* name;
         unsigned flags;
         short delta;
         double factor;
     } cases[] = {
-        {"in", 0, 120, 2.0}, {"out", 0, -120, 0.5}, {"shift in", kShift, 120, 1.2},
-        {"shift out", kShift, -120, 0.8}, {"control in", kControl, 120, 2.0},
+        {"in", 0, 120, 2.0},
+        {"out", 0, -120, 0.5},
+        {"shift in", kShift, 120, 1.2},
+        {"shift out", kShift, -120, 0.8},
+        {"control in", kControl, 120, 2.0},
     };
     map.GL().Set2DMode(true);
     for (const Case& c : cases) {

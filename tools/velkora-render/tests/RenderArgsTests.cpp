@@ -8,9 +8,10 @@ TEST(RenderArgs, Accepted)
 {
     VelkoraRenderOptions o;
     std::string error;
-    ASSERT_TRUE(VelkoraParseRenderArgs({"map", "--out", "a.png", "--format", "1.00", "--view", "north", "--size",
-                                        "320x200", "--peculiar", "--arrows", "--compass", "--no-bottom"},
-                                       o, error))
+    ASSERT_TRUE(
+        VelkoraParseRenderArgs({"map", "--out", "a.png", "--format", "1.00", "--view", "north", "--size",
+                                "320x200", "--peculiar", "--arrows", "--compass", "--no-bottom"},
+                               o, error))
         << error;
     EXPECT_EQ(o.folder, L"map");
     EXPECT_EQ(o.out, L"a.png");
@@ -28,7 +29,8 @@ TEST(RenderArgs, Accepted)
 
 TEST(RenderArgs, Refused)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QStringList args;
     } cases[] = {

@@ -26,14 +26,15 @@ TEST(RenderGolden, MatchesBaseline)
     VelkoraRenderOptions options;
     std::string error;
     QStringList args = g_args;
-    args << "--out" << "unused.png";
+    args << "--out"
+         << "unused.png";
     ASSERT_TRUE(VelkoraParseRenderArgs(args, options, error)) << error;
     QImage image;
     ASSERT_TRUE(VelkoraRenderImage(options, image, error)) << error;
 
     QString message;
-    EXPECT_TRUE(MatchesBaseline(image, QStringLiteral(VELKORA_BASELINE_DIR), QStringLiteral(VELKORA_TEST_BINARY_DIR),
-                                g_name, &message))
+    EXPECT_TRUE(MatchesBaseline(image, QStringLiteral(VELKORA_BASELINE_DIR),
+                                QStringLiteral(VELKORA_TEST_BINARY_DIR), g_name, &message))
         << message.toStdString();
 }
 

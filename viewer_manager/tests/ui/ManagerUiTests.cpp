@@ -52,7 +52,8 @@ public:
 
 TEST(WaitDialogStages, OutcomeOfTheDialog)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         bool result;
         bool userCancels;
@@ -231,7 +232,8 @@ TEST(DataListOperation, PickerChoiceSetsTheBlockColour)
 
 TEST(DataListOperation, SwatchGeometry)
 {
-    struct Case {
+    struct Case
+    {
         QRect cell;
         QRect swatch;
     } cases[] = {
