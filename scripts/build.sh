@@ -9,4 +9,4 @@ if command -v ccache >/dev/null 2>&1; then
   args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 cmake "${args[@]}" "$@"
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "${VELKORA_JOBS:-$(nproc)}"

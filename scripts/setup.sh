@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick
   fonts-ipafont-gothic fontconfig
-  libclang-rt-14-dev
+  libclang-rt-14-dev clang-format
 )
 
 missing=()
