@@ -189,6 +189,7 @@ bool VistaDocItemVKV::SetRDXArrowPoint(double size)
         ElementRDXDataBlock* block = dynamic_cast<ElementRDXDataBlock*>(child);
         if (!block)
             continue;
+        block->Touch(); // its arrow heads move
         if (block->GetBlockDataId() == 1113) {
             for (GLShape* e = block->TopShape(); e; e = e->GetNextShape()) {
                 ElmRDXLane* lane = dynamic_cast<ElmRDXLane*>(e);
