@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -26,12 +28,18 @@ enum Kind : unsigned char
     KindTriangles
 };
 
-// Vertices of one primitive type and state; offset into the buffer object once uploaded.
-struct Run
+// A primitive type and state.
+struct Key
 {
     Kind kind;
     float size; // point size or line width
     GLenum front, back;
+};
+
+// The vertices of one key in one tile; offset into the buffer object once laid out.
+struct Run
+{
+    int key;
     std::vector<Vertex> vertices;
     GLint first = 0;
     GLsizei count = 0;
@@ -96,32 +104,132 @@ struct BrushworkBatch::Data
     float pointSize = 1.0f, lineWidth = 1.0f;
     GLenum glFront = GL_FILL, glBack = GL_FILL;
 
-    Run& RunFor(Tile& tile, Kind kind, float size)
+    std::vector<Key> keys; // in the order the drawing first used them
+    int lastKey = -1;
+
+    int KeyOf(Kind kind, float size)
     {
         const GLenum f = kind == KindTriangles ? glFront : 0;
         const GLenum b = kind == KindTriangles ? glBack : 0;
+        auto same = [&](const Key& k) {
+            return k.kind == kind && k.size == size && k.front == f && k.back == b;
+        };
+        if (lastKey >= 0 && same(keys[static_cast<std::size_t>(lastKey)]))
+            return lastKey;
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (same(keys[i]))
+                return lastKey = static_cast<int>(i);
+        keys.push_back(Key{kind, size, f, b});
+        return lastKey = static_cast<int>(keys.size() - 1);
+    }
+    Run& RunFor(Tile& tile, Kind kind, float size)
+    {
+        const int key = KeyOf(kind, size);
         for (Run& r : tile.runs)
-            if (r.kind == kind && r.size == size && r.front == f && r.back == b)
+            if (r.key == key)
                 return r;
-        tile.runs.push_back(Run{kind, size, f, b, {}});
+        tile.runs.push_back(Run{key, {}});
         return tile.runs.back();
     }
+    const Run* Find(const Tile& tile, int key) const
+    {
+        for (const Run& r : tile.runs)
+            if (r.key == key)
+                return &r;
+        return nullptr;
+    }
     Tile& TileFor(const Vertex& v) { return tiles[static_cast<std::size_t>(grid.TileOf(v.x, v.y))]; }
+
+    // Level of detail: primitives within one cell of their tile (the tile's pixel, as small as
+    // the finest pixel in the tile) are drawn once per cell, state, colour and direction.
+    const BrushworkDetail* detail = nullptr;
+    bool probe = false;              // only the bounds of the tiles are wanted
+    std::vector<std::uint64_t> seen; // open addressing, 0 = free
+    std::size_t seenCount = 0;
+
+    bool Insert(std::uint64_t h)
+    {
+        h |= 1; // never 0
+        if ((seenCount + 1) * 2 > seen.size()) {
+            std::vector<std::uint64_t> old;
+            old.swap(seen);
+            seen.assign(std::max<std::size_t>(1024, old.size() * 2), 0);
+            seenCount = 0;
+            for (std::uint64_t v : old)
+                if (v)
+                    Insert(v);
+        }
+        const std::size_t mask = seen.size() - 1;
+        for (std::size_t i = (h ^ (h >> 29)) & mask;; i = (i + 1) & mask) {
+            if (seen[i] == h)
+                return false;
+            if (seen[i] == 0) {
+                seen[i] = h;
+                ++seenCount;
+                return true;
+            }
+        }
+    }
+
+    // Cells of the capture: its detail is one level finer than a tile needs, a cell is two.
+    double CellScale(const Vertex& v) const
+    {
+        return detail ? detail->PixelsPerUnit(GPoint3d(v.x, v.y, v.z)) / 2.0 : 0.0;
+    }
+
+    static std::uint64_t Hash(std::initializer_list<std::uint64_t> values)
+    {
+        std::uint64_t h = 1469598103934665603ull;
+        for (std::uint64_t x : values) {
+            h ^= x + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+            h *= 1099511628211ull;
+        }
+        return h;
+    }
+    static std::uint64_t Bits(double v) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(v)); }
+    static std::uint64_t Rgba(const Vertex& v)
+    {
+        return static_cast<std::uint64_t>(v.r) | static_cast<std::uint64_t>(v.g) << 8 |
+               static_cast<std::uint64_t>(v.b) << 16 | static_cast<std::uint64_t>(v.a) << 24;
+    }
+
+    bool Repeated(const Vertex* v, int n, int key, unsigned extra)
+    {
+        const double s = CellScale(v[0]);
+        if (!(s > 0.0))
+            return false;
+        const double cx = std::floor(v[0].x * s), cy = std::floor(v[0].y * s), cz = std::floor(v[0].z * s);
+        for (int i = 1; i < n; ++i)
+            if (std::floor(v[i].x * s) != cx || std::floor(v[i].y * s) != cy || std::floor(v[i].z * s) != cz)
+                return false;
+        return !Insert(
+            Hash({Bits(cx), Bits(cy), Bits(cz), static_cast<std::uint64_t>(key) << 8 | extra, Rgba(v[0])}));
+    }
 
     void Point(const Vertex& a)
     {
         Tile& t = TileFor(a);
-        RunFor(t, KindPoints, pointSize).vertices.push_back(a);
         t.Grow(a);
+        if (probe)
+            return;
+        Run& r = RunFor(t, KindPoints, pointSize);
+        if (!Repeated(&a, 1, r.key, 0))
+            r.vertices.push_back(a);
     }
     void Segment(const Vertex& a, const Vertex& b)
     {
         Tile& t = TileFor(a);
-        std::vector<Vertex>& v = RunFor(t, KindLines, lineWidth).vertices;
-        v.push_back(a);
-        v.push_back(b);
         t.Grow(a);
         t.Grow(b);
+        if (probe)
+            return;
+        Run& r = RunFor(t, KindLines, lineWidth);
+        const Vertex v[2] = {a, b};
+        const unsigned major = std::fabs(b.x - a.x) >= std::fabs(b.y - a.y) ? 1 : 2;
+        if (Repeated(v, 2, r.key, major))
+            return;
+        r.vertices.push_back(a);
+        r.vertices.push_back(b);
     }
     // A triangle as OpenGL would draw it in the current polygon modes.
     void Triangle(const Vertex& a, const Vertex& b, const Vertex& c)
@@ -133,13 +241,18 @@ struct BrushworkBatch::Data
             return;
         }
         Tile& t = TileFor(a);
-        std::vector<Vertex>& v = RunFor(t, KindTriangles, lineWidth).vertices;
-        v.push_back(a);
-        v.push_back(b);
-        v.push_back(c);
         t.Grow(a);
         t.Grow(b);
         t.Grow(c);
+        if (probe)
+            return;
+        Run& r = RunFor(t, KindTriangles, lineWidth);
+        const Vertex v[3] = {a, b, c};
+        if (Repeated(v, 3, r.key, 0))
+            return;
+        r.vertices.push_back(a);
+        r.vertices.push_back(b);
+        r.vertices.push_back(c);
     }
     // A polygon of n > 2 vertices: as outline its edges, else a fan.
     void Polygon(const Vertex* p, std::size_t n)
@@ -384,14 +497,25 @@ BrushworkBatch::~BrushworkBatch()
 
 void BrushworkBatch::UseBufferObjects(bool on) { g_useBuffers = on; }
 
+void BrushworkBatch::Probe(Brushwork& draw, GLenum glFront, GLenum glBack, const Grid& grid,
+                           const BrushworkDetail* detail, const std::function<void(Brushwork&)>& paint)
+{
+    m_data->probe = true;
+    Capture(draw, glFront, glBack, grid, detail, paint);
+}
+
 void BrushworkBatch::Capture(Brushwork& draw, GLenum glFront, GLenum glBack, const Grid& grid,
                              const BrushworkDetail* detail, const std::function<void(Brushwork&)>& paint)
 {
+    const bool probe = m_data->probe;
     Release(true);
     Data& d = *m_data;
+    d.probe = probe;
     d.grid = grid;
     d.grid.n = std::max(1, grid.n);
     d.tiles.assign(static_cast<std::size_t>(d.grid.Count()), Tile());
+    d.keys.clear();
+    d.lastKey = -1;
     d.exact = true;
     d.glFront = glFront;
     d.glBack = glBack;
@@ -424,6 +548,7 @@ void BrushworkBatch::Capture(Brushwork& draw, GLenum glFront, GLenum glBack, con
     const BrushworkGL* previous = BrushworkGL::Install(&table);
     const BrushworkDetail* previousDetail = draw.GetDetail();
     draw.SetDetail(detail);
+    d.detail = detail;
     draw.ResetStateUse();
     paint(draw);
     d.read = draw.StateRead();
@@ -432,18 +557,25 @@ void BrushworkBatch::Capture(Brushwork& draw, GLenum glFront, GLenum glBack, con
     BrushworkGL::Install(previous);
     g_rec = outer;
     g_forward = nullptr;
+    d.detail = nullptr;
+    d.probe = false;
+    std::vector<std::uint64_t>().swap(d.seen);
+    d.seenCount = 0;
     d.current.clear();
     d.current.shrink_to_fit();
     d.exit = BrushworkBatchState::Of(draw, d.glFront, d.glBack);
 
-    // One buffer object for all tiles, runs one after the other.
+    // One buffer object for all: key by key, and within a key tile by tile, so that the
+    // tiles in view next to each other draw in one call.
     d.vertexCount = 0;
-    for (Tile& t : d.tiles)
-        for (Run& r : t.runs) {
-            r.first = static_cast<GLint>(d.vertexCount);
-            r.count = static_cast<GLsizei>(r.vertices.size());
-            d.vertexCount += r.vertices.size();
-        }
+    for (std::size_t k = 0; k < d.keys.size(); ++k)
+        for (Tile& t : d.tiles)
+            for (Run& r : t.runs)
+                if (r.key == static_cast<int>(k)) {
+                    r.first = static_cast<GLint>(d.vertexCount);
+                    r.count = static_cast<GLsizei>(r.vertices.size());
+                    d.vertexCount += r.vertices.size();
+                }
     if (g_useBuffers && d.vertexCount > 0 && contextHasBuffers()) {
         glGenBuffers(1, &d.buffer);
         glBindBuffer(GL_ARRAY_BUFFER, d.buffer);
@@ -482,20 +614,19 @@ bool BrushworkBatch::TileBox(int tile, double out[6]) const
 
 namespace {
 
-void countRun(const Run& r, BrushworkBatchCounts& c)
+void countRun(const Key& key, GLsizei count, BrushworkBatchCounts& c)
 {
-    switch (r.kind) {
+    switch (key.kind) {
     case KindPoints:
-        c.points += r.count;
+        c.points += count;
         break;
     case KindLines:
-        c.segments += r.count / 2;
+        c.segments += count / 2;
         break;
     case KindTriangles:
-        c.triangles += r.count / 3;
+        c.triangles += count / 3;
         break;
     }
-    ++c.calls;
 }
 
 } // namespace
@@ -513,44 +644,74 @@ void BrushworkBatch::Draw(const std::function<bool(int)>& visible, BrushworkBatc
             glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex),
                            reinterpret_cast<const void*>(offsetof(Vertex, r)));
         }
+        std::vector<char> shown(d.tiles.size(), 0);
+        for (std::size_t i = 0; i < d.tiles.size(); ++i)
+            shown[i] = !d.tiles[i].empty && (!visible || visible(static_cast<int>(i)));
         GLenum front = 0, back = 0;
-        for (std::size_t i = 0; i < d.tiles.size(); ++i) {
-            const Tile& t = d.tiles[i];
-            if (t.empty || (visible && !visible(static_cast<int>(i))))
-                continue;
-            for (const Run& r : t.runs) {
-                if (r.count == 0)
-                    continue;
-                GLenum mode = GL_POINTS;
-                switch (r.kind) {
+        for (std::size_t k = 0; k < d.keys.size(); ++k) {
+            const Key& key = d.keys[k];
+            GLenum mode = GL_POINTS;
+            bool stateSet = false;
+            auto setState = [&] {
+                if (stateSet)
+                    return;
+                stateSet = true;
+                switch (key.kind) {
                 case KindPoints:
-                    glPointSize(r.size);
+                    glPointSize(key.size);
                     break;
                 case KindLines:
-                    glLineWidth(r.size);
+                    glLineWidth(key.size);
                     mode = GL_LINES;
                     break;
                 case KindTriangles:
-                    glLineWidth(r.size);
-                    if (r.front != front || r.back != back) {
-                        glPolygonMode(GL_FRONT, r.front);
-                        glPolygonMode(GL_BACK, r.back);
-                        front = r.front;
-                        back = r.back;
+                    glLineWidth(key.size);
+                    if (key.front != front || key.back != back) {
+                        glPolygonMode(GL_FRONT, key.front);
+                        glPolygonMode(GL_BACK, key.back);
+                        front = key.front;
+                        back = key.back;
                     }
                     mode = GL_TRIANGLES;
                     break;
                 }
-                if (d.buffer) {
-                    glDrawArrays(mode, r.first, r.count);
-                } else {
-                    glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &r.vertices[0].x);
-                    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &r.vertices[0].r);
-                    glDrawArrays(mode, 0, r.count);
-                }
+            };
+            GLint first = 0;
+            GLsizei count = 0;
+            auto flush = [&] {
+                if (count == 0)
+                    return;
+                glDrawArrays(mode, first, count);
                 if (counts)
-                    countRun(r, *counts);
+                    ++counts->calls;
+                count = 0;
+            };
+            for (std::size_t i = 0; i < d.tiles.size(); ++i) {
+                if (!shown[i])
+                    continue;
+                const Run* r = d.Find(d.tiles[i], static_cast<int>(k));
+                if (!r || r->count == 0)
+                    continue;
+                setState();
+                if (counts)
+                    countRun(key, r->count, *counts);
+                if (!d.buffer) {
+                    glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &r->vertices[0].x);
+                    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &r->vertices[0].r);
+                    glDrawArrays(mode, 0, r->count);
+                    if (counts)
+                        ++counts->calls;
+                    continue;
+                }
+                if (count > 0 && first + count == r->first) {
+                    count += r->count;
+                } else {
+                    flush();
+                    first = r->first;
+                    count = r->count;
+                }
             }
+            flush();
         }
         if (d.buffer)
             glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -569,8 +730,10 @@ BrushworkBatchCounts BrushworkBatch::Totals() const
 {
     BrushworkBatchCounts c;
     for (const Tile& t : m_data->tiles)
-        for (const Run& r : t.runs)
-            countRun(r, c);
+        for (const Run& r : t.runs) {
+            countRun(m_data->keys[static_cast<std::size_t>(r.key)], r.count, c);
+            ++c.calls;
+        }
     return c;
 }
 

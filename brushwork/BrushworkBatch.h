@@ -66,6 +66,9 @@ public:
     // has them and UseBufferObjects allows. Drops what an earlier capture held.
     void Capture(Brushwork& draw, GLenum glFront, GLenum glBack, const Grid& grid,
                  const BrushworkDetail* detail, const std::function<void(Brushwork&)>& paint);
+    // As Capture, but keeps only the bounds of the tiles (TileBox): where the drawing lies.
+    void Probe(Brushwork& draw, GLenum glFront, GLenum glBack, const Grid& grid,
+               const BrushworkDetail* detail, const std::function<void(Brushwork&)>& paint);
     // False when the drawing used calls the arrays cannot replay (then draw it as it is).
     bool IsExact() const;
     const Grid& GetGrid() const;

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -23,14 +24,17 @@ std::map<const Lumen*, std::unique_ptr<LumenBatchCache>>& caches()
     return map;
 }
 
-// Tiles: a grid over the drawing plane fine enough that a tile holds a few thousand elements.
+// Tiles: a grid over the drawing plane fine enough that a tile holds a few dozen elements; tiles in view
+// next to each other still draw in one call.
 int gridSize(int items)
 {
-    const int n = static_cast<int>(std::lround(std::sqrt(std::max(items, 0) / 2000.0)));
-    return std::clamp(n, 1, 16);
+    const int n = static_cast<int>(std::lround(std::sqrt(std::max(items, 0) / 30.0)));
+    return std::clamp(n, 1, 32);
 }
 
 constexpr int kMinLevel = -40;
+constexpr unsigned kContextState =
+    Brushwork::StateColor | Brushwork::StatePointSize | Brushwork::StateLineWidth | Brushwork::StateFaceModes;
 constexpr int kMaxLevel = 60;
 
 // Pixels per unit by the tile a point lies in.
@@ -66,6 +70,25 @@ struct LumenBatchCache::Data
     double halfW = 1.0, halfH = 1.0;
     double rowScale = 1.0; // pixels per unit at w = 1
     GLenum glFront = GL_FILL, glBack = GL_FILL;
+    // Height range of everything captured so far: where an uncaptured tile is assumed to lie.
+    double sceneZ[2] = {-0.5, 0.5};
+    bool haveScene = false;
+
+    void Include(const BrushworkBatch& batch)
+    {
+        for (int t = 0; t < batch.GetGrid().Count(); ++t) {
+            double box[6];
+            if (!batch.TileBox(t, box))
+                continue;
+            if (!haveScene) {
+                sceneZ[0] = box[2];
+                sceneZ[1] = box[5];
+                haveScene = true;
+            }
+            sceneZ[0] = std::min(sceneZ[0], box[2]);
+            sceneZ[1] = std::max(sceneZ[1], box[5]);
+        }
+    }
 
     void Corner(const double box[6], int i, double out[4]) const
     {
@@ -195,7 +218,7 @@ void LumenBatchCache::Draw(const void* key, std::uint64_t signature, int items, 
             if (!content || !e.batch || !e.batch->TileBox(t, box)) {
                 double r[4];
                 grid.TileRect(t, r);
-                const double cell[6] = {r[0], r[1], -0.5, r[2], r[3], 0.5};
+                const double cell[6] = {r[0], r[1], d.sceneZ[0], r[2], r[3], d.sceneZ[1]};
                 std::copy(cell, cell + 6, box);
                 if (content) { // empty tile
                     visible[static_cast<std::size_t>(t)] = 0;
@@ -220,9 +243,20 @@ void LumenBatchCache::Draw(const void* key, std::uint64_t signature, int items, 
                 rebuild = forDetail = true;
         }
     }
-    if (rebuild) {
-        if (!e.batch)
-            e.batch = std::make_unique<BrushworkBatch>();
+    if (!e.batch)
+        e.batch = std::make_unique<BrushworkBatch>();
+    const bool captured = rebuild;
+    if (rebuild && fresh && g_detail && !d.haveScene) {
+        // Where the map lies is known only once something is captured: the first kind's
+        // bounds first.
+        TileDetail coarse;
+        coarse.grid = grid;
+        coarse.scale.assign(static_cast<std::size_t>(tiles), std::ldexp(1.0, kMinLevel));
+        e.batch->Probe(draw, d.glFront, d.glBack, grid, &coarse, paint);
+        now.ApplyTo(draw, kContextState);
+        measure(true);
+    }
+    for (int pass = 0; rebuild && pass < 2; ++pass) {
         TileDetail detail;
         detail.grid = grid;
         e.levels.assign(static_cast<std::size_t>(tiles), 0);
@@ -233,7 +267,18 @@ void LumenBatchCache::Draw(const void* key, std::uint64_t signature, int items, 
                 detail.scale[i] = std::ldexp(1.0, e.levels[i]);
             }
         }
+        if (pass > 0)
+            now.ApplyTo(draw, kContextState);
         e.batch->Capture(draw, d.glFront, d.glBack, grid, g_detail ? &detail : nullptr, paint);
+        measure(true);
+        d.Include(*e.batch);
+        // Taller than the map seemed: once more at the detail its own bounds ask for.
+        rebuild = false;
+        for (std::size_t i = 0; i < e.levels.size() && g_detail && e.batch->IsExact(); ++i)
+            if (visible[i] && need[i] > e.levels[i])
+                rebuild = true;
+    }
+    if (fresh || forDetail) {
         e.signature = signature;
         if (forDetail) {
             ++d.frame.detailBuilds;
@@ -242,12 +287,13 @@ void LumenBatchCache::Draw(const void* key, std::uint64_t signature, int items, 
             ++e.builds;
             ++d.totalBuilds;
         }
-        measure(true);
     }
 
     if (!e.batch->IsExact()) {
         // Drawn as it is; the state it leaves is the context's own.
         ++d.frame.immediate;
+        if (captured)
+            now.ApplyTo(draw, kContextState);
         paint(draw);
         GLint modes[2] = {GL_FILL, GL_FILL};
         glGetIntegerv(GL_POLYGON_MODE, modes);
