@@ -1,6 +1,6 @@
 // What the map view item sends to OpenGL, and that it keeps off the map while a load runs.
 
-#include "VelkoraFixture.h"
+#include <VelkoraFixture.h>
 
 #include <VelkoraTestSupport.h>
 #include <VelkoraViewerManager.h>
