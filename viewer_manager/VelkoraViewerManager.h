@@ -3,7 +3,6 @@
 
 #include "AppConfig.h"
 #include "VelkoraLoad.h"
-#include "VelkoraRender.h"
 #include "VistaDocItemVKV.h"
 #include "VistaVKV.h"
 #include "VistaViewItemVKV.h"

@@ -3,6 +3,7 @@
 #include <VelkoraFixture.h>
 
 #include <VelkoraTestSupport.h>
+#include <VelkoraRender.h>
 #include <VelkoraViewerManager.h>
 
 #include <Nimbus.h>
