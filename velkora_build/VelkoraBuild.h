@@ -30,5 +30,5 @@ bool VelkoraSetArrowPoints(GLShapeTable& table, double s);
 // Gives every data block of `folder` the colour of its kind from `colors`.
 bool VelkoraSetDataColor(ElmRDXFolderBlock* folder, const GLColorTable& colors);
 
-// The last of the folders that lead the top shapes of `table`, or null.
+// The last folder among the top shapes of `table`, or null.
 ElmRDXFolderBlock* VelkoraLastFolder(GLShapeTable& table);

@@ -13,6 +13,7 @@
 #include <Nimbus.h>
 #include <Utensil.h>
 #include <VKShape.h>
+#include <VelkoraBlocks.h>
 
 #include <VelkoraRoad.h>
 
@@ -285,15 +286,7 @@ int Manager::countDataBlocks() const
     if (!m_data->doc)
         return 0;
     int count = 0;
-    GLShapeDrawing& table = m_data->doc->GetRDXElmDB();
-    for (GLShape* top = table.TopShape(); top; top = top->GetNextShape()) {
-        auto* folder = dynamic_cast<ElmRDXFolderBlock*>(top);
-        if (!folder)
-            continue;
-        for (GLShape* child = folder->TopShape(); child; child = child->GetNextShape())
-            if (dynamic_cast<ElementRDXDataBlock*>(child))
-                ++count;
-    }
+    ForEachDataBlock(m_data->doc->GetRDXElmDB(), [&count](ElementRDXDataBlock&) { ++count; });
     return count;
 }
 

@@ -5,16 +5,12 @@
 #include <Figura.h>
 #include <TabulaCtrl.h>
 #include <VKShape.h>
+#include <VelkoraBlocks.h>
 
 #include <Utensil.h>
 
 #include <QMainWindow>
 #include <QPainter>
-
-namespace {
-constexpr unsigned short kFolderId = 1102;
-constexpr unsigned short kDataBlockId = 1103;
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 
@@ -80,20 +76,14 @@ void TabulaCtrlOperationRDX::Refresh()
 {
     m_rows.clear();
     if (m_table) {
-        for (GLShape* top = m_table->TopShape(); top; top = top->GetNextShape()) {
-            if (top->GetID() != kFolderId)
-                continue;
-            auto* folder = dynamic_cast<ElmRDXFolderBlock*>(top);
-            if (!folder || !folder->IsListDraw())
-                continue;
-            for (GLShape* child = folder->TopShape(); child; child = child->GetNextShape()) {
-                if (child->GetID() != kDataBlockId)
-                    continue;
-                auto* block = dynamic_cast<ElementRDXDataBlock*>(child);
-                if (block && block->IsListDraw())
-                    m_rows.push_back(block);
-            }
-        }
+        ForEachFolder(*m_table, [this](ElmRDXFolderBlock& folder) {
+            if (!folder.IsListDraw())
+                return;
+            ForEachDataBlock(folder, [this](ElementRDXDataBlock& block) {
+                if (block.IsListDraw())
+                    m_rows.push_back(&block);
+            });
+        });
     }
     if (m_picker && m_picker->GetBlock()) {
         bool still = false;

@@ -149,11 +149,12 @@ protected:
 
     ElementRDXDataBlock* block(const std::wstring& name)
     {
-        for (GLShape* s = folder()->TopShape(); s; s = s->GetNextShape()) {
-            if (s->GetName() == name)
-                return dynamic_cast<ElementRDXDataBlock*>(s);
-        }
-        return nullptr;
+        ElementRDXDataBlock* found = nullptr;
+        ForEachDataBlock(scene.table, [&](ElementRDXDataBlock& b) {
+            if (!found && b.GetName() == name)
+                found = &b;
+        });
+        return found;
     }
 
     ElmRDXFolderBlock* folder() { return dynamic_cast<ElmRDXFolderBlock*>(scene.table.TopShape()); }
@@ -705,10 +706,9 @@ TEST(BuildThreads, SameTreeForAnyThreadCount)
         scene.SetPoints(pointTable);
         EXPECT_TRUE(scene.Build(tables.data(), n, threads));
         std::string sig;
-        ElmRDXFolderBlock* f = dynamic_cast<ElmRDXFolderBlock*>(scene.table.TopShape());
-        for (GLShape* b = f->TopShape(); b; b = b->GetNextShape()) {
-            sig += VelkoraToUtf8(b->GetName()) + "\n";
-            for (GLShape* s = dynamic_cast<GLShapeBlock*>(b)->TopShape(); s; s = s->GetNextShape()) {
+        ForEachDataBlock(scene.table, [&sig](ElementRDXDataBlock& b) {
+            sig += VelkoraToUtf8(b.GetName()) + "\n";
+            for (GLShape* s = b.TopShape(); s; s = s->GetNextShape()) {
                 const ElmRDXBase* e = dynamic_cast<const ElmRDXBase*>(s);
                 sig += std::to_string(e->GetNo()) + ":" + std::to_string(e->RDXID());
                 if (const auto* l = dynamic_cast<const ElmRDXLane*>(e)) {
@@ -721,11 +721,41 @@ TEST(BuildThreads, SameTreeForAnyThreadCount)
                     sig += "/" + std::to_string(inst->NoLinkID());
                 sig += " ";
             }
-        }
+        });
         return sig;
     };
     const std::string one = signature(1);
     EXPECT_GT(one.size(), 10000u);
     EXPECT_EQ(signature(0), one);
     EXPECT_EQ(signature(3), one);
+}
+
+// The walk visits the data blocks of every folder in order and passes over other shapes.
+TEST(BlockWalk, FoldersThenTheirDataBlocks)
+{
+    GLShapeDrawing table;
+    auto* first = new ElmRDXFolderBlock;
+    auto* second = new ElmRDXFolderBlock;
+    ASSERT_TRUE(table.AddShape(first));
+    ASSERT_TRUE(table.AddShape(new GLShapeBlock));
+    ASSERT_TRUE(table.AddShape(second));
+    first->AddShape(new ElementRDXDataBlock(L"a", 1121, true, false, 0), true);
+    first->AddShape(new GLShapeBlock, true);
+    first->AddShape(new ElementRDXDataBlock(L"b", 1123, true, false, 0), true);
+    second->AddShape(new ElementRDXDataBlock(L"c", 1133, true, false, 0), true);
+
+    int folders = 0;
+    ForEachFolder(table, [&](ElmRDXFolderBlock&) { ++folders; });
+    EXPECT_EQ(folders, 2);
+    std::wstring names;
+    ForEachDataBlock(table, [&](ElementRDXDataBlock& b) { names += b.GetName(); });
+    EXPECT_EQ(names, L"abc");
+    names.clear();
+    ForEachDataBlock(*second, [&](ElementRDXDataBlock& b) { names += b.GetName(); });
+    EXPECT_EQ(names, L"c");
+    EXPECT_EQ(VelkoraLastFolder(table), second);
+
+    GLShapeDrawing empty;
+    ForEachDataBlock(empty, [&](ElementRDXDataBlock&) { ADD_FAILURE() << "no blocks in an empty table"; });
+    EXPECT_EQ(VelkoraLastFolder(empty), nullptr);
 }
