@@ -130,7 +130,12 @@ bool Manager::CreateDockablePane(QMainWindow* frame)
     pane->SetFrame(frame);
     pane->SetOperation(&m_data->operation);
     m_data->operation.SetTabulaCtrl(&pane->GetTabulaCtrl());
-    m_data->operation.SetManager(this);
+    m_data->operation.SetMessageParent(frame);
+    // The list tells of its changes; the manager repaints and relabels the ribbon button.
+    QObject::connect(&m_data->operation, &TabulaCtrlOperationRDX::BlocksChanged, &m_data->operation,
+                     [this] { UpdateView(); });
+    QObject::connect(&m_data->operation, &TabulaCtrlOperationRDX::PaneHidden, &m_data->operation,
+                     [this] { SetRibbonButtonText(L"データ一覧 OFF"); });
     m_data->operation.Bind(&m_data->doc->GetRDXElmDB());
     m_data->doc->SetFolderLoadedHook([this] { m_data->operation.Refresh(); });
 
