@@ -10,6 +10,7 @@
 //              middle of the map
 // --immediate draws every repaint call by call (the batched cases then measure that too).
 
+#include <VelkoraRender.h>
 #include <VelkoraViewerManager.h>
 
 #include <Brushwork.h>

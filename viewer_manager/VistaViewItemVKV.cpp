@@ -10,6 +10,7 @@
 #include <Ortho.h>
 #include <Sketch.h>
 #include <VKShape.h>
+#include <VelkoraBlocks.h>
 
 #include <QPainter>
 #include <QWidget>
@@ -149,25 +150,19 @@ void VistaViewItemVKV::DrawVelkoraElement(Lumen* view)
         batches->BeginFrame();
     }
     GLShapeDrawing& table = doc->GetRDXElmDB();
-    for (GLShape* s = table.TopShape(); s; s = s->GetNextShape()) {
-        ElmRDXFolderBlock* folder = dynamic_cast<ElmRDXFolderBlock*>(s);
-        if (!folder)
-            break;
-        if (!folder->IsDrawFlag())
-            continue;
-        for (GLShape* c = folder->TopShape(); c; c = c->GetNextShape()) {
-            ElementRDXDataBlock* block = dynamic_cast<ElementRDXDataBlock*>(c);
-            if (!block)
-                break;
-            if (!block->IsDrawFlag())
-                continue;
+    ForEachFolder(table, [&draw, batches](ElmRDXFolderBlock& folder) {
+        if (!folder.IsDrawFlag())
+            return;
+        ForEachDataBlock(folder, [&draw, batches](ElementRDXDataBlock& block) {
+            if (!block.IsDrawFlag())
+                return;
             if (batches)
-                batches->Draw(block, batchSignature(*block), block->GetCount(), draw,
-                              [block](Brushwork& d) { block->Draw(d); });
+                batches->Draw(&block, batchSignature(block), block.GetCount(), draw,
+                              [&block](Brushwork& d) { block.Draw(d); });
             else
-                block->Draw(draw);
-        }
-    }
+                block.Draw(draw);
+        });
+    });
     if (batches)
         batches->EndFrame();
 }

@@ -4,6 +4,7 @@
 
 #include "MapGen.h"
 
+#include <VelkoraRender.h>
 #include <VelkoraTestSupport.h>
 #include <VelkoraViewerManager.h>
 
