@@ -272,10 +272,10 @@ void BM_Read(benchmark::State& state)
     state.counters["records"] = static_cast<double>(records);
 }
 
-void BM_Immediate(benchmark::State& state)
+void BM_Immediate(benchmark::State& state, int home)
 {
     VelkoraOffscreenMap* map = sharedMap();
-    map->GL().SetHomePosition(2);
+    map->GL().SetHomePosition(home);
     setImmediate(true);
     map->Render();
     for (auto _ : state) {
@@ -283,13 +283,14 @@ void BM_Immediate(benchmark::State& state)
         benchmark::DoNotOptimize(img.constBits());
     }
     setImmediate(false);
+    map->GL().SetHomePosition(2);
     state.counters["peak_MB"] = peakMB();
 }
 
-void BM_Batched(benchmark::State& state)
+void BM_Batched(benchmark::State& state, int home)
 {
     VelkoraOffscreenMap* map = sharedMap();
-    map->GL().SetHomePosition(2);
+    map->GL().SetHomePosition(home);
     setImmediate(false);
     map->Render();
     for (auto _ : state) {
@@ -300,6 +301,7 @@ void BM_Batched(benchmark::State& state)
     state.counters["first_ms"] = g_firstMs;
     state.counters["batch_MB"] = static_cast<double>(LumenBatchCache::Of(&map->GL()).Bytes()) / 1048576.0;
     state.counters["peak_MB"] = peakMB();
+    map->GL().SetHomePosition(2);
 }
 
 // Straight above the middle of the map, low enough that 200 m fill the width of the view.
@@ -404,8 +406,12 @@ int main(int argc, char** argv)
     }
     benchmark::RegisterBenchmark("load", BM_Load)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("read", BM_Read)->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark("immediate", BM_Immediate)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-    benchmark::RegisterBenchmark("batched", BM_Batched)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    benchmark::RegisterBenchmark("immediate", BM_Immediate, 2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    benchmark::RegisterBenchmark("batched", BM_Batched, 2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    benchmark::RegisterBenchmark("immediate_above", BM_Immediate, 4)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
+    benchmark::RegisterBenchmark("batched_above", BM_Batched, 4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
     benchmark::RegisterBenchmark("limit", BM_Limit)->Unit(benchmark::kMillisecond)->MinTime(2.0);
     benchmark::RegisterBenchmark("street", BM_Street, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
     benchmark::RegisterBenchmark("street_immediate", BM_Street, true)

@@ -206,6 +206,39 @@ struct BrushworkBatch::Data
             Hash({Bits(cx), Bits(cy), Bits(cz), static_cast<std::uint64_t>(key) << 8 | extra, Rgba(v[0])}));
     }
 
+    // A segment that goes straight on from the last one of its run (same colour, bending by
+    // less than a tenth of a cell, not
+    // at all in height) lengthens it instead.
+    bool Extends(std::vector<Vertex>& v, const Vertex& a, const Vertex& b) const
+    {
+        if (v.size() < 2)
+            return false;
+        Vertex& end = v.back();
+        const Vertex& start = v[v.size() - 2];
+        if (end.x != a.x || end.y != a.y || end.z != a.z || end.r != b.r || end.g != b.g || end.b != b.b ||
+            end.a != b.a || start.r != a.r || start.g != a.g || start.b != a.b || start.a != a.a)
+            return false;
+        const double s = CellScale(a);
+        if (!(s > 0.0))
+            return false;
+        // Distance of the joint from the line start-b, and b beyond the joint.
+        const double dx = b.x - start.x, dy = b.y - start.y, dz = b.z - start.z;
+        const double len2 = dx * dx + dy * dy + dz * dz;
+        if (len2 <= 0.0)
+            return false;
+        const double ax = a.x - start.x, ay = a.y - start.y, az = a.z - start.z;
+        const double t = (ax * dx + ay * dy + az * dz) / len2;
+        if (t <= 0.0 || t >= 1.0)
+            return false;
+        const double ex = ax - t * dx, ey = ay - t * dy, ez = az - t * dz;
+        // Heights stay as they were: the depth test tells kinds at close heights apart.
+        const double tol = 0.1 / s;
+        if (ex * ex + ey * ey > tol * tol || std::fabs(ez) > 1e-7)
+            return false;
+        end = b;
+        return true;
+    }
+
     void Point(const Vertex& a)
     {
         Tile& t = TileFor(a);
@@ -226,7 +259,7 @@ struct BrushworkBatch::Data
         Run& r = RunFor(t, KindLines, lineWidth);
         const Vertex v[2] = {a, b};
         const unsigned major = std::fabs(b.x - a.x) >= std::fabs(b.y - a.y) ? 1 : 2;
-        if (Repeated(v, 2, r.key, major))
+        if (Repeated(v, 2, r.key, major) || Extends(r.vertices, a, b))
             return;
         r.vertices.push_back(a);
         r.vertices.push_back(b);
