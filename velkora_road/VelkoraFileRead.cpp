@@ -453,7 +453,7 @@ void Finish(Job& job, std::vector<Piece*>& pieces)
     size_t dropped = 0;
     for (Piece* piece : pieces) {
         for (size_t k = 0; k < piece->objects.size(); ++k) {
-            data.Add(piece->objects[k], lineBase + piece->lines_[k]);
+            data.Add(std::unique_ptr<VKBaseObj>(piece->objects[k]), lineBase + piece->lines_[k]);
             if (k < piece->extras.size() && !piece->extras[k].empty())
                 data.SetExtraText(data.Count() - 1, std::move(piece->extras[k]));
         }
