@@ -945,6 +945,22 @@ int VelkoraFileRead::ReadFile(const fs::path& path, int fileTypeId, VelkoraFileD
     return jobs[0].result;
 }
 
+int VelkoraFileRead::ReadFile(const fs::path& path, int fileTypeId, VelkoraFileData* data,
+                              const fs::path& folder) const
+{
+    std::error_code ec;
+    fs::path root = fs::canonical(folder, ec);
+    if (ec)
+        root = folder;
+    std::vector<Job> jobs(1);
+    jobs[0].path = path;
+    jobs[0].id = fileTypeId;
+    jobs[0].data = data;
+    jobs[0].root = root;
+    RunJobs(jobs, m->threads);
+    return jobs[0].result;
+}
+
 std::vector<int> VelkoraFileRead::ReadAll(VelkoraFileData* const* tables, int count, int threads) const
 {
     return ReadAll(tables, count, threads, nullptr, {});
