@@ -1,11 +1,10 @@
 #include "VelkoraRender.h"
 
-#include "VelkoraLoad.h"
-#include "VistaVKV.h"
-
 #include <Lumen.h>
 #include <Nimbus.h>
+#include <VelkoraLoad.h>
 #include <VelkoraRoad.h>
+#include <VistaVKV.h>
 
 #include <QString>
 
