@@ -101,13 +101,9 @@ void EaselWidget::mouseReleaseEvent(QMouseEvent* event)
 
 std::vector<EaselCommand*> Easel_Data::GroupCommands() const
 {
-    std::vector<EaselCommand*> list;
     if (!activeCommand)
-        return list;
-    for (EaselCommand* c : EaselRegistry::Running())
-        if (c->GroupID() == groupId)
-            list.push_back(c);
-    return list;
+        return {};
+    return EaselRegistry::GroupCommands(groupId);
 }
 
 bool Easel_Data::Hooks(QEvent* event, qintptr* result)

@@ -21,13 +21,9 @@ const int kDragThreshold = 20;
 
 std::vector<LumenCommand*> Lumen_Data::GroupCommands() const
 {
-    std::vector<LumenCommand*> list;
     if (!activeCommand)
-        return list;
-    for (LumenCommand* c : LumenRegistry::Running())
-        if (c->GroupID() == groupId)
-            list.push_back(c);
-    return list;
+        return {};
+    return LumenRegistry::GroupCommands(groupId);
 }
 
 void Lumen_Data::RenderScene()

@@ -115,6 +115,23 @@ TEST(Easel, CommandsRunForTheirGroupAndPaintOnTop)
     EXPECT_TRUE(gone);
 }
 
+TEST(Easel, ACommandRunsInOneGroupAtATime)
+{
+    TestApp();
+    Log log;
+    Easel a, b;
+    a.GroupID(78);
+    b.GroupID(79);
+    Command cmd(&log);
+    ASSERT_TRUE(cmd.Run(1, 78, false, false));
+    ASSERT_TRUE(cmd.Run(1, 79, false, false));
+    EXPECT_EQ(a.GetActiveCommand(), nullptr) << "left the first group";
+    EXPECT_EQ(b.GetActiveCommand(), &cmd);
+    cmd.Exit(false);
+    EXPECT_EQ(b.GetActiveCommand(), nullptr) << "no copy left running after Exit";
+    EXPECT_EQ(log, (Log{"begin", "abort", "begin", "end"}));
+}
+
 TEST(Easel, WindowMouseGoesToTheCommand)
 {
     if (!HasDisplay())
