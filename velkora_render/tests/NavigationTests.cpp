@@ -1,8 +1,8 @@
 // Navigation of the map view that must never lose the map: the view from above, pans that
 // keep the ground under the cursor, wheel zoom that stops short of the map, the compass.
 
-#include "VelkoraFixture.h"
-
+#include <VelkoraFixture.h>
+#include <VelkoraRender.h>
 #include <VelkoraTestSupport.h>
 #include <VelkoraViewerManager.h>
 
