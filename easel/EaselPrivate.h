@@ -46,6 +46,7 @@ public:
     QSize size{1, 1};
     QImage content; // result of the A passes
     bool reuseImage = false;
+    bool renderPending = false; // UpdateView asked for the A passes and they have not run yet
 
     std::vector<EaselCommand*> GroupCommands() const;
     bool Hooks(QEvent* event, qintptr* result);

@@ -174,13 +174,15 @@ void Easel::ChangeViewSize(int w, int h)
 void Easel::UpdateView()
 {
     d->reuseImage = false;
+    d->renderPending = true;
     if (d->widget)
         d->widget->update();
 }
 
 void Easel::InvalidateView()
 {
-    d->reuseImage = true;
+    // A repaint of the A passes asked for and not yet done is kept.
+    d->reuseImage = !d->renderPending;
     if (d->widget)
         d->widget->update();
 }
@@ -211,6 +213,7 @@ QImage Easel::Render()
             c->OnPaintB(this, painter);
     }
     d->reuseImage = false;
+    d->renderPending = false;
     return back;
 }
 

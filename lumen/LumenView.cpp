@@ -100,6 +100,7 @@ QImage Lumen_Data::Repaint()
             c->OnPaintB(view, painter);
     }
     reuseImage = false;
+    renderPending = false;
     return back;
 }
 
@@ -339,6 +340,7 @@ void Lumen::UpdateView()
     if (!d->widget && !d->offscreen)
         return;
     d->reuseImage = false;
+    d->renderPending = true;
     if (d->widget)
         d->widget->update();
 }
@@ -347,7 +349,8 @@ void Lumen::InvalidateView()
 {
     if (!d->widget && !d->offscreen)
         return;
-    d->reuseImage = true;
+    // A render asked for and not yet done stays a render.
+    d->reuseImage = !d->renderPending;
     if (d->widget)
         d->widget->update();
 }

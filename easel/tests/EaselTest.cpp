@@ -84,6 +84,11 @@ TEST(Easel, PaintPassesAndTheKeptImage)
     log.clear();
     view.Render();
     EXPECT_EQ(log, (Log{"a.A", "b.A", "a.B", "b.B"}));
+    log.clear();
+    view.UpdateView();
+    view.InvalidateView();
+    view.Render();
+    EXPECT_EQ(log, (Log{"a.A", "b.A", "a.B", "b.B"})) << "a pending A pass is not dropped";
 }
 
 TEST(Easel, CommandsRunForTheirGroupAndPaintOnTop)

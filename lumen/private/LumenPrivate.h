@@ -108,6 +108,7 @@ public:
     bool dragPanDisabled = false;
     bool flightMode = false;
     bool reuseImage = false;
+    bool renderPending = false; // UpdateView asked for a render that has not run yet
     bool rendering = false;
 
     // window or offscreen context

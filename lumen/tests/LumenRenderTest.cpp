@@ -287,6 +287,12 @@ TEST_F(LumenRender, RepaintOrderAndReusedImage)
     view.UpdateView();
     view.RenderOffscreen();
     EXPECT_EQ(log, full) << "UpdateView after InvalidateView renders anew";
+
+    log.clear();
+    view.UpdateView();
+    view.InvalidateView();
+    view.RenderOffscreen();
+    EXPECT_EQ(log, full) << "a pending render is not turned into a reuse";
     cmd.Exit(false);
 }
 

@@ -193,6 +193,12 @@ TEST_F(VistaViews, WheelGoesToTheViewUnderTheCursor)
     EXPECT_EQ(items[1].wheels, 1);
     EXPECT_EQ(items[0].wheels, 0);
 
+    // with no window under the cursor the wheel is still consumed, by nobody
+    QCursor::setPos(QPoint(1590, 990));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::widgetAt(QCursor::pos()) == nullptr; }, 3000));
+    EXPECT_EQ(app.PreTranslateMessage(focused, &wheel), 1);
+    EXPECT_EQ(items[0].wheels + items[1].wheels, 1);
+
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     EXPECT_EQ(app.PreTranslateMessage(focused, &press), 0) << "other events pass";
