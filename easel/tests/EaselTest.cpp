@@ -57,6 +57,14 @@ public:
     void onLButtonDown(Easel*, unsigned int, const QPoint&) override { log_->push_back("down"); }
     void onLButtonUp(Easel*, unsigned int, const QPoint&) override { log_->push_back("up"); }
     void onClick(Easel*, unsigned int, const QPoint&) override { log_->push_back("click"); }
+    bool swallowPresses = false;
+    int onMessage(Easel*, QEvent* e, qintptr*) override
+    {
+        if (e->type() != QEvent::MouseButtonPress)
+            return 0;
+        log_->push_back("message");
+        return swallowPresses ? 1 : 0;
+    }
 
 private:
     Log* log_;
@@ -154,7 +162,21 @@ TEST(Easel, WindowMouseGoesToTheCommand)
     Command cmd(&log);
     ASSERT_TRUE(cmd.Run(1, 5, false, false));
     QTest::mouseClick(view.PaneWnd(), Qt::LeftButton, {}, QPoint(10, 10));
-    EXPECT_EQ(log, (Log{"begin", "down", "up", "click"}));
+    EXPECT_EQ(log, (Log{"begin", "message", "down", "up", "click"}));
+    log.clear();
+    cmd.swallowPresses = true;
+    QTest::mouseClick(view.PaneWnd(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(log, (Log{"message", "up", "click"})) << "the hook took the press";
+    cmd.swallowPresses = false;
+
+    // the window's repaint: A passes, then B passes and the command's on top
+    Painter red(&log, "p", Qt::red);
+    view.AddPaintEvent(&red);
+    log.clear();
+    const QImage shown = view.PaneWnd()->grab().toImage();
+    EXPECT_EQ(log, (Log{"p.A", "p.B", "cmd.B"}));
+    EXPECT_EQ(shown.pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(shown.pixelColor(50, 50), QColor(Qt::white));
     view.AddUserData(L"k", 7);
     view.AddUserData(L"k", 8);
     EXPECT_EQ(view.GetUserData(L"k"), 7u);

@@ -108,6 +108,18 @@ TEST_F(VistaCommands, RunsOnTheViewsAndEndsWithExitCommand)
     EXPECT_TRUE(QTest::qWaitFor([&] { return item.draws > draws; }, 3000)) << "views re-rendered";
 }
 
+TEST_F(VistaCommands, CommandsMessageHookSeesTheViewFirst)
+{
+    param.swallowPresses = true;
+    ASSERT_NE(app.RunCommand(Module(), L"CreateTestCommand", &param), nullptr);
+    log.clear();
+    QTest::mouseClick(Pane(), Qt::LeftButton, {}, QPoint(40, 40));
+    EXPECT_EQ(log, (Log{"cmd.press", "cmd.click"})) << "the press is consumed: no down";
+    EXPECT_EQ(param.lastContext.viewItem, &item);
+    EXPECT_EQ(param.lastContext.glView, &item.GetGLView());
+    EXPECT_EQ(item.log, (std::vector<std::string>{})) << "nor does the view item see it";
+}
+
 TEST_F(VistaCommands, ModuleIsLoadedOnceAndMissingPiecesGiveNull)
 {
     EXPECT_EQ(app.RunCommand(L"libno-such-module-here.so", L"CreateTestCommand", &param), nullptr);
