@@ -84,7 +84,7 @@ protected:
         for (const Switches& sw : kSwitches) {
             VelkoraOffscreenMap map;
             ASSERT_TRUE(map.Create(kSize));
-            ASSERT_TRUE(map.Load(folder, VelkoraDefaultFormat(folder))) << name;
+            ASSERT_TRUE(map.Load(folder, VelkoraFormatDetect)) << name;
             if (sw.peculiar)
                 map.Doc().SetShapeFlagRDXElmDB(0x100000);
             if (sw.arrows)
