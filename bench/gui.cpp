@@ -64,7 +64,7 @@ bool startViewer()
         return false;
     ViewerOptions options;
     options.folder = QString::fromLocal8Bit(folder).toStdWString();
-    options.version = VelkoraFormat110;
+    options.version = VelkoraFormatDetect;
     const Clock::time_point t0 = Clock::now();
     g_app = std::make_unique<CVelkoraViewerApp>();
     if (!g_app->InitInstance(options) || !QTest::qWaitForWindowExposed(g_app->GetMainFrame()))
