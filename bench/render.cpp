@@ -356,6 +356,36 @@ void BM_StreetPan(benchmark::State& state)
     map->GL().SetHomePosition(2);
 }
 
+// Twenty wheel steps towards the middle of the view from the south, each with its repaint, as
+// the view's default zoom makes them: mean and slowest frame, captures for the detail.
+void BM_Zoom(benchmark::State& state)
+{
+    VelkoraOffscreenMap* map = sharedMap();
+    setImmediate(false);
+    double slowest = 0.0;
+    int detailBuilds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        map->GL().SetHomePosition(2);
+        map->Render();
+        state.ResumeTiming();
+        for (int i = 0; i < 20; ++i) {
+            map->GL().ZoomInOut(kSize.width() / 2, kSize.height() / 2, 1.0);
+            const auto t0 = std::chrono::steady_clock::now();
+            QImage img = map->Render();
+            benchmark::DoNotOptimize(img.constBits());
+            slowest = std::max(
+                slowest,
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            detailBuilds += LumenBatchCache::Of(&map->GL()).LastFrame().detailBuilds;
+        }
+    }
+    state.counters["steps"] = benchmark::Counter(20.0 * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["slowest_ms"] = slowest;
+    state.counters["detail_builds"] = detailBuilds;
+    map->GL().SetHomePosition(2);
+}
+
 void BM_Street(benchmark::State& state, bool immediate)
 {
     VelkoraOffscreenMap* map = sharedMap();
@@ -446,6 +476,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("limit", BM_Limit)->Unit(benchmark::kMillisecond)->MinTime(2.0);
     benchmark::RegisterBenchmark("street", BM_Street, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
     benchmark::RegisterBenchmark("street_pan", BM_StreetPan)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("zoom", BM_Zoom)->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::RegisterBenchmark("street_immediate", BM_Street, true)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(1.0);
