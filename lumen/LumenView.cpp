@@ -1,5 +1,6 @@
 #include "LumenPrivate.h"
 #include "LumenWidget.h"
+#include "LumenBatch.h"
 
 #include <QCursor>
 #include <QPainter>
@@ -108,6 +109,10 @@ void Lumen_Data::DestroyTarget()
 {
     if (!target)
         return;
+    const bool current = target->MakeCurrent();
+    LumenBatchCache::Release(view, current);
+    if (current)
+        target->DoneCurrent();
     delete target;
     target = nullptr;
     hasFrame = false;

@@ -4,6 +4,7 @@
 #include "VistaVKV.h"
 
 #include <Brushwork.h>
+#include <LumenBatch.h>
 #include <Figura.h>
 #include <LumenNavigator.h>
 #include <Nimbus.h>
@@ -16,6 +17,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <cstdint>
 #include <mutex>
 #include <shared_mutex>
 
@@ -29,6 +31,17 @@ BrushworkColorData color(double r, double g, double b, double a)
     c.blue = static_cast<unsigned char>(std::lround(b * 255.0));
     c.alpha = static_cast<unsigned char>(std::lround(a * 255.0));
     return c;
+}
+
+// What a block's batches depend on besides its elements: its revision, flags and colour.
+std::uint64_t batchSignature(const ElementRDXDataBlock& block)
+{
+    const BrushworkColorData& c = block.VkvAttribute().color;
+    std::uint64_t h = block.Revision();
+    h = h * 0x9E3779B97F4A7C15ull ^ block.GetFlag();
+    h = h * 0x9E3779B97F4A7C15ull ^ ((std::uint64_t(c.alpha) << 24) | (std::uint64_t(c.red) << 16) |
+                                     (std::uint64_t(c.green) << 8) | c.blue);
+    return h;
 }
 
 constexpr unsigned kLeft = 0x1;
@@ -130,15 +143,29 @@ void VistaViewItemVKV::DrawVelkoraElement(Lumen* view)
     if (!view->IsRendering())
         return;
     Brushwork draw(nullptr, rect);
+    // Kinds draw from the view's batches, unless asked to draw call by call or a test records
+    // the calls.
+    LumenBatchCache* batches = nullptr;
+    if (!LumenBatchCache::Immediate() && &BrushworkGL::Current() == &BrushworkGL::Real()) {
+        batches = &LumenBatchCache::Of(view);
+        batches->BeginFrame();
+    }
     GLShapeDrawing& table = doc->GetRDXElmDB();
-    ForEachFolder(table, [&draw](ElmRDXFolderBlock& folder) {
+    ForEachFolder(table, [&draw, batches](ElmRDXFolderBlock& folder) {
         if (!folder.IsDrawFlag())
             return;
-        ForEachDataBlock(folder, [&draw](ElementRDXDataBlock& block) {
-            if (block.IsDrawFlag())
+        ForEachDataBlock(folder, [&draw, batches](ElementRDXDataBlock& block) {
+            if (!block.IsDrawFlag())
+                return;
+            if (batches)
+                batches->Draw(&block, batchSignature(block), block.GetCount(), draw,
+                              [&block](Brushwork& d) { block.Draw(d); });
+            else
                 block.Draw(draw);
         });
     });
+    if (batches)
+        batches->EndFrame();
 }
 
 void VistaViewItemVKV::DrawMoveModelPoint()
