@@ -236,5 +236,6 @@ TEST_F(TownNavigation, CompassFromStraightAboveWithNorthUpPointsUp)
     ASSERT_TRUE(map.View().IsModelPoint());
     map.View().MoveModelPosition(30);
     EXPECT_TRUE(needleUp(map.Render())) << "above the model point";
-    EXPECT_NEAR(std::remainder(LumenNavigator::CompassAngle(map.GL()), 2 * M_PI), 0.0, 1e-9);
+    EXPECT_NEAR(std::remainder(LumenNavigator::CompassAngle(map.GL()), 2 * 3.14159265358979323846), 0.0,
+                1e-9);
 }
