@@ -68,7 +68,7 @@ bool VelkoraLoadPointTask(VistaDocItemVKV& doc, const std::wstring& path, Velkor
     return !monitor.IsCancel();
 }
 
-bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, short version,
+bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
                            VelkoraLoadMonitor& monitor, bool parallel)
 {
     std::unique_lock<std::shared_mutex> lock(doc.DataMutex());
@@ -78,31 +78,18 @@ bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, sho
     monitor.SetPos(0);
     monitor.SetMsg(L"Velkoraデータ読み込み中...");
 
-    VelkoraFileRead reader;
-    if (version == VelkoraFormat110)
-        reader.SetSelectFolder(folder.c_str());
-    else if (version == VelkoraFormat100)
-        reader.SetSelectFolder100(folder.c_str());
-    else if (version == VelkoraFormatNames)
-        reader.SetSelectFolderByNames(folder.c_str());
-    else {
-        doc.RemoveVelkora();
-        return false;
-    }
-    const int n = reader.GetCount();
-    std::unique_ptr<VelkoraFileData[]> tables(new VelkoraFileData[static_cast<std::size_t>(std::max(n, 1))]);
-    {
-        std::vector<VelkoraFileData*> targets(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i)
-            targets[static_cast<std::size_t>(i)] = &tables[i];
-        if (!parallel)
-            reader.SetThreadCount(1);
-        reader.ReadAll(targets.data(), n, parallel ? 0 : 1);
-    }
+    VelkoraReadOptions options;
+    options.threads = parallel ? 0 : 1;
+    options.cancel = monitor.CancelFlag();
+    VelkoraReadResult read =
+        VelkoraReadFolder(std::filesystem::path(VelkoraToUtf8(folder)), version, options);
     std::vector<VelkoraDiagnostic>& diagnostics = doc.LoadDiagnostics();
-    diagnostics.insert(diagnostics.end(), reader.GetDiagnostics().begin(), reader.GetDiagnostics().end());
+    diagnostics.insert(diagnostics.end(), read.diagnostics.begin(), read.diagnostics.end());
+    const int n = static_cast<int>(read.tables.size());
+    std::unique_ptr<VelkoraFileData[]> tables(new VelkoraFileData[static_cast<std::size_t>(std::max(n, 1))]);
     for (int i = 0; i < n; ++i)
-        diagnostics.insert(diagnostics.end(), tables[i].Diagnostics().begin(), tables[i].Diagnostics().end());
+        tables[i] = std::move(*read.tables[static_cast<std::size_t>(i)].data);
+    read.tables.clear();
 
     if (monitor.IsCancel()) {
         tables.reset();
@@ -126,7 +113,7 @@ bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, sho
     return false;
 }
 
-bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, short version,
+bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
                     VelkoraLoadMonitor* monitor)
 {
     VelkoraLoadMonitor none;
@@ -139,15 +126,4 @@ bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, short vers
     if (!VelkoraLoadPointTask(doc, point, m))
         return false;
     return VelkoraLoadFolderTask(doc, folder, version, m);
-}
-
-short VelkoraParseFormat(const std::wstring& text)
-{
-    if (text == L"1.00")
-        return VelkoraFormat100;
-    if (text == L"1.10")
-        return VelkoraFormat110;
-    if (text == L"names")
-        return VelkoraFormatNames;
-    return -1;
 }
