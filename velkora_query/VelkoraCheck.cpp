@@ -24,7 +24,7 @@ using Code = VelkoraProblemCode;
 constexpr VelkoraProblemCode kCodes[] = {
     Code::BadLine,     Code::UnknownCode, Code::RefusedPath, Code::MissingTable, Code::UnknownFile,
     Code::DuplicateId, Code::BadId,       Code::DanglingRef, Code::BrokenChain,  Code::Topology,
-    Code::Degenerate,  Code::BadValue,    Code::OddValue,
+    Code::Degenerate,  Code::BadValue,    Code::OddValue,    Code::Reader,
 };
 
 constexpr double kFar = 1e7;
@@ -44,21 +44,36 @@ int SlotOf(int kind, const char* column)
 }
 
 // Reader diagnostics as problems.
-Code CodeOf(const VelkoraDiagnostic& d, bool listing)
+Code CodeOf(const VelkoraDiagnostic& d)
 {
-    if (listing) {
-        if (d.Reason.find(L"unknown code") != std::wstring::npos)
-            return Code::UnknownCode;
-        if (d.Reason.find(L"refused path") != std::wstring::npos)
-            return Code::RefusedPath;
-        return d.Line > 0 ? Code::BadLine : Code::MissingTable;
+    using D = VelkoraDiagnosticCode;
+    switch (d.Code) {
+    case D::BadLine:
+    case D::NumberOutOfRange:
+    case D::NotANumber:
+        return Code::BadLine;
+    case D::UnknownCode:
+        return Code::UnknownCode;
+    case D::RefusedPath:
+    case D::OutsideFolder:
+        return Code::RefusedPath;
+    case D::MissingTable:
+        return Code::MissingTable;
+    default:
+        return Code::Reader;
     }
-    return d.Line > 0 ? Code::BadLine : Code::MissingTable;
 }
 
 Sev SeverityOf(const VelkoraDiagnostic& d)
 {
-    return d.Severity == VelkoraSeverity::Error ? Sev::Error : Sev::Warning;
+    switch (d.Severity) {
+    case VelkoraSeverity::Error:
+        return Sev::Error;
+    case VelkoraSeverity::Note:
+        return Sev::Note;
+    default:
+        return Sev::Warning;
+    }
 }
 
 class Checker
@@ -86,7 +101,7 @@ public:
             if (!data)
                 continue;
             for (const VelkoraDiagnostic& d : data->Diagnostics())
-                if (d.Line > 0 && CodeOf(d, false) == Code::BadLine)
+                if (d.Line > 0 && CodeOf(d) == Code::BadLine)
                     partLines[static_cast<size_t>(t)].push_back(d.Line);
             std::sort(partLines[static_cast<size_t>(t)].begin(), partLines[static_cast<size_t>(t)].end());
         }
@@ -113,18 +128,14 @@ public:
     void Diagnostics(List& out) const
     {
         for (const VelkoraDiagnostic& d : g.Map().Diagnostics)
-            out.push_back(FromDiagnostic(d, true));
-        for (int t = 0; t < g.TableCount(); ++t)
-            if (const VelkoraFileData* data = g.Table(t).Data)
-                for (const VelkoraDiagnostic& d : data->Diagnostics())
-                    out.push_back(FromDiagnostic(d, false));
+            out.push_back(FromDiagnostic(d));
     }
 
-    VelkoraProblem FromDiagnostic(const VelkoraDiagnostic& d, bool listing) const
+    VelkoraProblem FromDiagnostic(const VelkoraDiagnostic& d) const
     {
         VelkoraProblem p;
         p.Severity = SeverityOf(d);
-        p.Code = CodeOf(d, listing);
+        p.Code = CodeOf(d);
         p.File = d.FileName;
         p.Line = d.Line;
         p.Id = d.Id;
@@ -535,6 +546,8 @@ const char* VelkoraProblemCodeName(VelkoraProblemCode code)
         return "bad-value";
     case Code::OddValue:
         return "odd-value";
+    case Code::Reader:
+        return "reader";
     }
     return "";
 }

@@ -19,21 +19,22 @@ enum class VelkoraProblemCode
     BadLine,      // the reader read a line in part or skipped it
     UnknownCode,  // idx.csv names an unknown kind code
     RefusedPath,  // idx.csv names a file outside the folder
-    MissingTable, // a listed table is missing or cannot be read
+    MissingTable, // a listed table file does not exist
     UnknownFile,  // a file in the folder that the layout does not name
     DuplicateId,  // two records of one table with one ID
     BadId,        // an ID of 0 or less
     DanglingRef,  // an id field naming a record that its table does not hold
-    BrokenChain,  // a line chain in a cycle, an area outline that never closes, lines not linked back
+    BrokenChain,  // a line chain in a cycle, an outline that never closes, lines not linked back
     Topology,     // following lanes whose nodes or back links do not agree
-    Degenerate, // a line from a point to itself, a lane on one point, an area of < 3 points, a pole of length <= 0
-    BadValue, // a coordinate that is not finite or lies beyond 10^7
-    OddValue, // width 0, a lane over 10 km, a type outside the known values
+    Degenerate,   // a line on one point, a lane on one point, an area of < 3 points, a pole of length <= 0
+    BadValue,     // a coordinate that is not finite or lies beyond 10^7
+    OddValue,     // width 0, a lane over 10 km, a type outside the known values
+    Reader,       // another finding of the reader (a table it could not read, binary data ...)
 };
 
 // "error", "warning", "note".
 const char* VelkoraSeverityName(VelkoraProblemSeverity severity);
-// "bad-line", "unknown-code" ... "odd-value".
+// "bad-line", "unknown-code" ... "odd-value", "reader". "reader".
 const char* VelkoraProblemCodeName(VelkoraProblemCode code);
 // Every code, in the order above.
 std::span<const VelkoraProblemCode> VelkoraProblemCodes();

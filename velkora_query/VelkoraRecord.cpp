@@ -212,6 +212,13 @@ std::vector<VelkoraFieldText> VelkoraRecordFields(const VelkoraRefGraph& graph, 
     const std::vector<VelkoraFieldValue> values = VelkoraFields(*obj);
     for (size_t c = 0; c < cols.size() && c < values.size(); ++c)
         out.push_back({Widen(cols[c].Name), VelkoraFormatValue(values[c]), false});
+    const VelkoraFileData& data = *graph.Table(key.Table).Data;
+    if (!data.ExtraColumns().empty()) {
+        std::vector<std::wstring> extra = data.ExtraValues(key.Index);
+        extra.resize(data.ExtraColumns().size());
+        for (size_t c = 0; c < extra.size(); ++c)
+            out.push_back({data.ExtraColumns()[c], std::move(extra[c]), true});
+    }
     return out;
 }
 

@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "VelkoraColumns.h"
-#include "VelkoraFileRead.h"
+#include "VelkoraReadFolder.h"
 #include "VelkoraKinds.h"
 #include "VelkoraObj.h"
 #include "VelkoraParallel.h"
@@ -64,33 +64,30 @@ const RefColumnTable& RefTable()
     return table;
 }
 
-int RecordLine(const VelkoraFileData&, int index)
+int RecordLine(const VelkoraFileData& data, int index)
 {
-    // Every line after the header is one record.
-    return index + 2;
+    const int line = data.LineOf(index);
+    // Tables filled without line numbers: every line after the header is one record.
+    return line > 0 ? line : index + 2;
 }
 
 } // namespace
 
 std::span<const VelkoraRefRule> VelkoraRefRules() { return kRules; }
 
-VelkoraQueryMap VelkoraQueryMapOf(const VelkoraFileRead& reader,
-                                  std::span<const VelkoraFileData* const> tables,
-                                  std::span<const int> results, const std::filesystem::path& folder,
-                                  const std::string& layout)
+VelkoraQueryMap VelkoraQueryMapOf(const VelkoraReadResult& read, const std::filesystem::path& folder)
 {
     VelkoraQueryMap map;
     map.Folder = folder;
-    map.Layout = layout;
-    map.Diagnostics = reader.GetDiagnostics();
-    for (int i = 0; i < reader.GetCount(); ++i) {
+    map.Layout = VelkoraLayoutName(read.layout);
+    map.Diagnostics = read.diagnostics;
+    for (const VelkoraReadTable& r : read.tables) {
         VelkoraQueryTable t;
-        t.FileName = reader.GetFileName(i);
-        t.Path = reader.GetFilePath(i);
-        t.FileTypeId = reader.GetFileID(i);
-        const size_t k = static_cast<size_t>(i);
-        t.Data = k < tables.size() ? tables[k] : nullptr;
-        t.Result = k < results.size() ? results[k] : -1;
+        t.FileName = r.fileName;
+        t.Path = r.path;
+        t.FileTypeId = r.fileTypeId;
+        t.Result = r.result;
+        t.Data = r.data.get();
         map.Tables.push_back(std::move(t));
     }
     return map;

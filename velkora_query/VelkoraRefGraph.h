@@ -29,16 +29,12 @@ struct VelkoraQueryMap
     std::filesystem::path Folder;
     std::string Layout;                         // "1.00", "1.10" or "names"
     std::vector<VelkoraQueryTable> Tables;      // in listing order
-    std::vector<VelkoraDiagnostic> Diagnostics; // the listing's own (each table keeps its own)
+    std::vector<VelkoraDiagnostic> Diagnostics; // the listing's, then every table's
 };
 
-// The map of tables read by a reader: tables[i] and results[i] belong to listed table i
-// (a null table was not read).
-class VelkoraFileRead;
-VelkoraQueryMap VelkoraQueryMapOf(const VelkoraFileRead& reader,
-                                  std::span<const VelkoraFileData* const> tables,
-                                  std::span<const int> results, const std::filesystem::path& folder,
-                                  const std::string& layout);
+// The map of a VelkoraReadFolder result (which must outlive it) read from `folder`.
+struct VelkoraReadResult;
+VelkoraQueryMap VelkoraQueryMapOf(const VelkoraReadResult& read, const std::filesystem::path& folder);
 
 // Which column names which kind. FileTypeId 0 stands for every feature kind (11-37).
 struct VelkoraRefRule

@@ -107,24 +107,17 @@ public:
 private:
     void Open(const std::filesystem::path& folder, const std::string& layout, int threads)
     {
-        const std::wstring w = VelkoraDecodeText(folder.native());
-        m_listResult = layout == "1.00"    ? m_reader.SetSelectFolder100(w.c_str())
-                       : layout == "names" ? m_reader.SetSelectFolderByNames(w.c_str())
-                                           : m_reader.SetSelectFolder(w.c_str());
-        std::vector<VelkoraFileData*> raw;
-        for (int i = 0; i < m_reader.GetCount(); ++i) {
-            m_tables.push_back(std::make_unique<VelkoraFileData>());
-            raw.push_back(m_tables.back().get());
-        }
-        const std::vector<int> results = m_reader.ReadAll(raw.data(), static_cast<int>(raw.size()));
-        std::vector<const VelkoraFileData*> tables(raw.begin(), raw.end());
-        m_graph = std::make_unique<VelkoraRefGraph>(
-            VelkoraQueryMapOf(m_reader, tables, results, folder, layout), threads);
+        VelkoraFormatVersion version = VelkoraFormatDetect;
+        VelkoraParseLayout(layout, version);
+        VelkoraReadOptions options;
+        options.threads = threads;
+        m_read = VelkoraReadFolder(folder, version, options);
+        m_listResult = m_read.listing;
+        m_graph = std::make_unique<VelkoraRefGraph>(VelkoraQueryMapOf(m_read, folder), threads);
     }
 
     std::filesystem::path m_path;
-    VelkoraFileRead m_reader;
+    VelkoraReadResult m_read;
     int m_listResult = 0;
-    std::vector<std::unique_ptr<VelkoraFileData>> m_tables;
     std::unique_ptr<VelkoraRefGraph> m_graph;
 };

@@ -20,6 +20,12 @@ TEST(Record, FieldsByColumnNameInTheirFileForm)
     files["point.csv"] += "7,35.123456789,139.5,-0.25,-1234.5,0.1,9,1,2,3\n";
     files["idx.csv"] += "7,P001,whiteline.csv\n";
     files["whiteline.csv"] = "ID,LID,Width,Color,Type,LinkID\n5,5,0.25,Y,1,1\n";
+    // Real lane tables carry more columns than the kind's own: they come last, as text.
+    files["lane.csv"] =
+        "ID,DID,BLID,FLID,BNID,FNID,JCT,BLID2,BLID3,BLID4,FLID2,FLID3,FLID4,ClossID,Span,LCnt,Lno,"
+        "LaneType,LimitVel\n"
+        "1,1,0,2,1,2,0,0,0,0,0,0,0,1,14.142,1,1,0,40\n"
+        "2,1,1,0,2,3,0,0,0,0,0,0,0,0,10,1,1,1\n";
     QueryMap map(files);
     const VelkoraRefGraph& g = map.Graph();
     EXPECT_EQ(FieldsText(VelkoraRecordFields(g, map.Key(L"point.csv", 7))),
@@ -28,6 +34,13 @@ TEST(Record, FieldsByColumnNameInTheirFileForm)
               L"ID=5;LID=5;Width=0.25;Color=Y;Type=1;LinkID=1;");
     EXPECT_EQ(FieldsText(VelkoraRecordFields(g, map.Key(L"sign.csv", 1))),
               L"ID=1;VID=1;PLID=1;Type=stop;LinkID=1;");
+    EXPECT_EQ(FieldsText(VelkoraRecordFields(g, map.Key(L"lane.csv", 1))),
+              L"ID=1;DID=1;BLID=0;FLID=2;BNID=1;FNID=2;JCT=0;BLID2=0;BLID3=0;BLID4=0;FLID2=0;FLID3=0;FLID4=0;"
+              L"ClossID=1;Span=14.142;LCnt=1;Lno=1;LaneType=0*;LimitVel=40*;");
+    const auto lane2 = VelkoraRecordFields(g, map.Key(L"lane.csv", 2));
+    ASSERT_EQ(lane2.size(), 19u);
+    EXPECT_EQ(lane2[17].Value, L"1");
+    EXPECT_EQ(lane2[18].Value, L"");
     EXPECT_TRUE(VelkoraRecordFields(g, {}).empty());
     const VKBaseObj* lane = g.Object(map.Key(L"lane.csv", 1));
     ASSERT_NE(lane, nullptr);
