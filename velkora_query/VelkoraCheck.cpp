@@ -170,25 +170,6 @@ public:
         }
     }
 
-    // The name a reference's target table goes by: the first table of the kind, else the
-    // kind's usual file name in this layout.
-    std::wstring TargetFile(int kind) const
-    {
-        const auto tables = g.TablesOfKind(kind);
-        if (!tables.empty())
-            return g.Table(tables.front()).FileName;
-        const VelkoraKind* k = VelkoraFindKind(kind);
-        if (!k)
-            return {};
-        if (kind <= 9)
-            return k->Code;
-        if (g.Map().Layout == "1.00" && k->Name100)
-            return k->Name100;
-        if (k->EnglishName)
-            return k->EnglishName;
-        return VelkoraKindName(kind) + L".csv";
-    }
-
     // ID, duplicates, references and the kind's own checks of records [begin, end) of a table.
     void Records(List& out, int table, int begin, int end) const
     {
@@ -217,7 +198,7 @@ public:
                 if (v <= 0 || g.RefTarget(key, static_cast<int>(k)).Valid())
                     continue;
                 const int target = refs[k].Target;
-                const std::wstring file = TargetFile(target);
+                const std::wstring file = VelkoraTargetFile(g, target);
                 const std::wstring text =
                     g.TablesOfKind(target).empty()
                         ? W(refs[k].Name) + L" " + Num(v) + L": no " + VelkoraKindName(target) + L" table"

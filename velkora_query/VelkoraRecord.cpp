@@ -184,6 +184,23 @@ std::wstring VelkoraKindName(int fileTypeId)
     return ClassStem(*k);
 }
 
+std::wstring VelkoraTargetFile(const VelkoraRefGraph& graph, int fileTypeId)
+{
+    const auto tables = graph.TablesOfKind(fileTypeId);
+    if (!tables.empty())
+        return graph.Table(tables.front()).FileName;
+    const VelkoraKind* k = VelkoraFindKind(fileTypeId);
+    if (!k)
+        return {};
+    if (fileTypeId <= 9)
+        return k->Code;
+    if (graph.Map().Layout == "1.00" && k->Name100)
+        return k->Name100;
+    if (k->EnglishName)
+        return k->EnglishName;
+    return VelkoraKindName(fileTypeId) + L".csv";
+}
+
 std::wstring VelkoraFormatReal(double v)
 {
     char buf[400];

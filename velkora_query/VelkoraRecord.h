@@ -15,6 +15,10 @@
 // Empty for an id without a table.
 std::wstring VelkoraKindName(int fileTypeId);
 
+// The file a reference to a kind names: the first table of the kind in the map, else the
+// kind's usual file name in the map's layout ("line.csv", "交差点.csv", "intersection.csv").
+std::wstring VelkoraTargetFile(const VelkoraRefGraph& graph, int fileTypeId);
+
 // A real in the shortest fixed form that reads back to the same double ("0.5", "-1234.25", "3").
 std::wstring VelkoraFormatReal(double v);
 // A field value as text: integers in decimal, reals as VelkoraFormatReal, a character as
