@@ -64,6 +64,13 @@ Code CodeOf(const VelkoraDiagnostic& d)
     }
 }
 
+// The object as its kind's class (the reader makes each table's objects of its kind).
+template <class T>
+const T* As(const VKBaseObj* obj, int kind)
+{
+    return obj && obj->GetFileTypeId() == kind ? static_cast<const T*>(obj) : nullptr;
+}
+
 Sev SeverityOf(const VelkoraDiagnostic& d)
 {
     switch (d.Severity) {
@@ -208,7 +215,7 @@ public:
             }
             switch (kind) {
             case 1:
-                if (const auto* p = dynamic_cast<const VKPointObj*>(obj))
+                if (const auto* p = As<VKPointObj>(obj, 1))
                     Point(out, key, *p);
                 break;
             case 2:
@@ -218,7 +225,7 @@ public:
                 Area(out, key);
                 break;
             case 5:
-                if (const auto* p = dynamic_cast<const VKPoleObj*>(obj); p && !(p->Length() > 0))
+                if (const auto* p = As<VKPoleObj>(obj, 5); p && !(p->Length() > 0))
                     Add(out, Sev::Warning, Code::Degenerate, key,
                         L"Length " + Real(p->Length()) + L" is not positive");
                 break;
@@ -226,30 +233,30 @@ public:
                 Lane(out, key);
                 break;
             case 12:
-                if (const auto* o = dynamic_cast<const VKGutterObj*>(obj))
+                if (const auto* o = As<VKGutterObj>(obj, 12))
                     Type(out, key, o->Type(), 0, 2);
                 break;
             case 13:
-                if (const auto* o = dynamic_cast<const VKCurbStoneObj*>(obj); o && o->Width() == 0)
+                if (const auto* o = As<VKCurbStoneObj>(obj, 13); o && o->Width() == 0)
                     Add(out, Sev::Note, Code::OddValue, key, L"Width 0");
                 break;
             case 16:
-                if (const auto* o = dynamic_cast<const VKWhiteLineObj*>(obj)) {
+                if (const auto* o = As<VKWhiteLineObj>(obj, 16)) {
                     if (o->Width() == 0)
                         Add(out, Sev::Note, Code::OddValue, key, L"Width 0");
                     Type(out, key, o->Type(), 0, 2);
                 }
                 break;
             case 19:
-                if (const auto* o = dynamic_cast<const VKPedestrianCrossingObj*>(obj))
+                if (const auto* o = As<VKPedestrianCrossingObj>(obj, 19))
                     Type(out, key, o->Type(), 0, 2);
                 break;
             case 21:
-                if (const auto* o = dynamic_cast<const VKGuardrailObj*>(obj))
+                if (const auto* o = As<VKGuardrailObj>(obj, 21))
                     Type(out, key, o->Type(), 0, 1);
                 break;
             case 27:
-                if (const auto* o = dynamic_cast<const VKSignalLampObj*>(obj))
+                if (const auto* o = As<VKSignalLampObj>(obj, 27))
                     Type(out, key, o->Type(), 1, 5);
                 break;
             default:
@@ -328,7 +335,8 @@ public:
             g.RefTarget(key, SlotOf(3, "SLID")).Valid() && g.RefTarget(key, SlotOf(3, "ELID")).Valid();
         if (!named)
             return; // the missing line is reported as such
-        const VelkoraAreaChain chain = VelkoraWalkArea(g, key);
+        thread_local VelkoraAreaChain chain;
+        VelkoraWalkArea(g, key, chain);
         if (chain.End != VelkoraChainEnd::Reached) {
             const int at = g.Object(chain.Last)->ID();
             const std::wstring how =
@@ -338,7 +346,8 @@ public:
                 g.Table(chain.Last.Table).FileName, at);
             return;
         }
-        std::vector<int> points;
+        thread_local std::vector<int> points;
+        points.clear();
         for (VelkoraRecordKey line : chain.Lines)
             points.push_back(g.RefValue(line, lineBP));
         points.push_back(g.RefValue(chain.Lines.back(), lineFP));
@@ -544,7 +553,7 @@ VelkoraCheckResult VelkoraCheckMap(const VelkoraRefGraph& graph, int threads)
         int table, begin, end;
     };
     std::vector<Task> tasks;
-    constexpr int kGrain = 16384;
+    constexpr int kGrain = 4096;
     for (int t = 0; t < graph.TableCount(); ++t) {
         if (graph.Table(t).FileTypeId == 2 && graph.RecordCount(t) > 0)
             tasks.push_back({1, t, 0, 0});

@@ -254,11 +254,20 @@ std::optional<VelkoraFieldValue> VelkoraFieldByName(const VKBaseObj& obj, std::s
 VelkoraAreaChain VelkoraWalkArea(const VelkoraRefGraph& g, VelkoraRecordKey area)
 {
     VelkoraAreaChain chain;
-    const VelkoraRecordKey start = g.RefTarget(area, SlotOf(3, "SLID"));
-    const VelkoraRecordKey end = g.RefTarget(area, SlotOf(3, "ELID"));
+    VelkoraWalkArea(g, area, chain);
+    return chain;
+}
+
+void VelkoraWalkArea(const VelkoraRefGraph& g, VelkoraRecordKey area, VelkoraAreaChain& chain)
+{
+    static const int slid = SlotOf(3, "SLID"), elid = SlotOf(3, "ELID"), flid = SlotOf(2, "FLID");
+    chain.End = VelkoraChainEnd::Missing;
+    chain.Lines.clear();
+    chain.Last = {};
+    const VelkoraRecordKey start = g.RefTarget(area, slid);
+    const VelkoraRecordKey end = g.RefTarget(area, elid);
     if (!start.Valid() || !end.Valid())
-        return chain;
-    const int flid = SlotOf(2, "FLID");
+        return;
     // Brent's cycle finding: the saved line jumps ahead at powers of two.
     VelkoraRecordKey cur = start, saved = start;
     long long power = 1, steps = 0;
@@ -267,17 +276,15 @@ VelkoraAreaChain VelkoraWalkArea(const VelkoraRefGraph& g, VelkoraRecordKey area
         chain.Last = cur;
         if (cur == end) {
             chain.End = VelkoraChainEnd::Reached;
-            return chain;
+            return;
         }
         const VelkoraRecordKey next = g.RefTarget(cur, flid);
-        if (!next.Valid()) {
-            chain.End = VelkoraChainEnd::Missing;
-            return chain;
-        }
+        if (!next.Valid())
+            return;
         cur = next;
         if (cur == saved) {
             chain.End = VelkoraChainEnd::Cycle;
-            return chain;
+            return;
         }
         if (++steps == power) {
             saved = cur;

@@ -75,6 +75,8 @@ struct VelkoraAreaChain
     VelkoraRecordKey Last;               // the line where the walk ended (ELID when reached)
 };
 VelkoraAreaChain VelkoraWalkArea(const VelkoraRefGraph& graph, VelkoraRecordKey area);
+// The same into `chain`, whose memory is used again.
+void VelkoraWalkArea(const VelkoraRefGraph& graph, VelkoraRecordKey area, VelkoraAreaChain& chain);
 
 // A reference as a person reads it: "FNID → node 12 → point 33 (x, y, z)"; nodes, vectors,
 // poles and trajectory stations are followed to their point. A missing target ends the text

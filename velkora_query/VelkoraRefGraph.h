@@ -87,8 +87,9 @@ struct VelkoraReferrer
 class VelkoraRefGraph
 {
 public:
-    // Indexes every table's ids and resolves every reference, on `threads` threads (0: all cores).
-    explicit VelkoraRefGraph(VelkoraQueryMap map, int threads = 0);
+    // Indexes every table's ids and resolves every reference, on `threads` threads (0: all
+    // cores); with `inverse`, the index of referrers too (else it is built when first asked for).
+    explicit VelkoraRefGraph(VelkoraQueryMap map, int threads = 0, bool inverse = true);
     ~VelkoraRefGraph();
     VelkoraRefGraph(VelkoraRefGraph&&) noexcept;
     VelkoraRefGraph& operator=(VelkoraRefGraph&&) noexcept;
@@ -114,6 +115,8 @@ public:
 
     // The id fields (> 0) of a record in column order, resolved.
     std::vector<VelkoraRef> References(VelkoraRecordKey key) const;
+    // Builds the index of referrers if it is not there yet (once; safe from several threads).
+    void BuildInverse() const;
     // The records that name this one, by table, record and column.
     std::vector<VelkoraReferrer> Referrers(VelkoraRecordKey key) const;
     // Raw access by slot of VelkoraRefColumns: the field's value and its target (not Valid()

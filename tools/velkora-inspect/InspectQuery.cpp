@@ -144,7 +144,7 @@ int RunInspectCheck(const InspectOptions& options, std::ostream& out, std::ostre
     InspectListing listing;
     if (!Read(options, listing, err))
         return 1;
-    const VelkoraRefGraph graph(VelkoraQueryMapOf(listing.read, options.folder));
+    const VelkoraRefGraph graph(VelkoraQueryMapOf(listing.read, options.folder), 0, false);
     const VelkoraCheckResult result = VelkoraCheckMap(graph);
     for (const VelkoraProblem& p : result.Problems)
         out << (options.json ? VelkoraFormatProblemJson(p) : VelkoraFormatProblem(p)) << "\n";
