@@ -101,6 +101,14 @@ public:
             laneBL[k] = SlotOf(9, bl[k]);
         }
         nodePID = SlotOf(8, "PID");
+        areaSL = SlotOf(3, "SLID");
+        areaEL = SlotOf(3, "ELID");
+        for (int t = 0; t < g.TableCount(); ++t) {
+            values.push_back(g.RefValues(t));
+            targets.push_back(g.RefTargets(t));
+            ids.push_back(g.RecordIds(t));
+            widths.push_back(VelkoraRefColumns(g.Table(t).FileTypeId).size());
+        }
         // Lines the reader read in part: their zeros are its finding, not the map's.
         partLines.resize(static_cast<size_t>(g.TableCount()));
         for (int t = 0; t < g.TableCount(); ++t) {
@@ -124,7 +132,7 @@ public:
         p.Code = code;
         p.File = g.Table(key.Table).FileName;
         p.Line = g.LineOf(key);
-        p.Id = g.Object(key)->ID();
+        p.Id = Id(key);
         p.Text = std::move(text);
         p.RefFile = std::move(refFile);
         p.RefId = refId;
@@ -184,14 +192,17 @@ public:
         const int kind = q.FileTypeId;
         const auto refs = VelkoraRefColumns(kind);
         const auto& part = partLines[static_cast<size_t>(table)];
+        const bool duplicates = g.HasDuplicateIds(table);
+        // A map too large for the graph has no references to check.
+        const bool linked = values[static_cast<size_t>(table)].size() ==
+                            static_cast<size_t>(g.RecordCount(table)) * widths[static_cast<size_t>(table)];
         for (int i = begin; i < end; ++i) {
             const VelkoraRecordKey key{table, i};
-            const VKBaseObj* obj = g.Object(key);
-            const int id = obj->ID();
+            const int id = Id(key);
             if (id <= 0) {
                 if (!std::binary_search(part.begin(), part.end(), g.LineOf(key)))
                     Add(out, Sev::Error, Code::BadId, key, L"ID " + Num(id) + L" is not positive");
-            } else {
+            } else if (duplicates) {
                 const VelkoraRecordKey winner = g.Find(table, id);
                 if (winner.Valid() && winner != key) {
                     Add(out, Sev::Error, Code::DuplicateId, key,
@@ -200,9 +211,11 @@ public:
                         L"ID " + Num(id) + L" is also on line " + Num(g.LineOf(key)));
                 }
             }
+            if (!linked)
+                continue;
             for (size_t k = 0; k < refs.size(); ++k) {
-                const int v = g.RefValue(key, static_cast<int>(k));
-                if (v <= 0 || g.RefTarget(key, static_cast<int>(k)).Valid())
+                const int v = Value(key, static_cast<int>(k));
+                if (v <= 0 || Target(key, static_cast<int>(k)).Valid())
                     continue;
                 const int target = refs[k].Target;
                 const std::wstring file = VelkoraTargetFile(g, target);
@@ -215,7 +228,7 @@ public:
             }
             switch (kind) {
             case 1:
-                if (const auto* p = As<VKPointObj>(obj, 1))
+                if (const auto* p = As<VKPointObj>(g.Object(key), 1))
                     Point(out, key, *p);
                 break;
             case 2:
@@ -225,7 +238,7 @@ public:
                 Area(out, key);
                 break;
             case 5:
-                if (const auto* p = As<VKPoleObj>(obj, 5); p && !(p->Length() > 0))
+                if (const auto* p = As<VKPoleObj>(g.Object(key), 5); p && !(p->Length() > 0))
                     Add(out, Sev::Warning, Code::Degenerate, key,
                         L"Length " + Real(p->Length()) + L" is not positive");
                 break;
@@ -233,30 +246,30 @@ public:
                 Lane(out, key);
                 break;
             case 12:
-                if (const auto* o = As<VKGutterObj>(obj, 12))
+                if (const auto* o = As<VKGutterObj>(g.Object(key), 12))
                     Type(out, key, o->Type(), 0, 2);
                 break;
             case 13:
-                if (const auto* o = As<VKCurbStoneObj>(obj, 13); o && o->Width() == 0)
+                if (const auto* o = As<VKCurbStoneObj>(g.Object(key), 13); o && o->Width() == 0)
                     Add(out, Sev::Note, Code::OddValue, key, L"Width 0");
                 break;
             case 16:
-                if (const auto* o = As<VKWhiteLineObj>(obj, 16)) {
+                if (const auto* o = As<VKWhiteLineObj>(g.Object(key), 16)) {
                     if (o->Width() == 0)
                         Add(out, Sev::Note, Code::OddValue, key, L"Width 0");
                     Type(out, key, o->Type(), 0, 2);
                 }
                 break;
             case 19:
-                if (const auto* o = As<VKPedestrianCrossingObj>(obj, 19))
+                if (const auto* o = As<VKPedestrianCrossingObj>(g.Object(key), 19))
                     Type(out, key, o->Type(), 0, 2);
                 break;
             case 21:
-                if (const auto* o = As<VKGuardrailObj>(obj, 21))
+                if (const auto* o = As<VKGuardrailObj>(g.Object(key), 21))
                     Type(out, key, o->Type(), 0, 1);
                 break;
             case 27:
-                if (const auto* o = As<VKSignalLampObj>(obj, 27))
+                if (const auto* o = As<VKSignalLampObj>(g.Object(key), 27))
                     Type(out, key, o->Type(), 1, 5);
                 break;
             default:
@@ -287,58 +300,54 @@ public:
         }
     }
 
-    const VKPointObj* PointAt(VelkoraRecordKey key) const
-    {
-        return dynamic_cast<const VKPointObj*>(g.Object(key));
-    }
+    const VKPointObj* PointAt(VelkoraRecordKey key) const { return As<VKPointObj>(g.Object(key), 1); }
 
     void Line(List& out, VelkoraRecordKey key) const
     {
-        const int bp = g.RefValue(key, lineBP), fp = g.RefValue(key, lineFP);
+        const int bp = Value(key, lineBP), fp = Value(key, lineFP);
         if (bp > 0 && bp == fp) {
             Add(out, Sev::Warning, Code::Degenerate, key, L"BPID and FPID are both point " + Num(bp));
         } else {
-            const VKPointObj* a = PointAt(g.RefTarget(key, lineBP));
-            const VKPointObj* b = PointAt(g.RefTarget(key, lineFP));
+            const VKPointObj* a = PointAt(Target(key, lineBP));
+            const VKPointObj* b = PointAt(Target(key, lineFP));
             if (a && b && a->Bx() == b->Bx() && a->Ly() == b->Ly() && a->H() == b->H())
                 Add(out, Sev::Warning, Code::Degenerate, key,
                     L"BPID " + Num(bp) + L" and FPID " + Num(fp) + L" lie on one spot");
         }
-        const int id = g.Object(key)->ID();
+        const int id = Id(key);
         // The next line must name this one as its previous, and the previous as its next.
         const std::pair<int, int> links[] = {{lineFL, lineBL}, {lineBL, lineFL}};
         for (const auto& [slot, back] : links) {
-            const VelkoraRecordKey other = g.RefTarget(key, slot);
+            const VelkoraRecordKey other = Target(key, slot);
             if (!other.Valid())
                 continue;
-            const int backId = g.RefValue(other, back);
+            const int backId = Value(other, back);
             if (backId != id) {
                 const char* here = slot == lineFL ? "FLID" : "BLID";
                 const char* there = slot == lineFL ? "BLID" : "FLID";
                 Add(out, Sev::Warning, Code::BrokenChain, key,
-                    W(here) + L" " + Num(g.RefValue(key, slot)) + L": line " + Num(g.RefValue(key, slot)) +
-                        L" has " + W(there) + L" " + Num(backId),
-                    g.Table(other.Table).FileName, g.RefValue(key, slot));
+                    W(here) + L" " + Num(Value(key, slot)) + L": line " + Num(Value(key, slot)) + L" has " +
+                        W(there) + L" " + Num(backId),
+                    g.Table(other.Table).FileName, Value(key, slot));
             }
         }
     }
 
     void Area(List& out, VelkoraRecordKey key) const
     {
-        const int sl = g.RefValue(key, SlotOf(3, "SLID")), el = g.RefValue(key, SlotOf(3, "ELID"));
+        const int sl = Value(key, areaSL), el = Value(key, areaEL);
         if (sl <= 0 || el <= 0) {
             Add(out, Sev::Error, Code::BrokenChain, key,
                 L"no outline: SLID " + Num(sl) + L", ELID " + Num(el));
             return;
         }
-        const bool named =
-            g.RefTarget(key, SlotOf(3, "SLID")).Valid() && g.RefTarget(key, SlotOf(3, "ELID")).Valid();
+        const bool named = Target(key, areaSL).Valid() && Target(key, areaEL).Valid();
         if (!named)
             return; // the missing line is reported as such
         thread_local VelkoraAreaChain chain;
         VelkoraWalkArea(g, key, chain);
         if (chain.End != VelkoraChainEnd::Reached) {
-            const int at = g.Object(chain.Last)->ID();
+            const int at = Id(chain.Last);
             const std::wstring how =
                 chain.End == VelkoraChainEnd::Cycle ? L" runs into a cycle at line " : L" stops at line ";
             Add(out, Sev::Error, Code::BrokenChain, key,
@@ -349,8 +358,8 @@ public:
         thread_local std::vector<int> points;
         points.clear();
         for (VelkoraRecordKey line : chain.Lines)
-            points.push_back(g.RefValue(line, lineBP));
-        points.push_back(g.RefValue(chain.Lines.back(), lineFP));
+            points.push_back(Value(line, lineBP));
+        points.push_back(Value(chain.Lines.back(), lineFP));
         std::sort(points.begin(), points.end());
         points.erase(std::unique(points.begin(), points.end()), points.end());
         points.erase(std::remove_if(points.begin(), points.end(), [](int p) { return p <= 0; }),
@@ -363,16 +372,16 @@ public:
     // The point a lane node stands on.
     VelkoraRecordKey NodePoint(VelkoraRecordKey node) const
     {
-        return node.Valid() ? g.RefTarget(node, nodePID) : VelkoraRecordKey{};
+        return node.Valid() ? Target(node, nodePID) : VelkoraRecordKey{};
     }
 
     void Lane(List& out, VelkoraRecordKey key) const
     {
-        const int id = g.Object(key)->ID();
-        const int fn = g.RefValue(key, laneFN), bn = g.RefValue(key, laneBN);
-        const VelkoraRecordKey bNode = g.RefTarget(key, laneBN), fNode = g.RefTarget(key, laneFN);
+        const int id = Id(key);
+        const int fn = Value(key, laneFN), bn = Value(key, laneBN);
+        const VelkoraRecordKey bNode = Target(key, laneBN), fNode = Target(key, laneFN);
         if (bNode.Valid() && fNode.Valid()) {
-            const int bp = g.RefValue(bNode, nodePID), fp = g.RefValue(fNode, nodePID);
+            const int bp = Value(bNode, nodePID), fp = Value(fNode, nodePID);
             if (bp > 0 && bp == fp) {
                 Add(out, Sev::Warning, Code::Degenerate, key,
                     L"BNID " + Num(bn) + L" and FNID " + Num(fn) + L" sit on point " + Num(bp));
@@ -387,13 +396,13 @@ public:
             }
         }
         for (int k = 0; k < 4; ++k) {
-            const VelkoraRecordKey next = g.RefTarget(key, laneFL[k]);
+            const VelkoraRecordKey next = Target(key, laneFL[k]);
             if (!next.Valid())
                 continue;
-            const int nextId = g.RefValue(key, laneFL[k]);
+            const int nextId = Value(key, laneFL[k]);
             const std::wstring field = W(VelkoraRefColumns(9)[static_cast<size_t>(laneFL[k])].Name);
             const std::wstring file = g.Table(next.Table).FileName;
-            const int nextBn = g.RefValue(next, laneBN);
+            const int nextBn = Value(next, laneBN);
             if (nextBn != fn)
                 Add(out, Sev::Warning, Code::Topology, key,
                     field + L" " + Num(nextId) + L": FNID " + Num(fn) + L" is not BNID " + Num(nextBn) +
@@ -401,7 +410,7 @@ public:
                     file, nextId);
             bool back = false;
             for (int b = 0; b < 4; ++b)
-                back = back || g.RefValue(next, laneBL[b]) == id;
+                back = back || Value(next, laneBL[b]) == id;
             if (!back)
                 Add(out, Sev::Warning, Code::Topology, key,
                     field + L" " + Num(nextId) + L": lane " + Num(nextId) + L" does not name lane " +
@@ -424,7 +433,7 @@ public:
             while (cur >= 0 && state[static_cast<size_t>(cur)] == 0) {
                 state[static_cast<size_t>(cur)] = 1;
                 path.push_back(cur);
-                const VelkoraRecordKey next = g.RefTarget({table, cur}, lineFL);
+                const VelkoraRecordKey next = Target({table, cur}, lineFL);
                 cur = next.Valid() && next.Table == table ? next.Index : -1;
             }
             if (cur >= 0 && state[static_cast<size_t>(cur)] == 1) {
@@ -440,8 +449,30 @@ public:
     }
 
 private:
+    // The graph's tables read directly: keys come from the graph, slots from the key's kind.
+    int Value(VelkoraRecordKey k, int slot) const
+    {
+        return values[static_cast<size_t>(k.Table)]
+                     [static_cast<size_t>(k.Index) * widths[static_cast<size_t>(k.Table)] +
+                      static_cast<size_t>(slot)];
+    }
+    VelkoraRecordKey Target(VelkoraRecordKey k, int slot) const
+    {
+        return targets[static_cast<size_t>(k.Table)]
+                      [static_cast<size_t>(k.Index) * widths[static_cast<size_t>(k.Table)] +
+                       static_cast<size_t>(slot)];
+    }
+    int Id(VelkoraRecordKey k) const
+    {
+        return ids[static_cast<size_t>(k.Table)][static_cast<size_t>(k.Index)];
+    }
+
     const VelkoraRefGraph& g;
-    int lineBP, lineFP, lineBL, lineFL, laneBN, laneFN, laneFL[4], laneBL[4], nodePID;
+    std::vector<std::span<const int>> values;
+    std::vector<std::span<const VelkoraRecordKey>> targets;
+    std::vector<std::span<const int>> ids;
+    std::vector<size_t> widths;
+    int lineBP, lineFP, lineBL, lineFL, laneBN, laneFN, laneFL[4], laneBL[4], nodePID, areaSL, areaEL;
     std::vector<std::vector<int>> partLines;
 };
 
@@ -604,8 +635,8 @@ VelkoraCheckResult VelkoraCheckMap(const VelkoraRefGraph& graph, int threads)
 std::string VelkoraFormatProblem(const VelkoraProblem& p)
 {
     return std::string("problem ") + VelkoraSeverityName(p.Severity) + " " + VelkoraProblemCodeName(p.Code) +
-           " " + VelkoraToUtf8(p.File) + ":" + std::to_string(p.Line) + " id " + std::to_string(p.Id) + " " +
-           VelkoraToUtf8(p.Text);
+           " " + VelkoraLineText(p.File) + ":" + std::to_string(p.Line) + " id " + std::to_string(p.Id) +
+           " " + VelkoraLineText(p.Text);
 }
 
 std::string VelkoraFormatProblemJson(const VelkoraProblem& p)

@@ -201,6 +201,23 @@ std::wstring VelkoraTargetFile(const VelkoraRefGraph& graph, int fileTypeId)
     return VelkoraKindName(fileTypeId) + L".csv";
 }
 
+std::string VelkoraLineText(std::wstring_view text)
+{
+    std::wstring safe;
+    safe.reserve(text.size());
+    for (wchar_t c : text) {
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) {
+            static const wchar_t hex[] = L"0123456789abcdef";
+            safe += L"\\x";
+            safe += hex[(c >> 4) & 0xF];
+            safe += hex[c & 0xF];
+        } else {
+            safe += c;
+        }
+    }
+    return VelkoraToUtf8(safe);
+}
+
 std::wstring VelkoraFormatReal(double v)
 {
     char buf[400];

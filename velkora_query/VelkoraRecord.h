@@ -19,6 +19,11 @@ std::wstring VelkoraKindName(int fileTypeId);
 // kind's usual file name in the map's layout ("line.csv", "交差点.csv", "intersection.csv").
 std::wstring VelkoraTargetFile(const VelkoraRefGraph& graph, int fileTypeId);
 
+// Text for one line of tool output: UTF-8, with control characters (a CR or an escape inside a
+// field or a file name) written as \xNN, so that a record stays on its line and cannot drive
+// the terminal.
+std::string VelkoraLineText(std::wstring_view text);
+
 // A real in the shortest fixed form that reads back to the same double ("0.5", "-1234.25", "3").
 std::wstring VelkoraFormatReal(double v);
 // A field value as text: integers in decimal, reals as VelkoraFormatReal, a character as

@@ -115,6 +115,9 @@ struct VelkoraRefGraph::Impl
         std::vector<VelkoraRecordKey> targets; // count x refs: the target, or none
         std::vector<int> dense;                // id -> record, -1 none
         std::unordered_map<int, int> sparse;
+        std::vector<int> recordIds;  // the ID of every record
+        std::vector<int> onlyTarget; // per reference: the one table of its target kind, or -1
+        bool duplicates = false;     // some ID occurs twice
     };
 
     VelkoraQueryMap map;
@@ -183,11 +186,20 @@ struct VelkoraRefGraph::Impl
     }
 
     // Ids of a table whose ids are far beyond its records: a hash map, one thread.
+    // Ids of a table whose ids are far beyond its records: a hash map, one thread.
     void IndexSparse(TableIndex& t, const VelkoraFileData& data)
     {
-        for (int i = 0; i < t.count; ++i)
-            if (const int id = data.Get(i)->ID(); id > 0)
-                t.sparse[id] = i;
+        for (int i = 0; i < t.count; ++i) {
+            const int id = data.Get(i)->ID();
+            t.recordIds[static_cast<size_t>(i)] = id;
+            if (id > 0) {
+                auto [it, added] = t.sparse.try_emplace(id, i);
+                if (!added) {
+                    it->second = i;
+                    t.duplicates = true;
+                }
+            }
+        }
     }
 
     // Ids of every table: a dense slot per id where ids are compact, filled in pieces on all
@@ -196,31 +208,20 @@ struct VelkoraRefGraph::Impl
     {
         constexpr int kGrain = 65536;
         std::vector<Piece> idPieces;
-        for (int i = 0; i < static_cast<int>(tables.size()); ++i)
-            for (int b = 0; b < tables[static_cast<size_t>(i)].count; b += kGrain)
-                idPieces.push_back({i, b, std::min(tables[static_cast<size_t>(i)].count, b + kGrain)});
-        std::vector<int> pieceMax(idPieces.size(), 0);
-        ParallelTasks(static_cast<int>(idPieces.size()), threads, [&](int p) {
-            const Piece& pc = idPieces[static_cast<size_t>(p)];
-            const VelkoraFileData& data = *map.Tables[static_cast<size_t>(pc.table)].Data;
-            int m = 0;
-            for (int i = pc.begin; i < pc.end; ++i)
-                m = std::max(m, data.Get(i)->ID());
-            pieceMax[static_cast<size_t>(p)] = m;
-        });
-        std::vector<int> maxId(tables.size(), 0);
-        for (size_t p = 0; p < idPieces.size(); ++p)
-            maxId[static_cast<size_t>(idPieces[p].table)] =
-                std::max(maxId[static_cast<size_t>(idPieces[p].table)], pieceMax[p]);
         std::vector<int> sparse;
-        for (size_t i = 0; i < tables.size(); ++i) {
-            TableIndex& t = tables[i];
+        for (int i = 0; i < static_cast<int>(tables.size()); ++i) {
+            TableIndex& t = tables[static_cast<size_t>(i)];
             if (t.count == 0)
                 continue;
-            if (maxId[i] < std::max<long long>(1 << 16, 8LL * t.count))
-                t.dense.assign(static_cast<size_t>(maxId[i]) + 1, -1);
-            else
-                sparse.push_back(static_cast<int>(i));
+            t.recordIds.resize(static_cast<size_t>(t.count));
+            const int slots = map.Tables[static_cast<size_t>(i)].Data->GetMaxId();
+            if (slots < std::max<long long>(1 << 16, 8LL * t.count)) {
+                t.dense.assign(static_cast<size_t>(slots), -1);
+                for (int b = 0; b < t.count; b += kGrain)
+                    idPieces.push_back({i, b, std::min(t.count, b + kGrain)});
+            } else {
+                sparse.push_back(i);
+            }
         }
         const int tasks = static_cast<int>(sparse.size() + idPieces.size());
         ParallelTasks(tasks, threads, [&](int k) {
@@ -231,18 +232,21 @@ struct VelkoraRefGraph::Impl
             }
             const Piece& pc = idPieces[static_cast<size_t>(k) - sparse.size()];
             TableIndex& t = tables[static_cast<size_t>(pc.table)];
-            if (t.dense.empty())
-                return;
             const VelkoraFileData& data = *map.Tables[static_cast<size_t>(pc.table)].Data;
+            bool twice = false;
             for (int i = pc.begin; i < pc.end; ++i) {
                 const int id = data.Get(i)->ID();
-                if (id <= 0)
+                t.recordIds[static_cast<size_t>(i)] = id;
+                if (id <= 0 || static_cast<size_t>(id) >= t.dense.size())
                     continue;
                 std::atomic_ref<int> slot(t.dense[static_cast<size_t>(id)]);
                 int seen = slot.load(std::memory_order_relaxed);
+                twice = twice || seen >= 0;
                 while (seen < i && !slot.compare_exchange_weak(seen, i, std::memory_order_relaxed)) {
                 }
             }
+            if (twice)
+                std::atomic_ref<bool>(t.duplicates).store(true, std::memory_order_relaxed);
         });
     }
 
@@ -259,7 +263,14 @@ struct VelkoraRefGraph::Impl
                 const int id = c < columns ? fields[c] : 0;
                 const size_t at = static_cast<size_t>(i) * n + k;
                 t.ids[at] = id;
-                const VelkoraRecordKey target = ResolveKey(t.refs[k].Target, id, table);
+                VelkoraRecordKey target;
+                if (const int only = t.onlyTarget[k]; only >= 0) {
+                    const int r = FindIn(tables[static_cast<size_t>(only)], id);
+                    if (r >= 0)
+                        target = {only, r};
+                } else {
+                    target = ResolveKey(t.refs[k].Target, id, table);
+                }
                 t.targets[at] = target;
             }
         }
@@ -297,6 +308,10 @@ struct VelkoraRefGraph::Impl
             if (t.refs.empty() || t.count == 0)
                 continue;
             t.ids.assign(static_cast<size_t>(t.count) * t.refs.size(), 0);
+            for (const VelkoraRefColumn& r : t.refs) {
+                const auto& of = byKind[r.Target];
+                t.onlyTarget.push_back(of.size() == 1 ? of.front() : -1);
+            }
             t.targets.assign(t.ids.size(), VelkoraRecordKey{});
             for (int b = 0; b < t.count; b += kGrain)
                 pieces.push_back({i, b, std::min(t.count, b + kGrain)});
@@ -310,6 +325,8 @@ struct VelkoraRefGraph::Impl
     // Inverse: count per target, place, then order each target's list.
     void BuildInverse()
     {
+        if (total >= static_cast<long long>(kNone))
+            return;
         invStart.assign(static_cast<size_t>(total) + 1, 0);
         ParallelTasks(static_cast<int>(pieces.size()), threads, [&](int p) {
             const Piece& pc = pieces[static_cast<size_t>(p)];
@@ -457,6 +474,18 @@ std::vector<VelkoraReferrer> VelkoraRefGraph::Referrers(VelkoraRecordKey key) co
     return out;
 }
 
+int VelkoraRefGraph::IdOf(VelkoraRecordKey key) const
+{
+    if (!m->Holds(key))
+        return 0;
+    return m->tables[static_cast<size_t>(key.Table)].recordIds[static_cast<size_t>(key.Index)];
+}
+
+bool VelkoraRefGraph::HasDuplicateIds(int table) const
+{
+    return table >= 0 && table < TableCount() && m->tables[static_cast<size_t>(table)].duplicates;
+}
+
 int VelkoraRefGraph::RefValue(VelkoraRecordKey key, int slot) const
 {
     if (!m->Holds(key))
@@ -477,6 +506,27 @@ VelkoraRecordKey VelkoraRefGraph::RefTarget(VelkoraRecordKey key, int slot) cons
     return t.targets[static_cast<size_t>(key.Index) * t.refs.size() + static_cast<size_t>(slot)];
 }
 
+std::span<const int> VelkoraRefGraph::RefValues(int table) const
+{
+    if (table < 0 || table >= TableCount())
+        return {};
+    return m->tables[static_cast<size_t>(table)].ids;
+}
+
+std::span<const VelkoraRecordKey> VelkoraRefGraph::RefTargets(int table) const
+{
+    if (table < 0 || table >= TableCount())
+        return {};
+    return m->tables[static_cast<size_t>(table)].targets;
+}
+
+std::span<const int> VelkoraRefGraph::RecordIds(int table) const
+{
+    if (table < 0 || table >= TableCount())
+        return {};
+    return m->tables[static_cast<size_t>(table)].recordIds;
+}
+
 int VelkoraRefGraph::Threads() const { return m->threads; }
 
 size_t VelkoraRefGraph::MemoryBytes() const
@@ -485,6 +535,7 @@ size_t VelkoraRefGraph::MemoryBytes() const
     for (const auto& t : m->tables) {
         bytes += t.ids.capacity() * sizeof(int) + t.targets.capacity() * sizeof(VelkoraRecordKey);
         bytes += t.dense.capacity() * sizeof(int) + t.sparse.size() * (sizeof(std::pair<int, int>) + 16);
+        bytes += t.recordIds.capacity() * sizeof(int) + t.onlyTarget.capacity() * sizeof(int);
     }
     return bytes;
 }

@@ -15,7 +15,7 @@ bool ListingFailed(int listing)
            listing == VelkoraCannotOpen;
 }
 
-std::string U(const std::wstring& s) { return VelkoraToUtf8(s); }
+std::string U(const std::wstring& s) { return VelkoraLineText(s); }
 
 } // namespace
 
