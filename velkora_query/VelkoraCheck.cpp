@@ -1,6 +1,7 @@
 #include "VelkoraCheck.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -102,6 +103,8 @@ public:
         }
         nodePID = SlotOf(8, "PID");
         areaSL = SlotOf(3, "SLID");
+        lineState.resize(static_cast<size_t>(g.TableCount()));
+        told.resize(static_cast<size_t>(g.TableCount()));
         areaEL = SlotOf(3, "ELID");
         for (int t = 0; t < g.TableCount(); ++t) {
             values.push_back(g.RefValues(t));
@@ -419,33 +422,78 @@ public:
         }
     }
 
-    // Line chains along FLID that come back to themselves: one problem per cycle, at its first line.
-    void Cycles(List& out, int table) const
+    // Line chains along FLID that come back to themselves: one problem per cycle, at its first
+    // line. Walks start from every line of [begin, end) and may run on several threads at once:
+    // what a walk learns is kept per line (it reaches an end, or it runs into a cycle), so the
+    // next walk stops there, and a cycle is told once, by whoever claims its first line.
+    void Cycles(List& out, int table, int begin, int end) const
     {
-        const int n = g.RecordCount(table);
-        std::vector<unsigned char> state(static_cast<size_t>(n), 0); // 0 new, 1 on the walk, 2 done
+        std::vector<unsigned char>& state = lineState[static_cast<size_t>(table)];
+        auto get = [&](int i) {
+            return std::atomic_ref<unsigned char>(state[static_cast<size_t>(i)])
+                .load(std::memory_order_relaxed);
+        };
+        auto set = [&](int i, unsigned char v) {
+            std::atomic_ref<unsigned char>(state[static_cast<size_t>(i)]).store(v, std::memory_order_relaxed);
+        };
+        auto next = [&](int i) {
+            const VelkoraRecordKey k = Target({table, i}, lineFL);
+            return k.Valid() && k.Table == table ? k.Index : -1;
+        };
         std::vector<int> path;
-        for (int s = 0; s < n; ++s) {
-            if (state[static_cast<size_t>(s)])
+        for (int s = begin; s < end; ++s) {
+            if (get(s) != kUnknown)
                 continue;
             path.clear();
-            int cur = s;
-            while (cur >= 0 && state[static_cast<size_t>(cur)] == 0) {
-                state[static_cast<size_t>(cur)] = 1;
+            // Brent's cycle finding along the walk.
+            int cur = s, saved = s;
+            long long power = 1, steps = 0;
+            unsigned char learnt = kReachesEnd;
+            while (true) {
                 path.push_back(cur);
-                const VelkoraRecordKey next = Target({table, cur}, lineFL);
-                cur = next.Valid() && next.Table == table ? next.Index : -1;
-            }
-            if (cur >= 0 && state[static_cast<size_t>(cur)] == 1) {
-                const auto from = std::find(path.rbegin(), path.rend(), cur).base() - 1;
-                const int first = *std::min_element(from, path.end());
-                const long long size = path.end() - from;
-                Add(out, Sev::Error, Code::BrokenChain, {table, first},
-                    L"FLID chain runs in a cycle of " + Num(size) + (size == 1 ? L" line" : L" lines"));
+                const int n = next(cur);
+                if (n < 0)
+                    break;
+                if (const unsigned char known = get(n); known != kUnknown) {
+                    learnt = known == kReachesEnd ? kReachesEnd : kInCycle;
+                    break;
+                }
+                cur = n;
+                if (cur == saved) {
+                    learnt = kInCycle;
+                    // The cycle's lines, from here round to here again.
+                    int first = cur, size = 0;
+                    for (int c = cur;;) {
+                        first = std::min(first, c);
+                        ++size;
+                        c = next(c);
+                        if (c == cur)
+                            break;
+                    }
+                    std::atomic_ref<unsigned char> claim(
+                        told[static_cast<size_t>(table)][static_cast<size_t>(first)]);
+                    if (claim.exchange(1, std::memory_order_relaxed) == 0)
+                        Add(out, Sev::Error, Code::BrokenChain, {table, first},
+                            L"FLID chain runs in a cycle of " + Num(size) +
+                                (size == 1 ? L" line" : L" lines"));
+                    break;
+                }
+                if (++steps == power) {
+                    saved = cur;
+                    power *= 2;
+                    steps = 0;
+                }
             }
             for (int p : path)
-                state[static_cast<size_t>(p)] = 2;
+                set(p, learnt);
         }
+    }
+
+    // Per line table, what the walks learnt of each line, and which cycles were told.
+    void PrepareCycles(int table) const
+    {
+        lineState[static_cast<size_t>(table)].assign(static_cast<size_t>(g.RecordCount(table)), kUnknown);
+        told[static_cast<size_t>(table)].assign(static_cast<size_t>(g.RecordCount(table)), 0);
     }
 
 private:
@@ -472,6 +520,8 @@ private:
     std::vector<std::span<const VelkoraRecordKey>> targets;
     std::vector<std::span<const int>> ids;
     std::vector<size_t> widths;
+    static constexpr unsigned char kUnknown = 0, kReachesEnd = 1, kInCycle = 2;
+    mutable std::vector<std::vector<unsigned char>> lineState, told;
     int lineBP, lineFP, lineBL, lineFL, laneBN, laneFN, laneFL[4], laneBL[4], nodePID, areaSL, areaEL;
     std::vector<std::vector<int>> partLines;
 };
@@ -586,8 +636,11 @@ VelkoraCheckResult VelkoraCheckMap(const VelkoraRefGraph& graph, int threads)
     std::vector<Task> tasks;
     constexpr int kGrain = 4096;
     for (int t = 0; t < graph.TableCount(); ++t) {
-        if (graph.Table(t).FileTypeId == 2 && graph.RecordCount(t) > 0)
-            tasks.push_back({1, t, 0, 0});
+        if (graph.Table(t).FileTypeId == 2 && graph.RecordCount(t) > 0) {
+            checker.PrepareCycles(t);
+            for (int b = 0; b < graph.RecordCount(t); b += kGrain)
+                tasks.push_back({1, t, b, std::min(graph.RecordCount(t), b + kGrain)});
+        }
     }
     for (int t = 0; t < graph.TableCount(); ++t)
         for (int b = 0; b < graph.RecordCount(t); b += kGrain)
@@ -601,7 +654,7 @@ VelkoraCheckResult VelkoraCheckMap(const VelkoraRefGraph& graph, int threads)
         if (task.kind == 0)
             checker.Records(out, task.table, task.begin, task.end);
         else if (task.kind == 1)
-            checker.Cycles(out, task.table);
+            checker.Cycles(out, task.table, task.begin, task.end);
         else {
             checker.Diagnostics(out);
             checker.UnknownFiles(out);
