@@ -158,6 +158,12 @@ public:
         p.Line = d.Line;
         p.Id = d.Id;
         p.Text = d.Reason;
+        // The 1.00 layout names its 25 tables whether a map has them or not, and every one but
+        // the points may be left out: an absent one is worth a note, not an error.
+        if (p.Code == Code::MissingTable && g.Map().Layout == "1.00" && p.File != L"point.csv") {
+            p.Severity = Sev::Note;
+            p.Text += L" (a 1.00 map may leave it out)";
+        }
         return p;
     }
 

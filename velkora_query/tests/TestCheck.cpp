@@ -139,6 +139,20 @@ TEST(Check, ReaderFindingsAreProblems)
                                                "bad-line 道路縁.csv:2"}));
 }
 
+TEST(Check, TablesA100MapLeavesOutAreNotes)
+{
+    // A 1.00 map of points and lines only: the other 23 tables are absent, which the layout allows.
+    QueryMap map({{"point.csv", SmallMap().at("point.csv")}, {"line.csv", SmallMap().at("line.csv")}},
+                 "1.00");
+    const VelkoraCheckResult r = VelkoraCheckMap(map.Graph());
+    EXPECT_EQ(r.Errors, 0);
+    EXPECT_EQ(r.Warnings, 0);
+    EXPECT_EQ(r.Notes, 23);
+    for (const VelkoraProblem& p : r.Problems)
+        EXPECT_EQ(p.Code, VelkoraProblemCode::MissingTable) << VelkoraFormatProblem(p);
+    // A 1.10 index that names a missing table is an error (ReaderFindingsAreProblems).
+}
+
 TEST(Check, UnknownCodeEndsTheListingAndIsAnError)
 {
     auto files = SmallMap();
