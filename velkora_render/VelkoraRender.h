@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <string>
+#include <vector>
 
 // Options of velkora-render.
 struct VelkoraRenderOptions
@@ -57,9 +58,11 @@ private:
     QSize m_size;
 };
 
-// Renders a folder as the options say into an image; false with a message on failure.
-// The application's AppConfig is restored afterwards.
-bool VelkoraRenderImage(const VelkoraRenderOptions& options, QImage& image, std::string& error);
+// Renders a folder as the options say into an image; false with a message on failure (a
+// listing that failed or ended early, or no point). The reader's diagnostics go to
+// `diagnostics` when given. The application's AppConfig is restored afterwards.
+bool VelkoraRenderImage(const VelkoraRenderOptions& options, QImage& image, std::string& error,
+                        std::vector<VelkoraDiagnostic>* diagnostics = nullptr);
 
 // velkora-render: render and write the PNG. Returns the exit code (0, 1 failure, 2 bad arguments).
 int VelkoraRenderMain(const QStringList& args);

@@ -1,147 +1,155 @@
 // The integer and real field rules, inline for the record parser (internal).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace velkora_detail {
 
-struct FractionTable
+// What a field held besides its value.
+enum class NumberStatus
 {
-    double v[10][10];
+    Ok,
+    OutOfRange, // an integer outside 32 bits: read as 0
+    NotANumber, // no digit at all in a field that is not blank, or a real that is not finite
 };
 
-constexpr FractionTable MakeFractionTable()
-{
-    FractionTable t{};
-    int d = 1;
-    for (int j = 0; j < 10; ++j) {
-        for (int k = 0; k < 10; ++k)
-            t.v[j][k] = j == 0 ? 0.0 : static_cast<double>(k) / static_cast<double>(d);
-        if (j < 9)
-            d *= 10;
-    }
-    return t;
-}
-
-// kFraction.v[j][k] == k / 10^j, the quotient the real rule adds for digit k at place j,
-// computed once so that no digit costs a division.
-inline constexpr FractionTable kFraction = MakeFractionTable();
-
-// Parses one field of [p, end), stopping at ',' or '\r' (or end). Returns the position of the
-// terminator. The number rules look at the field's characters only.
 inline bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 inline bool IsFieldEnd(const char* p, const char* end) { return p == end || *p == ',' || *p == '\r'; }
 
-inline const char* ScanInt(const char* p, const char* end, int& out)
+inline const char* FieldEnd(const char* p, const char* end)
 {
-    // Common form first: an optional leading '-' and digits up to the field's end.
-    {
-        const char* q = p;
-        const bool negative = q < end && *q == '-';
-        q += negative;
-        uint32_t value = 0;
-        while (q < end && IsDigit(*q))
-            value = value * 10u + static_cast<uint32_t>(*q++ - '0');
-        if (IsFieldEnd(q, end)) {
-            out = static_cast<int>(negative ? 0u - value : value);
-            return q;
-        }
-    }
-    // Any other form: the rule character by character.
-    uint32_t value = 0;
-    bool negative = false;
-    for (; p < end; ++p) {
-        const char c = *p;
-        if (static_cast<unsigned char>(c - '0') < 10) {
-            value = value * 10u + static_cast<uint32_t>(c - '0');
-        } else if (c == '-') {
-            negative = true;
-        } else if (c == ',' || c == '\r') {
-            break;
-        } else if (c != ' ' || value != 0) {
-            // The number has ended; skip the rest of the field.
-            while (p < end && *p != ',' && *p != '\r')
-                ++p;
-            break;
-        }
-    }
-    out = static_cast<int>(negative ? 0u - value : value);
+    while (p < end && *p != ',' && *p != '\r')
+        ++p;
     return p;
 }
 
-inline const char* ScanReal(const char* p, const char* end, double& out)
+// True when [p, e) holds a character other than a space.
+inline bool HasText(const char* p, const char* e)
 {
-    // Common form first: an optional leading '-', digits, an optional '.' and digits.
+    for (; p < e; ++p)
+        if (*p != ' ')
+            return true;
+    return false;
+}
+
+// The plain form: spaces, an optional '-', digits with an optional '.', and an optional
+// exponent ("e", an optional sign, digits), up to the field's end. Sets [numBegin, exp) to
+// the mantissa and returns the field end, or null when the field is of another form.
+inline const char* PlainNumber(const char* p, const char* end, bool allowPoint, const char*& numBegin,
+                               const char*& expBegin)
+{
+    while (p < end && *p == ' ')
+        ++p;
+    numBegin = p;
+    if (p < end && *p == '-')
+        ++p;
+    int digits = 0;
+    while (p < end && IsDigit(*p))
+        ++p, ++digits;
+    if (allowPoint && p < end && *p == '.') {
+        ++p;
+        while (p < end && IsDigit(*p))
+            ++p, ++digits;
+    }
+    if (digits == 0)
+        return nullptr;
+    expBegin = p;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        if (q < end && (*q == '+' || (allowPoint && *q == '-')))
+            ++q;
+        const char* e0 = q;
+        while (q < end && IsDigit(*q))
+            ++q;
+        if (q == e0)
+            return nullptr;
+        p = q;
+    }
+    return IsFieldEnd(p, end) ? p : nullptr;
+}
+
+// The uncommon forms, out of line (VelkoraNumber.cpp) so that the common ones inline small.
+const char* ScanIntGeneral(const char* p, const char* end, int& out, NumberStatus& status);
+const char* ScanRealGeneral(const char* p, const char* end, double& out, NumberStatus& status);
+
+// Integer field. The plain form (with an exponent too) is read as its number; any other form
+// by the character rule: a space is skipped while the value is 0 and ends the number
+// otherwise, '-' anywhere makes it negative, digits accumulate, any other character ends the
+// number. A value outside 32 bits is 0 with OutOfRange. Returns the field end.
+inline const char* ScanInt(const char* p, const char* end, int& out, NumberStatus& status)
+{
+    status = NumberStatus::Ok;
+    // Common form first: an optional '-' and up to 18 digits (no overflow) to the field's end.
     {
         const char* q = p;
         const bool negative = q < end && *q == '-';
         q += negative;
         const char* digits = q;
-        uint64_t whole = 0;
-        while (q < end && IsDigit(*q) && q - digits < 15)
-            whole = whole * 10 + static_cast<uint64_t>(*q++ - '0');
-        if (!(q < end && IsDigit(*q))) {
-            double a = static_cast<double>(whole);
-            if (q < end && *q == '.') {
-                ++q;
-                int place = 1;
-                for (; q < end && IsDigit(*q); ++q, ++place)
-                    if (place <= 9)
-                        a = a + kFraction.v[place][*q - '0'];
+        uint64_t v = 0;
+        while (q < end && IsDigit(*q))
+            v = v * 10 + static_cast<uint64_t>(*q++ - '0');
+        if (q > digits && q - digits <= 18 && IsFieldEnd(q, end)) {
+            if (v > (negative ? uint64_t{2147483648u} : uint64_t{2147483647u})) {
+                out = 0;
+                status = NumberStatus::OutOfRange;
+            } else {
+                out = static_cast<int>(negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v));
             }
-            if (IsFieldEnd(q, end)) {
-                out = negative ? -a : a;
-                return q;
-            }
+            return q;
         }
     }
-    // Any other form: the rule character by character.
-    // Digits before the point accumulate exactly in an integer while that is exact in a double.
-    constexpr uint64_t kExact = (uint64_t{1} << 53) / 10 - 10;
-    uint64_t whole = 0;
-    bool wide = false; // the whole part went on in doubles
-    double a = 0.0;
-    int place = 0; // 0 before the point, else the decimal place of the next digit
-    bool negative = false;
-    for (; p < end; ++p) {
-        const char c = *p;
-        if (static_cast<unsigned char>(c - '0') < 10) {
-            const int k = c - '0';
-            if (place == 0) {
-                if (!wide && whole < kExact) {
-                    whole = whole * 10 + static_cast<uint64_t>(k);
-                } else {
-                    if (!wide) {
-                        a = static_cast<double>(whole);
-                        wide = true;
-                    }
-                    a = a * 10.0 + k;
-                }
-            } else if (place <= 9) {
-                a = a + kFraction.v[place][k];
-                ++place;
-            }
-        } else if (c == '.') {
-            if (place == 0) {
-                if (!wide)
-                    a = static_cast<double>(whole);
-                place = 1;
-            }
-        } else if (c == '-') {
-            negative = true;
-        } else if (c == ',' || c == '\r') {
-            break;
-        } else if (c != ' ' || (place == 0 && !wide ? whole != 0 : a != 0.0)) {
-            while (p < end && *p != ',' && *p != '\r')
-                ++p;
-            break;
+    return ScanIntGeneral(p, end, out, status);
+}
+
+// Real field. The plain form (with an exponent too) is read as its number, correctly
+// rounded; any other form by the character rule: digits before and after one '.' (a second
+// '.' is ignored), a space skipped while the value is 0, '-' anywhere makes it negative, any
+// other character ends the number. A number beyond the range of a double, or a field
+// without digits that is not blank, gives NotANumber (with the rule's value). Returns the
+// field end.
+inline const char* ScanReal(const char* p, const char* end, double& out, NumberStatus& status)
+{
+    status = NumberStatus::Ok;
+    // Common form first: an optional '-', at most 15 digits with an optional '.', to the
+    // field's end. The digits as an integer are exact in a double, and so is the power of
+    // ten: their quotient is the correctly rounded value.
+    {
+        static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const char* q = p;
+        const bool negative = q < end && *q == '-';
+        q += negative;
+        uint64_t m = 0;
+        int digits = 0, scale = 0;
+        while (q < end && IsDigit(*q) && digits < 16)
+            m = m * 10 + static_cast<uint64_t>(*q++ - '0'), ++digits;
+        if (q < end && *q == '.') {
+            ++q;
+            while (q < end && IsDigit(*q) && digits < 16)
+                m = m * 10 + static_cast<uint64_t>(*q++ - '0'), ++digits, ++scale;
+        }
+        if (digits > 0 && digits <= 15 && IsFieldEnd(q, end)) {
+            const double v = static_cast<double>(m) / kPow10[scale];
+            out = negative ? -v : v;
+            return q;
         }
     }
-    if (place == 0 && !wide)
-        a = static_cast<double>(whole);
-    out = negative ? -a : a;
-    return p;
+    return ScanRealGeneral(p, end, out, status);
+}
+
+// The two rules without the status.
+inline const char* ScanInt(const char* p, const char* end, int& out)
+{
+    NumberStatus s;
+    return ScanInt(p, end, out, s);
+}
+
+inline const char* ScanReal(const char* p, const char* end, double& out)
+{
+    NumberStatus s;
+    return ScanReal(p, end, out, s);
 }
 
 } // namespace velkora_detail

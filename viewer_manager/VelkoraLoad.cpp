@@ -8,10 +8,12 @@
 #include <VelkoraRoad.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -26,7 +28,8 @@ bool VelkoraLoadPointTask(VistaDocItemVKV& doc, const std::wstring& path, Velkor
 
     VelkoraFileRead reader;
     VelkoraFileData data;
-    reader.ReadFile(path.c_str(), 1, &data);
+    const std::filesystem::path file(VelkoraToUtf8(path));
+    reader.ReadFile(file, 1, &data, file.parent_path());
     doc.LoadDiagnostics() = data.Diagnostics();
 
     PointCloudPoints cloud;
@@ -81,10 +84,33 @@ bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, Vel
     VelkoraReadOptions options;
     options.threads = parallel ? 0 : 1;
     options.cancel = monitor.CancelFlag();
+    // A monitor without a flag is watched, so that the reader stops soon after a cancel.
+    std::atomic<bool> cancel{false}, reading{true};
+    std::thread watch;
+    if (!options.cancel) {
+        options.cancel = &cancel;
+        watch = std::thread([&] {
+            while (reading && !monitor.IsCancel())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            cancel = monitor.IsCancel();
+        });
+    }
     VelkoraReadResult read =
         VelkoraReadFolder(std::filesystem::path(VelkoraToUtf8(folder)), version, options);
+    reading = false;
+    if (watch.joinable())
+        watch.join();
+    // The point task told what it found in point.csv already.
     std::vector<VelkoraDiagnostic>& diagnostics = doc.LoadDiagnostics();
-    diagnostics.insert(diagnostics.end(), read.diagnostics.begin(), read.diagnostics.end());
+    const std::vector<VelkoraDiagnostic> told = diagnostics;
+    for (const VelkoraDiagnostic& d : read.diagnostics) {
+        const bool again = std::any_of(told.begin(), told.end(), [&](const VelkoraDiagnostic& t) {
+            return t.FileName == d.FileName && t.Line == d.Line && t.Column == d.Column &&
+                   t.Reason == d.Reason;
+        });
+        if (!again)
+            diagnostics.push_back(d);
+    }
     const int n = static_cast<int>(read.tables.size());
     std::unique_ptr<VelkoraFileData[]> tables(new VelkoraFileData[static_cast<std::size_t>(std::max(n, 1))]);
     for (int i = 0; i < n; ++i)
@@ -99,7 +125,17 @@ bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, Vel
 
     monitor.SetPos(1);
     monitor.SetMsg(L"Velkoraデータ構成中...");
-    const bool ok = doc.AddVelkoraData(tables.get(), n);
+    bool ok = false;
+    try {
+        ok = doc.AddVelkoraData(tables.get(), n);
+    } catch (const std::bad_alloc&) {
+        // A map too large for memory fails like any other build; the diagnostic says why.
+        tables.reset();
+        doc.RemoveVelkora();
+        diagnostics.push_back(VelkoraDiagnostic{VelkoraSeverity::Error, L"", 0, 0,
+                                                L"not enough memory for building the map",
+                                                VelkoraDiagnosticCode::OutOfMemory});
+    }
     tables.reset();
 
     if (ok && !monitor.IsCancel()) {
@@ -119,11 +155,11 @@ bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFor
     VelkoraLoadMonitor none;
     VelkoraLoadMonitor& m = monitor ? *monitor : none;
     doc.RemoveAll();
-    const std::wstring point = folder + L"/point.csv";
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(point), ec))
+    // The point table is read whatever it is (the reader refuses what is no regular file),
+    // so that its diagnostics tell why a folder without points shows nothing.
+    if (!VelkoraLoadPointTask(doc, folder + L"/point.csv", m))
         return false;
-    if (!VelkoraLoadPointTask(doc, point, m))
+    if (doc.GetNPoints().GetPointCount() <= 0)
         return false;
     return VelkoraLoadFolderTask(doc, folder, version, m);
 }
