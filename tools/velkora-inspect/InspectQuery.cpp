@@ -71,11 +71,12 @@ int CheckInspectQueryArgs(const InspectOptions& o, std::string& message)
 
 std::string InspectQueryUsage()
 {
-    return "       velkora-inspect FOLDER [--format …] --record FILE ID\n"
-           "       velkora-inspect FOLDER [--format …] --check [--json] [--strict]\n"
+    return "   or: velkora-inspect FOLDER [--format 1.00|1.10|names] --record FILE ID\n"
+           "   or: velkora-inspect FOLDER [--format 1.00|1.10|names] --check [--json] [--strict]\n"
            "  --record prints one record: its fields, what it measures, its references and the\n"
            "  records that name it (exit 3 when FILE has no such ID). --check lists every problem\n"
-           "  of the map and a summary (exit 3 on errors, or also on warnings with --strict).\n";
+           "  of the map and a summary (exit 3 on errors, or also on warnings with --strict;\n"
+           "  --json writes one JSON object per line instead).\n";
 }
 
 namespace {
