@@ -133,11 +133,11 @@ TEST(GLShapeHandle, IssueSkipsStaleReleasedNumbers)
 {
     GLShapeHandle h;
     for (int i = 0; i < 4; ++i)
-        h.Issue(100 + i); // 1..4
-    h.Release(2);         // released: 2
-    h.Release(3);         // released: 2, 3
-    h.Store(3, 7);        // 3 in use again
-    h.Release(0);         // never stored, never reused
+        ASSERT_EQ(h.Issue(100 + i), unsigned(i + 1));
+    h.Release(2);               // released: 2
+    h.Release(3);               // released: 2, 3
+    ASSERT_TRUE(h.Store(3, 7)); // 3 in use again
+    h.Release(0);               // never stored, never reused
     EXPECT_EQ(h.Issue(1), 2u) << "3 is popped first but its slot is taken";
     EXPECT_TRUE(h.Released().empty());
     EXPECT_EQ(h.Issue(1), 5u);
@@ -431,7 +431,7 @@ TEST(GLShapeBlock, DrawPassFollowsFlagsAndLayers)
         auto* m = new Mark(tag, &log);
         m->Layer() = layer;
         m->SetFlag(flag);
-        table.AddShape(m);
+        ASSERT_TRUE(table.AddShape(m)) << tag;
     };
     add(1, -1, 0);
     add(2, -1, GLShapeFlagNoDraw);
@@ -440,8 +440,8 @@ TEST(GLShapeBlock, DrawPassFollowsFlagsAndLayers)
     add(5, 6, 0);
     add(6, 7, 0);
     auto* block = new GLShapeBlock;
-    block->AddShape(new Mark(7, &log), true);
-    table.AddShape(block);
+    ASSERT_TRUE(block->AddShape(new Mark(7, &log), true));
+    ASSERT_TRUE(table.AddShape(block));
 
     const GLShapeAttr five(5, -1, -1), six(6, -1, -1), seven(7, -1, -1);
     layers.Add(L"five", true, &five); // index 0 carries layer 5
@@ -468,7 +468,7 @@ TEST(GLShapeBlock, DrawPassFollowsFlagsAndLayers)
     GLShapeBlock loose;
     auto* layered = new Mark(8, &log);
     layered->Layer() = 5;
-    loose.AddShape(layered, true);
+    ASSERT_TRUE(loose.AddShape(layered, true));
     loose.Draw(draw);
     EXPECT_EQ(log, std::vector<int>{8});
 }
