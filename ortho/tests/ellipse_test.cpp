@@ -170,10 +170,16 @@ TEST(CurveIntersectTest, EllipseLineAndConics)
         EXPECT_NEAR(Implicit(e, out[i]), 0, 1e-9) << "circle crossing " << i;
         EXPECT_NEAR(std::hypot(out[i].x, out[i].y), 1.5, 1e-9) << "circle crossing " << i;
     }
+    // One crossing in each quadrant: none found twice, none missing.
+    int quadrants = 0;
+    for (int i = 0; i < 4; ++i)
+        quadrants |= 1 << ((out[i].x < 0 ? 1 : 0) + (out[i].y < 0 ? 2 : 0));
+    EXPECT_EQ(quadrants, 0xF);
     const GArc upper(GPoint(0, 0), 1.5, 0, kPi);
     ASSERT_EQ(e.Intersect(upper, out), 2);
     EXPECT_GT(out[0].y, 0);
     EXPECT_GT(out[1].y, 0);
+    EXPECT_LT(out[0].x * out[1].x, 0) << "the two upper crossings, one on each side";
 
     const GEllipseArc right(GPoint(0, 0), 2, 1, 0, -kPi / 2, kPi);
     ASSERT_EQ(right.Intersect(GCircle(GPoint(0, 0), 1.5), out), 2);
