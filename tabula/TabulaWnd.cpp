@@ -137,6 +137,9 @@ TabulaListWidget::TabulaListWidget(CTabulaWnd* owner, QWidget* parent) : QWidget
     setMouseTracking(false);
 }
 
+// The touch timer ticks this window: stop it while the window is still there.
+TabulaListWidget::~TabulaListWidget() { m_owner->m_touchTimer.stop(); }
+
 bool TabulaListWidget::event(QEvent* e)
 {
     switch (e->type()) {

@@ -61,6 +61,7 @@ class TabulaListWidget : public QWidget
     Q_OBJECT
 public:
     TabulaListWidget(CTabulaWnd* owner, QWidget* parent);
+    ~TabulaListWidget() override;
 
 protected:
     bool event(QEvent* e) override;

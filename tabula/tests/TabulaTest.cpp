@@ -1244,4 +1244,29 @@ TEST_F(TabulaTouchTest, TimerTickEndsATouchWhoseReleaseWasLost)
     EXPECT_EQ(Selected(), (std::vector<int>{1, 4})) << "the drag selects again";
 }
 
+TEST_F(TabulaTouchTest, TimerTickKeepsAMovingTouchScrolling)
+{
+    Sheet s;
+    s.columns = 6;
+    s.Fill(10);
+    TabulaCtrl g;
+    g.SetEvent(&s);
+    ASSERT_TRUE(g.Create(&host, QRect(0, 0, 400, 300), 1, false));
+    for (int j = 0; j < 6; ++j)
+        g.AddColumn(L"c", 0, 200);
+    g.SetCount(10);
+    QRect before;
+    g.GetCellRect(0, 0, &before);
+    const QPoint start(200, 80);
+    SendTouch(g.GetListCtrl(), QEvent::TouchBegin, QEventPoint::State::Pressed, start);
+    // The finger rests past a tick, then moves flat: the contact still scrolls.
+    QTimerEvent tick(1);
+    QApplication::sendEvent(g.GetListCtrl(), &tick);
+    SendTouch(g.GetListCtrl(), QEvent::TouchUpdate, QEventPoint::State::Updated, start + QPoint(-60, 0));
+    SendTouch(g.GetListCtrl(), QEvent::TouchEnd, QEventPoint::State::Released, start + QPoint(-60, 0));
+    QRect after;
+    g.GetCellRect(0, 0, &after);
+    EXPECT_EQ(before.left() - after.left(), 60);
+}
+
 } // namespace
