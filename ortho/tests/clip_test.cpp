@@ -499,8 +499,9 @@ TEST(ClipPropertyTest, OpenPolylinesWithArcs)
             continue;
         }
         for (int i = 0; i < out.Count(); ++i) {
-            if (out.GetType(i) == 2)
+            if (out.GetType(i) == 2) {
                 EXPECT_TRUE(i > 0 && out.GetType(i - 1) == 1) << name << " vertex " << i << " ends no arc";
+            }
         }
         const Pieces output = OpenPieces(out);
         const double scale = 1e-6;
