@@ -97,7 +97,9 @@ bool CMainFrame::SetUpFrame()
     m_ribbon->AddApplicationMenuItem(ID_APP_EXIT, L"アプリケーションの終了(&X)")
         ->setIcon(RibbonIcons::Make(QStringLiteral("exit"), 16));
 
-    RibbonCategory* home = m_ribbon->AddCategory(L"ホーム");
+    // Key tips: Alt, B B opens the application menu; Alt, H leads to the tab's buttons.
+    m_ribbon->SetApplicationKeys(L"BB");
+    RibbonCategory* home = m_ribbon->AddCategory(L"ホーム", L"H");
     RibbonPanel* view = home->AddPanel(L"表示");
     view->AddLargeButton(ID_VIEW_ABOVE, L"上空全体", QStringLiteral("above"))->SetKeys(L"BB");
     const struct

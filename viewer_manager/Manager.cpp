@@ -84,7 +84,9 @@ bool Manager::Init(QMainWindow* frame, QWidget* bar, QAbstractButton* button)
     if (!m_data->doc || !m_data->view)
         return false;
 
-    // There is no print preview to switch off here.
+    // The ribbon lives above this library: its print preview is switched off by name.
+    QMetaObject::invokeMethod(bar, "EnablePrintPreview", Qt::DirectConnection, Q_ARG(bool, false));
+
     double fovy = 0, aspect = 0, zNear = 0, zFar = 0;
     Lumen& lumen = m_data->view->GetGLView();
     lumen.getPerspectiveParam(fovy, aspect, zNear, zFar);

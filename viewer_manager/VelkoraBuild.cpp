@@ -655,13 +655,13 @@ unsigned resolve(const KindGroup& g, int id)
 void resolveLinks(BuildContext& ctx)
 {
     KindGroup& lanes = ctx.group(3);
-    // Instance links, section by section (rows 4-41) and id by id.
+    // Instance links, section by section (rows 4-41) and id by id from 1 up.
     for (int row = 4; row <= VelkoraKindRowCount; ++row) {
         KindGroup& g = ctx.group(row);
         g.elementById.ForEachAscending([&](int id, ElmRDXBase* element) {
             const VKInstBaseObj* obj = dynamic_cast<const VKInstBaseObj*>(g.objectById.Get(id));
             ElmRDXInstBase* inst = dynamic_cast<ElmRDXInstBase*>(element);
-            if (!obj || !inst || obj->LinkID() <= 0)
+            if (id < 1 || !obj || !inst || obj->LinkID() <= 0)
                 return;
             inst->NoLinkID() = resolve(lanes, obj->LinkID());
             if (inst->NoLinkID() != 0) {

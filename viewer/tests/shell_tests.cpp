@@ -29,6 +29,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QEnterEvent>
 #include <QFile>
 #include <QImage>
 #include <QAction>
@@ -325,17 +326,39 @@ TEST_F(ViewerTest, LoadCommandsWithoutARibbonElementAreReachableByKey)
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
          L"Velkoraデータのフォルダを選択してください\nVelkoraFormat version 1.00"},
     };
-    // Without a window manager no window becomes active, so the key's action is triggered.
+    // Without a window manager no window becomes active by itself: make the frame the active
+    // window, then press the keys on it.
+    QApplication::setActiveWindow(frame());
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == frame(), 2000);
     for (const Case& c : cases) {
         folderPrompts.clear();
-        QAction* action = nullptr;
-        for (QAction* a : frame()->actions())
-            if (a->shortcut() == c.keys)
-                action = a;
-        ASSERT_NE(action, nullptr) << c.keys.toString().toStdString();
-        action->trigger();
+        const QKeyCombination combo = c.keys[0];
+        QTest::keyClick(frame(), combo.key(), combo.keyboardModifiers());
+        QApplication::processEvents();
         ASSERT_EQ(folderPrompts.size(), 1u) << c.keys.toString().toStdString();
         EXPECT_EQ(folderPrompts[0], c.prompt) << c.keys.toString().toStdString();
+    }
+}
+
+TEST_F(ViewerTest, InitSwitchesPrintPreviewOffAndTheToolbarTellsTheStatusBar)
+{
+    start(kSample110);
+    EXPECT_FALSE(ribbon()->IsPrintPreviewEnabled());
+
+    // Pointing at a data-list toolbar button shows its description in the frame's status bar.
+    BaseViewPane* pane = manager().GetPane();
+    for (unsigned id : {BaseViewPane::ID_SELECT_ALL, BaseViewPane::ID_SELECT_NONE,
+                        BaseViewPane::ID_SHOW_SELECTED, BaseViewPane::ID_HIDE_SELECTED}) {
+        QAction* action = pane->GetToolBarAction(id);
+        ASSERT_NE(action, nullptr) << id;
+        QWidget* tool = pane->GetToolBar()->widgetForAction(action);
+        ASSERT_NE(tool, nullptr) << id;
+        frame()->statusBar()->clearMessage();
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), tool->mapToGlobal(QPointF(2, 2)));
+        QApplication::sendEvent(tool, &enter);
+        EXPECT_EQ(frame()->statusBar()->currentMessage(), action->toolTip()) << id;
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(tool, &leave);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,41 @@ TEST_F(TownTest, LaneLinks)
         EXPECT_EQ(c.got, c.want) << c.name;
     // The numbers name the elements in the table.
     EXPECT_EQ(doc.GetRDXElmDB().GetShape(lane1->NoBNID()), element<ElmRDXNode>(L"ノード", 1));
+}
+
+// A record with id 0 builds its element but takes no part in the instance links.
+TEST(BuildLinks, InstanceIdZeroIsNotLinked)
+{
+    VelkoraFixture f;
+    f.Write("point.csv", "ID,B,L,H,Bx,Ly,Ref,MCode1,MCode2,MCode3",
+            {"1,0,0,0,0,0,0,0,0,0", "2,0,0,0,10,0,0,0,0,0"});
+    f.Write("line.csv", "ID,BPID,FPID,BLID,FLID", {"1,1,2,0,0"});
+    f.Write("node.csv", "ID,PID", {"1,1", "2,2"});
+    f.Write("lane.csv",
+            "ID,DID,BLID,FLID,BNID,FNID,JCT,BLID2,BLID3,BLID4,FLID2,FLID3,FLID4,ClossID,Span,LCnt,Lno",
+            {"1,0,0,0,1,2,0,0,0,0,0,0,0,0,5,1,1"});
+    f.Write("roadedge.csv", "ID,LID,LinkID", {"0,1,1", "2,1,1"});
+    f.Write("idx.csv", "No,Code,File", {"1,R001,roadedge.csv"});
+    VistaDocItemVKV doc;
+    ASSERT_TRUE(VelkoraLoadMap(doc, f.Folder(), VelkoraFormat110));
+    ElmRDXLane* lane = nullptr;
+    std::map<int, ElmRDXInstRoadEdge*> edges;
+    auto* folder = dynamic_cast<ElmRDXFolderBlock*>(doc.GetRDXElmDB().TopShape());
+    ASSERT_NE(folder, nullptr);
+    for (GLShape* b = folder->TopShape(); b; b = b->GetNextShape()) {
+        for (GLShape* s = static_cast<GLShapeBlock*>(b)->TopShape(); s; s = s->GetNextShape()) {
+            if (auto* l = dynamic_cast<ElmRDXLane*>(s))
+                lane = l;
+            if (auto* e = dynamic_cast<ElmRDXInstRoadEdge*>(s))
+                edges[e->RDXID()] = e;
+        }
+    }
+    ASSERT_NE(lane, nullptr);
+    ASSERT_EQ(edges.size(), 2u) << "both road edges are built";
+    EXPECT_EQ(edges[0]->NoLinkID(), 0u) << "id 0 is not linked";
+    EXPECT_EQ(edges[2]->NoLinkID(), lane->GetNo());
+    ASSERT_EQ(lane->GetCountNoDereDB(), 1);
+    EXPECT_EQ(lane->GetNoDereDB(0), edges[2]->GetNo());
 }
 
 TEST_F(TownTest, InstanceAndCrosswalkLinks)

@@ -131,6 +131,7 @@ TEST_F(ViewItemTest, ModelPointMarker)
     EXPECT_EQ(prims[1].mode, static_cast<GLenum>(GL_POINTS));
     EXPECT_NEAR(prims[1].vertices[0].color[3], 100.0 / 255.0, 1e-9);
     EXPECT_DOUBLE_EQ(prims[1].vertices[0].pos[2], 0.0002);
+    EXPECT_DOUBLE_EQ(prims[1].lineWidth, 9.0) << "the second point's line width reaches GL";
     const double alphas[3] = {100, 99, 98};
     for (int k = 0; k < 3; ++k) {
         const GLRecordedPrimitive& strip = prims[2 + static_cast<std::size_t>(k) * 36];
@@ -153,8 +154,20 @@ TEST_F(ViewItemTest, ModelPointMarker)
 TEST_F(ViewItemTest, RemoveAllClearsModelPointState)
 {
     EXPECT_FALSE(map.View().IsModelPoint());
+    map.View().SetModelPoint(GPoint3d(0.25, -0.25, 0.1));
+    ASSERT_TRUE(map.View().IsModelPoint());
+    {
+        GLRecorder rec;
+        map.View().OnDraw(&map.GL());
+        EXPECT_GT(rec.Primitives().size(), 100u) << "the marker is drawn";
+    }
     map.View().RemoveAll();
     EXPECT_FALSE(map.View().IsModelPoint());
+    {
+        GLRecorder rec;
+        map.View().OnDraw(&map.GL());
+        EXPECT_LT(rec.Primitives().size(), 100u) << "no marker after RemoveAll";
+    }
     // MoveModelPosition without a model point changes nothing.
     const GPoint3d probe(0.1, 0.2, 0.3);
     const GPoint3d before = map.GL().getEyeMatrix().Transform(probe);
