@@ -5,16 +5,21 @@
 #include "RibbonBar.h"
 #include "RibbonIcons.h"
 #include "ViewerCommands.h"
+#include "ViewerHelp.h"
 #include "ViewerOptions.h"
 
+#include <Lumen.h>
 #include <Manager.h>
 #include <Utensil.h>
+#include <VistaViewItemVKV.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
@@ -50,6 +55,9 @@ const TipRow kTips[] = {
     {ID_VIEW_PECULIAR, L"固定表現切替",
      L"VelkoraViewer特有の表示に\n切替えます\n※各地物ごとに固有の表現を\n行います"},
     {ID_VIEW_BOTTOM, L"底面表示切替", L"底面表示を切替えます"},
+    {ID_VIEW_ARROW, L"矢印表示切替", L"レーンの進行方向の矢印表示を切替えます"},
+    {ID_VIEW_2D, L"2D表示切替", L"上空から北を上にした平面の表示に切替えます"},
+    {ID_HELP_OPERATION, L"操作方法", L"マウスとキーの操作を一覧で表示します"},
 };
 
 } // namespace
@@ -94,6 +102,10 @@ bool CMainFrame::SetUpFrame()
     m_ribbon->AddApplicationMenuItem(ID_VELKORA_LOAD100, L"Velkoraデータ読込(ver1.00)")
         ->setIcon(RibbonIcons::Make(QStringLiteral("load"), 16));
     m_ribbon->AddApplicationMenuSeparator();
+    QAction* help = m_ribbon->AddApplicationMenuItem(ID_HELP_OPERATION, L"操作方法");
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    help->setIcon(RibbonIcons::Make(QStringLiteral("help"), 16));
+    m_ribbon->AddApplicationMenuSeparator();
     m_ribbon->AddApplicationMenuItem(ID_APP_EXIT, L"アプリケーションの終了(&X)")
         ->setIcon(RibbonIcons::Make(QStringLiteral("exit"), 16));
 
@@ -120,6 +132,8 @@ bool CMainFrame::SetUpFrame()
     aux->AddLargeButton(ID_VIEW_COMPASS, L"コンパス OFF", QStringLiteral("compass"));
     aux->AddLargeButton(ID_VIEW_PECULIAR, L"固定表現 OFF", QStringLiteral("peculiar"));
     aux->AddLargeButton(ID_VIEW_BOTTOM, L"底面 ON", QStringLiteral("bottom"));
+    aux->AddLargeButton(ID_VIEW_ARROW, L"矢印 OFF", QStringLiteral("arrow"));
+    aux->AddLargeButton(ID_VIEW_2D, L"2D表示", QStringLiteral("plan"));
 
     m_ribbon->SetCommandHandler([this](unsigned id) { OnCmdMsg(id); });
     m_ribbon->SetUpdateHandler([this](RibbonCmdUI& ui) { OnUpdateCmdUI(ui); });
@@ -137,6 +151,11 @@ bool CMainFrame::SetUpFrame()
     m_load100->setToolTip(QStringLiteral("Velkoraデータ読込 ver1.00"));
     connect(m_load100, &QAction::triggered, this, [this] { m_ribbon->ExecuteCommand(ID_VELKORA_LOAD100); });
     addAction(m_load100);
+    // F1 of the application menu's item works from anywhere in the window.
+    if (QAction* help = m_ribbon->FindMenuItem(ID_HELP_OPERATION)) {
+        help->setShortcutContext(Qt::ApplicationShortcut);
+        addAction(help);
+    }
 
     // "Ready" stays under the descriptions that pointing at a button shows for a while.
     auto* ready = new QLabel(QStringLiteral("準備完了"), statusBar());
@@ -155,6 +174,43 @@ bool CMainFrame::SetUpFrame()
     m_manager->Init(this, m_ribbon, listButton);
 
     setWindowTitle(QStringLiteral("VelkoraViewer"));
+
+    // Popup menu 119 of the view.
+    m_editMenu = new QMenu(QString::fromWCharArray(L"編集"), this);
+    m_editMenu->setObjectName(QStringLiteral("popup-119"));
+    const struct
+    {
+        unsigned id;
+        const wchar_t* text;
+    } editItems[] = {
+        {ID_EDIT_SET_MODEL, L"回転軸に設定"},
+        {ID_EDIT_VIEW_ABOVE, L"上空から表示"},
+        {ID_EDIT_COPY, L"コピー"},
+    };
+    for (const auto& item : editItems) {
+        QAction* a = m_editMenu->addAction(QString::fromWCharArray(item.text));
+        a->setData(item.id);
+        const unsigned id = item.id;
+        connect(a, &QAction::triggered, this, [this, id] {
+            if (id == ID_EDIT_SET_MODEL)
+                m_manager->SetModelPointAt(m_menuPoint);
+            else if (id == ID_EDIT_VIEW_ABOVE)
+                m_manager->ViewFromAboveAt(m_menuPoint);
+            else
+                m_manager->CopyAt(m_menuPoint);
+            if (m_ribbon)
+                m_ribbon->UpdateCommandUI();
+        });
+    }
+    if (m_view) {
+        m_viewPane = m_view->GetViewItem().GetGLView().PaneWnd();
+        if (m_viewPane) {
+            // The view's right button opens the menu above; the hint tells the gestures.
+            m_viewPane->setContextMenuPolicy(Qt::PreventContextMenu);
+            m_viewPane->setStatusTip(QString::fromWCharArray(ViewerGestureHint()));
+        }
+    }
+
     qApp->installEventFilter(this);
     m_ribbon->UpdateCommandUI();
     return true;
@@ -171,9 +227,96 @@ bool CMainFrame::StartFirstLoad(const ViewerOptions& options)
         m_manager->SetShowLayerRDXElm(true);
         setButtonText(ID_VIEW_DATALIST, L"データ一覧 ON");
     }
+    SyncToggleTexts();
     if (m_ribbon)
         m_ribbon->UpdateCommandUI();
     return ok;
+}
+
+void CMainFrame::SyncToggleTexts()
+{
+    const Manager& m = *m_manager;
+    setButtonText(ID_VIEW_DATALIST, m.IsShowLayerRDXElm() ? L"データ一覧 ON" : L"データ一覧 OFF");
+    setButtonText(ID_VIEW_COMPASS, m.IsCompassView() ? L"コンパス ON" : L"コンパス OFF");
+    setButtonText(ID_VIEW_PECULIAR, m.IsRDXDataPeculiar() ? L"固定表現 ON" : L"固定表現 OFF");
+    setButtonText(ID_VIEW_BOTTOM, m.IsButtomView() ? L"底面 ON" : L"底面 OFF");
+    setButtonText(ID_VIEW_ARROW, m.IsRDXDataArrow() ? L"矢印 ON" : L"矢印 OFF");
+}
+
+void CMainFrame::toggle2D()
+{
+    Manager& m = *m_manager;
+    VistaViewItemVKV* item = m.GetViewItem();
+    if (!item)
+        return;
+    Lumen& lumen = item->GetGLView();
+    if (!m.Is2DMode()) {
+        // The 2D view replaces the camera: keep the 3D one for the way back.
+        m_eye3d = lumen.getEyeMatrix();
+        m.Set2DMode(true);
+        lumen.GeneralView2d();
+    } else {
+        m.Set2DMode(false);
+        lumen.setEyeMatrix(m_eye3d);
+    }
+    m.UpdateView();
+}
+
+void CMainFrame::showOperationHelp()
+{
+    if (!m_help)
+        m_help = CreateViewerHelpWindow(this);
+    m_help->show();
+    m_help->raise();
+}
+
+void CMainFrame::ShowEditMenu(QPoint viewPoint)
+{
+    if (!m_editMenu || !m_viewPane)
+        return;
+    m_menuPoint = viewPoint;
+    GPoint3d p;
+    const bool onMap = m_manager->FindMapPointAt(viewPoint, p);
+    for (QAction* a : m_editMenu->actions()) {
+        const unsigned id = a->data().toUInt();
+        a->setEnabled(id == ID_EDIT_COPY ? !m_manager->CopyTextAt(viewPoint).empty() : onMap);
+    }
+    m_editMenu->popup(m_viewPane->mapToGlobal(viewPoint));
+}
+
+void CMainFrame::viewMouseEvent(QEvent* event)
+{
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint pos = mouse->position().toPoint();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (mouse->button() == Qt::RightButton) {
+            m_rightPress = pos;
+            m_rightDrag = (mouse->buttons() & Qt::LeftButton) != 0;
+        } else if (mouse->buttons() & Qt::RightButton) {
+            m_rightDrag = true; // right + left turns the camera
+        }
+        break;
+    case QEvent::MouseMove:
+        if ((mouse->buttons() & Qt::RightButton) &&
+            ((mouse->buttons() & Qt::LeftButton) ||
+             (pos - m_rightPress).manhattanLength() > QApplication::startDragDistance()))
+            m_rightDrag = true;
+        break;
+    case QEvent::MouseButtonRelease:
+        // Control + right release clears the model point (the view item does that).
+        if (mouse->button() == Qt::RightButton && !m_rightDrag && !(mouse->buttons() & Qt::LeftButton) &&
+            !(mouse->modifiers() & Qt::ControlModifier)) {
+            // After the view has seen the release.
+            QMetaObject::invokeMethod(
+                this, [this, pos] { ShowEditMenu(pos); }, Qt::QueuedConnection);
+        }
+        if (mouse->button() == Qt::RightButton)
+            m_rightDrag = false;
+        break;
+    default:
+        break;
+    }
 }
 
 void CMainFrame::setButtonText(unsigned id, const std::wstring& text)
@@ -196,9 +339,24 @@ bool CMainFrame::OnCmdMsg(unsigned id)
     case ID_VELKORA_LOAD110:
     case ID_VELKORA_LOAD:
         m.LoadVelkoraData(1);
+        SyncToggleTexts();
         return true;
     case ID_VELKORA_LOAD100:
         m.LoadVelkoraData(0);
+        SyncToggleTexts();
+        return true;
+    case ID_VIEW_ARROW:
+        m.SetRDXDataArrow(!m.IsRDXDataArrow());
+        setButtonText(id, m.IsRDXDataArrow() ? L"矢印 ON" : L"矢印 OFF");
+        m.RebbonUpdate();
+        m.UpdateView();
+        return true;
+    case ID_VIEW_2D:
+        toggle2D();
+        m.RebbonUpdate();
+        return true;
+    case ID_HELP_OPERATION:
+        showOperationHelp();
         return true;
     case ID_VIEW_DATALIST:
         toggleDataList();
@@ -268,9 +426,18 @@ void CMainFrame::OnUpdateCmdUI(RibbonCmdUI& ui) const
     case ID_VELKORA_LOAD110:
     case ID_VELKORA_LOAD:
     case ID_VELKORA_LOAD100:
+    case ID_HELP_OPERATION:
     case ID_APP_ABOUT:
     case ID_APP_EXIT:
         ui.Enable(true);
+        break;
+    case ID_VIEW_ARROW:
+        ui.Enable(loaded);
+        ui.SetCheck(m.IsRDXDataArrow());
+        break;
+    case ID_VIEW_2D:
+        ui.Enable(loaded);
+        ui.SetCheck(m.Is2DMode());
         break;
     case ID_VIEW_DATALIST:
         ui.Enable(loaded);
@@ -345,6 +512,10 @@ void CMainFrame::showAbout()
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_viewPane && m_viewPane &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+         event->type() == QEvent::MouseMove))
+        viewMouseEvent(event);
     // Every event is offered to the manager first (the wheel goes to the view under the
     // mouse); a re-sent event passes straight through.
     if (!m_inPreTranslate && event->type() == QEvent::Wheel && watched->isWidgetType() &&

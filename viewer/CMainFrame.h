@@ -2,7 +2,10 @@
 // The main window: ribbon, 3D view, data list pane, status bar; forwards the viewer's
 // commands to its Manager.
 
+#include <GMatrix3d.h>
+
 #include <QMainWindow>
+#include <QPoint>
 
 #include <functional>
 #include <string>
@@ -10,6 +13,7 @@
 class CVelkoraViewerView;
 class Manager;
 class QAction;
+class QMenu;
 class RibbonBar;
 class RibbonButton;
 struct RibbonCmdUI;
@@ -43,6 +47,14 @@ public:
     // What the about box does; tests replace it.
     void SetAboutHandler(std::function<void()> handler);
 
+    // Popup menu 119 ("編集") of the view, opened at a window point of the view.
+    void ShowEditMenu(QPoint viewPoint);
+    QMenu* GetEditMenu() const { return m_editMenu; }
+    // The "操作方法" window, once it has been opened.
+    QWidget* GetHelpWindow() const { return m_help; }
+    // Makes the toggle buttons' texts tell the state they check (after loads that failed too).
+    void SyncToggleTexts();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -51,6 +63,10 @@ private:
     void setButtonText(unsigned id, const std::wstring& text);
     void showAbout();
     void applyLook();
+    void toggle2D();
+    void showOperationHelp();
+    // Right-button releases on the view that end no drag open the edit menu.
+    void viewMouseEvent(QEvent* event);
 
     Manager* m_manager;
     RibbonBar* m_ribbon = nullptr;
@@ -60,4 +76,11 @@ private:
     unsigned m_appLook;
     bool m_inPreTranslate = false;
     std::function<void()> m_about;
+    QMenu* m_editMenu = nullptr;
+    QPoint m_menuPoint;
+    QPoint m_rightPress;
+    bool m_rightDrag = false;
+    QWidget* m_viewPane = nullptr;
+    QWidget* m_help = nullptr;
+    GMatrix3d m_eye3d; // the 3D camera while the 2D view is shown
 };

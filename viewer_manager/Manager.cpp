@@ -17,6 +17,8 @@
 #include <VelkoraRoad.h>
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStatusBar>
@@ -45,6 +47,7 @@ struct Manager::Data
     bool reportProblems = true;
     bool lastTaskCancelled = false;
     bool paneSized = false;
+    std::function<std::wstring()> selectionText;
 };
 
 Manager::Manager() : m_data(new Data)
@@ -396,6 +399,86 @@ void Manager::MoveModelPosition()
 }
 
 bool Manager::IsModelPoint() const { return m_data->view && m_data->view->IsModelPoint(); }
+
+bool Manager::FindMapPointAt(QPoint pt, GPoint3d& drawing) const
+{
+    return m_data->view && IsLoadData() && m_data->view->FindMapPoint(pt, drawing);
+}
+
+bool Manager::SetModelPointAt(QPoint pt)
+{
+    GPoint3d p;
+    if (!FindMapPointAt(pt, p))
+        return false;
+    m_data->view->SetModelPoint(p);
+    RebbonUpdate();
+    return true;
+}
+
+bool Manager::ViewFromAboveAt(QPoint pt)
+{
+    GPoint3d p;
+    if (!FindMapPointAt(pt, p))
+        return false;
+    // As the jump to the model point: straight above, at the eye's height or 30 above.
+    Lumen& lumen = m_data->view->GetGLView();
+    GPoint3d eye;
+    lumen.GetEyePosition(eye);
+    double z = eye.z;
+    if (eye.z < p.z) {
+        double h = 0.0;
+        if (!m_data->doc->GetNPoints().ToNormalValue(30.0, h))
+            return false;
+        z = p.z + h;
+    }
+    GPoint3d pts[3] = {GPoint3d(p.x, p.y, z), p, GPoint3d()};
+    GPoint3d up;
+    lumen.calcUpwardVector(pts, 0.0, up);
+    pts[2] = up;
+    lumen.setEyeMatrix(pts);
+    lumen.UpdateView();
+    return true;
+}
+
+bool Manager::ToMapCoordinates(const GPoint3d& drawing, GPoint3d& map) const
+{
+    ChangeParam param;
+    if (!m_data->doc || !m_data->doc->MakeChangeParam(&param) || param.scale == 0.0)
+        return false;
+    GPoint3d d = drawing;
+    if (param.axisChanged)
+        std::swap(d.x, d.y);
+    map = GPoint3d(d.x / param.scale + param.origin.x, d.y / param.scale + param.origin.y,
+                   d.z / param.scale + param.origin.z);
+    return true;
+}
+
+std::wstring Manager::CopyTextAt(QPoint pt) const
+{
+    if (m_data->selectionText) {
+        const std::wstring text = m_data->selectionText();
+        if (!text.empty())
+            return text;
+    }
+    GPoint3d p, map;
+    if (!FindMapPointAt(pt, p) || !ToMapCoordinates(p, map))
+        return {};
+    return QString::asprintf("%.3f, %.3f, %.3f", map.x, map.y, map.z).toStdWString();
+}
+
+bool Manager::CopyAt(QPoint pt)
+{
+    const std::wstring text = CopyTextAt(pt);
+    if (text.empty())
+        return false;
+    QGuiApplication::clipboard()->setText(QString::fromStdWString(text));
+    return true;
+}
+
+void Manager::SetSelectionTextProvider(std::function<std::wstring()> provider)
+{
+    m_data->selectionText = std::move(provider);
+}
 
 bool Manager::IsShowLayerRDXElm() const
 {

@@ -1,6 +1,11 @@
 #pragma once
 // The viewer's facade: the main frame forwards every viewer command to its Manager.
 
+#include <GPoint3d.h>
+
+#include <QPoint>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +61,20 @@ public:
     bool Is2DMode() const;
     void MoveModelPosition();
     bool IsModelPoint() const;
+
+    // The edit menu of the view, at a window point of the view: the map point there (false when
+    // none is near), setting the model point there, the view from above there, and the text
+    // that "コピー" puts on the clipboard (the selection's text when the provider gives one,
+    // else the map coordinates "Bx, Ly, H" of the point).
+    bool FindMapPointAt(QPoint pt, GPoint3d& drawing) const;
+    bool SetModelPointAt(QPoint pt);
+    bool ViewFromAboveAt(QPoint pt);
+    std::wstring CopyTextAt(QPoint pt) const;
+    bool CopyAt(QPoint pt);
+    // Map coordinates (Bx, Ly, H) of a drawing point; false without a map.
+    bool ToMapCoordinates(const GPoint3d& drawing, GPoint3d& map) const;
+    // The text of the current selection for "コピー"; empty when nothing is selected.
+    void SetSelectionTextProvider(std::function<std::wstring()> provider);
 
     bool IsShowLayerRDXElm() const;
     void SetShowLayerRDXElm(bool show);

@@ -453,5 +453,10 @@ bool VistaViewItemVKV::FindMapPoint(QPoint pt, GPoint3d& found) const
     set.Add(doc->GetNPoints());
     int array = 0;
     const int index = set.Find(seg, found, array);
-    return index >= 0 && index < doc->GetNPoints().GetPointCount();
+    if (index < 0 || index >= doc->GetNPoints().GetPointCount())
+        return false;
+    // Under the cursor: the point shows within a few pixels of it.
+    GPoint3d win;
+    constexpr double kNear = 16.0;
+    return view.ToWindowXYZ(found, win) && std::hypot(win.x - pt.x(), win.y - pt.y()) <= kNear;
 }

@@ -6,6 +6,7 @@
 #include "CVelkoraViewerView.h"
 #include "RibbonBar.h"
 #include "ViewerCommands.h"
+#include "ViewerHelp.h"
 #include "ViewerOptions.h"
 
 #include <BaseViewPane.h>
@@ -27,6 +28,10 @@
 #include <WaitEventRDX.h>
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTableWidget>
 #include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
@@ -142,6 +147,34 @@ protected:
         else
             QTest::mouseClick(grid().GetListCtrl(), Qt::LeftButton, {}, r.center());
         QApplication::processEvents();
+    }
+
+    // Runs `load` and presses the progress dialog's cancel button during its folder stage.
+    bool cancelFolderStage(const std::function<void()>& load)
+    {
+        std::atomic<bool> held{false};
+        WaitEventLoadRDX::SetLoopHook([&](WaitEvent& event) {
+            if (!dynamic_cast<WaitEventRDXRead*>(&event))
+                return;
+            held = true;
+            for (int i = 0; i < 500 && !event.IsCancel(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        });
+        bool clicked = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dlg = qobject_cast<CDlgWait*>(QApplication::activeModalWidget());
+            if (!clicked && held && dlg) {
+                QTest::mouseClick(reinterpret_cast<QWidget*>(dlg->GetCancelButton()), Qt::LeftButton);
+                clicked = true;
+            }
+        });
+        poll.start();
+        load();
+        poll.stop();
+        WaitEventLoadRDX::SetLoopHook({});
+        return clicked;
     }
 
     QTemporaryDir settingsDir;
@@ -774,6 +807,209 @@ TEST_F(ViewerTest, TooltipsOfTheCommands)
     EXPECT_EQ(button(ID_VIEW_PECULIAR)->GetDescription(),
               L"VelkoraViewer特有の表示に\n切替えます\n※各地物ごとに固有の表現を\n行います");
     EXPECT_EQ(button(ID_VIEW_ABOVE)->GetKeys(), L"BB");
+}
+
+TEST_F(ViewerTest, RightClickOpensTheEditMenuOnTheMapPoint)
+{
+    start(kSample110);
+    QWidget* view = lumen().PaneWnd();
+    frameImage(); // the depth buffer of a repaint that shows the map
+    // A window point with a map point under it.
+    QPoint onMap;
+    GPoint3d probe;
+    for (int y = view->height() / 2; y < view->height() && onMap.isNull(); y += 6)
+        for (int x = view->width() / 3; x < view->width() * 2 / 3 && onMap.isNull(); x += 6)
+            if (manager().FindMapPointAt(QPoint(x, y), probe))
+                onMap = QPoint(x, y);
+    ASSERT_FALSE(onMap.isNull()) << "no map point in the lower middle of the view";
+    QMenu* menu = frame()->GetEditMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), QStringLiteral("編集"));
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        texts << a->text();
+    EXPECT_EQ(texts, (QStringList{"回転軸に設定", "上空から表示", "コピー"}));
+    auto item = [&](int i) { return menu->actions()[i]; };
+
+    // A right click that ends no drag opens the menu; "回転軸に設定" sets the model point.
+    QTest::mouseClick(view, Qt::RightButton, {}, onMap);
+    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 2000);
+    ASSERT_TRUE(item(0)->isEnabled());
+    EXPECT_FALSE(manager().IsModelPoint());
+    menu->close();
+    item(0)->trigger();
+    ASSERT_TRUE(manager().IsModelPoint());
+    GPoint3d picked;
+    ASSERT_TRUE(manager().FindMapPointAt(onMap, picked));
+    const GPoint3d m = manager().GetViewItem()->GetModelPoint();
+    EXPECT_EQ(m, picked) << "the point that Control + double click would take";
+
+    // "コピー" puts the map coordinates of the point on the clipboard.
+    GPoint3d map;
+    ASSERT_TRUE(manager().ToMapCoordinates(m, map));
+    item(2)->trigger();
+    const QStringList parts = QGuiApplication::clipboard()->text().split(QStringLiteral(", "));
+    ASSERT_EQ(parts.size(), 3) << QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_NEAR(parts[0].toDouble(), map.x, 1e-3);
+    EXPECT_NEAR(parts[1].toDouble(), map.y, 1e-3);
+    EXPECT_NEAR(parts[2].toDouble(), map.z, 1e-3);
+    // A selection's text goes first where there is one.
+    manager().SetSelectionTextProvider([] { return std::wstring(L"ID=7"); });
+    item(2)->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("ID=7"));
+    manager().SetSelectionTextProvider({});
+
+    // "上空から表示": the eye straight above the point.
+    item(1)->trigger();
+    GPoint3d eye[3];
+    lumen().getEyeVector(eye);
+    EXPECT_NEAR(eye[0].x, m.x, 1e-9);
+    EXPECT_NEAR(eye[0].y, m.y, 1e-9);
+    EXPECT_GT(eye[0].z, m.z);
+
+    // Control + right release clears the model point and opens nothing; a right drag and
+    // right + left turning open nothing either.
+    frameImage();
+    QTest::mouseClick(view, Qt::RightButton, Qt::ControlModifier, onMap);
+    QApplication::processEvents();
+    EXPECT_FALSE(manager().IsModelPoint());
+    EXPECT_FALSE(menu->isVisible());
+    QTest::mousePress(view, Qt::RightButton, {}, onMap);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(onMap + QPoint(40, 0)),
+                     view->mapToGlobal(QPointF(onMap + QPoint(40, 0))), Qt::NoButton, Qt::RightButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view, &drag);
+    QTest::mouseRelease(view, Qt::RightButton, {}, onMap + QPoint(40, 0));
+    QApplication::processEvents();
+    EXPECT_FALSE(menu->isVisible()) << "a right drag";
+    QTest::mousePress(view, Qt::RightButton, {}, onMap);
+    QTest::mousePress(view, Qt::LeftButton, {}, onMap);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, onMap);
+    QTest::mouseRelease(view, Qt::RightButton, {}, onMap);
+    QApplication::processEvents();
+    EXPECT_FALSE(menu->isVisible()) << "right + left";
+
+    // Over the sky there is no map point: only what needs none stays enabled.
+    frameImage();
+    frame()->ShowEditMenu(QPoint(view->width() / 2, 2));
+    EXPECT_FALSE(item(0)->isEnabled());
+    EXPECT_FALSE(item(1)->isEnabled());
+    menu->close();
+}
+
+TEST_F(ViewerTest, ArrowAnd2DButtons)
+{
+    start(kSample110);
+    RibbonButton* arrows = button(ID_VIEW_ARROW);
+    RibbonButton* plan = button(ID_VIEW_2D);
+    ASSERT_TRUE(arrows && plan);
+    EXPECT_EQ(arrows->GetText(), L"矢印 OFF");
+    const QImage plain = frameImage();
+    QTest::mouseClick(arrows, Qt::LeftButton);
+    EXPECT_TRUE(manager().IsRDXDataArrow());
+    EXPECT_EQ(arrows->GetText(), L"矢印 ON");
+    EXPECT_TRUE(arrows->isChecked());
+    EXPECT_NE(frameImage(), plain) << "the arrows are drawn";
+    QTest::mouseClick(arrows, Qt::LeftButton);
+    EXPECT_FALSE(manager().IsRDXDataArrow());
+    EXPECT_EQ(frameImage(), plain);
+
+    // 2D: from above, north up; the view presets follow their rules, and back in 3D the
+    // camera is where it was.
+    GPoint3d before[3];
+    lumen().getEyeVector(before);
+    QTest::mouseClick(plan, Qt::LeftButton);
+    ASSERT_TRUE(manager().Is2DMode());
+    EXPECT_TRUE(plan->isChecked());
+    EXPECT_EQ(plan->GetText(), L"2D表示");
+    for (unsigned id :
+         {ID_VIEW_ABOVE, ID_VIEW_WEST, ID_VIEW_NORTH, ID_VIEW_SOUTH, ID_VIEW_EAST, ID_VIEW_MODEL})
+        EXPECT_FALSE(button(id)->isEnabled()) << id;
+    EXPECT_TRUE(button(ID_VIEW_COMPASS)->isEnabled());
+    const QImage top = frameImage();
+    EXPECT_NE(top, plain);
+    // North up: a point north of the centre lies above it on screen.
+    GPoint3d centre, north;
+    ASSERT_TRUE(lumen().ToWindowXYZ(GPoint3d(0, 0, 0), centre));
+    ASSERT_TRUE(lumen().ToWindowXYZ(GPoint3d(0, 0.2, 0), north));
+    EXPECT_NEAR(north.x, centre.x, 1.0);
+    EXPECT_NE(north.y, centre.y);
+    GPoint3d east;
+    ASSERT_TRUE(lumen().ToWindowXYZ(GPoint3d(0.2, 0, 0), east));
+    EXPECT_GT(east.x, centre.x) << "east to the right";
+    QTest::mouseClick(plan, Qt::LeftButton);
+    EXPECT_FALSE(manager().Is2DMode());
+    GPoint3d after[3];
+    lumen().getEyeVector(after);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_LT(Ortho::GetDistance(before[i], after[i]), 1e-9) << i;
+    EXPECT_EQ(frameImage(), plain);
+}
+
+TEST_F(ViewerTest, OperationHelpByMenuAndF1AndTheGestureHint)
+{
+    start(kSample110);
+    EXPECT_EQ(ribbon()->FindMenuItem(ID_HELP_OPERATION)->text(), QStringLiteral("操作方法"));
+    QApplication::setActiveWindow(frame());
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == frame(), 2000);
+    QTest::keyClick(frame(), Qt::Key_F1);
+    QWidget* help = frame()->GetHelpWindow();
+    ASSERT_NE(help, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(help->isVisible(), 2000);
+    EXPECT_EQ(help->windowTitle(), QStringLiteral("操作方法"));
+    // Every gesture and key of the lists is in the window.
+    QStringList shown;
+    for (QTableWidget* t : help->findChildren<QTableWidget*>())
+        for (int r = 0; r < t->rowCount(); ++r)
+            shown << t->item(r, 0)->text();
+    for (const auto* rows : {&ViewerMouseHelp(), &ViewerKeyHelp()})
+        for (const ViewerHelpRow& row : *rows)
+            EXPECT_TRUE(shown.contains(QString::fromWCharArray(row.input))) << narrow(row.input);
+    // The keys listed are the keys the frame knows.
+    for (const char* keys : {"F1", "Ctrl+O", "Ctrl+Shift+O"}) {
+        bool found = false;
+        for (QAction* a : frame()->actions())
+            found = found || a->shortcut() == QKeySequence(QString::fromLatin1(keys));
+        EXPECT_TRUE(found) << keys;
+    }
+    help->close();
+
+    // Over the view the status bar tells the gestures in one line.
+    QWidget* view = lumen().PaneWnd();
+    frame()->statusBar()->clearMessage();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), view->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(view, &enter);
+    const QString hint = frame()->statusBar()->currentMessage();
+    EXPECT_EQ(hint, QString::fromWCharArray(ViewerGestureHint()));
+    EXPECT_FALSE(hint.contains(QLatin1Char('\n')));
+    EXPECT_TRUE(hint.contains(QStringLiteral("ホイール")));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view, &leave);
+    EXPECT_TRUE(frame()->statusBar()->currentMessage().isEmpty());
+}
+
+TEST_F(ViewerTest, FeatureRenderingTextFollowsTheStateAfterAFailedOrCancelledLoad)
+{
+    start(kSample110);
+    QTest::mouseClick(button(ID_VIEW_PECULIAR), Qt::LeftButton);
+    ASSERT_EQ(button(ID_VIEW_PECULIAR)->GetText(), L"固定表現 ON");
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    nextFolder = empty.path().toStdWString(); // no point.csv: the load fails after the old map went
+    ribbon()->ExecuteCommand(ID_VELKORA_LOAD);
+    ASSERT_FALSE(manager().IsLoadData());
+    EXPECT_FALSE(manager().IsRDXDataPeculiar());
+    EXPECT_EQ(button(ID_VIEW_PECULIAR)->GetText(), L"固定表現 OFF");
+    EXPECT_FALSE(button(ID_VIEW_PECULIAR)->isChecked());
+
+    // A cancelled load: the same.
+    nextFolder = kSample110;
+    ribbon()->ExecuteCommand(ID_VELKORA_LOAD);
+    QTest::mouseClick(button(ID_VIEW_PECULIAR), Qt::LeftButton);
+    ASSERT_EQ(button(ID_VIEW_PECULIAR)->GetText(), L"固定表現 ON");
+    cancelFolderStage([&] { ribbon()->ExecuteCommand(ID_VELKORA_LOAD); });
+    ASSERT_FALSE(manager().IsLoadData());
+    EXPECT_EQ(button(ID_VIEW_PECULIAR)->GetText(), L"固定表現 OFF");
 }
 
 // The 3D view after a load, against a stored picture.
