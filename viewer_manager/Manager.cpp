@@ -46,6 +46,7 @@ struct Manager::Data
     ManagerLoadReport report;
     bool reportProblems = true;
     bool lastTaskCancelled = false;
+    bool lastTaskOutOfMemory = false;
     bool paneSized = false;
     std::function<std::wstring()> selectionText;
 };
@@ -97,9 +98,10 @@ bool Manager::Init(QMainWindow* frame, QWidget* bar, QAbstractButton* button)
 
     // Both loading stages run behind a wait dialog owned by the frame.
     m_data->doc->SetTaskRunner([this](VelkoraLoadTask& task) {
-        bool cancelled = false;
-        const bool ok = RunLoadTaskInWaitDialog(task, m_data->frame.data(), &cancelled);
+        bool cancelled = false, outOfMemory = false;
+        const bool ok = RunLoadTaskInWaitDialog(task, m_data->frame.data(), &cancelled, &outOfMemory);
         m_data->lastTaskCancelled = m_data->lastTaskCancelled || cancelled;
+        m_data->lastTaskOutOfMemory = m_data->lastTaskOutOfMemory || outOfMemory;
         return ok;
     });
 
@@ -187,15 +189,30 @@ bool Manager::LoadVelkoraData(short version, const std::wstring& folder, bool co
     ManagerLoadReport& report = m_data->report;
     report = ManagerLoadReport();
     m_data->lastTaskCancelled = false;
+    m_data->lastTaskOutOfMemory = false;
 
     const bool peculiar = IsLoadData() && IsRDXDataPeculiar();
 
     doc->RemoveAll();
     DocPaneRDXViewUpdate();
-    if (m_data->view)
+    if (m_data->view) {
         m_data->view->RemoveAll();
+        // The old map leaves the view now: sky and plane until the new one is there.
+        Lumen& lumen = m_data->view->GetGLView();
+        lumen.UpdateView();
+        if (QWidget* pane = lumen.PaneWnd())
+            pane->repaint();
+    }
 
-    const bool ok = loadStages(version, folder);
+    bool ok = loadStages(version, folder);
+    if (m_data->lastTaskOutOfMemory) {
+        // What a stage left behind goes, and the program goes on without a map.
+        ok = false;
+        doc->RemoveAll();
+        DocPaneRDXViewUpdate();
+        report = ManagerLoadReport();
+        report.reason = L"メモリが不足しているため読み込めませんでした。\n" + folder;
+    }
     if (ok) {
         if (peculiar)
             SetRDXDataPeculiar(true);

@@ -1012,6 +1012,80 @@ TEST_F(ViewerTest, FeatureRenderingTextFollowsTheStateAfterAFailedOrCancelledLoa
     EXPECT_EQ(button(ID_VIEW_PECULIAR)->GetText(), L"固定表現 OFF");
 }
 
+// Pixels that are neither the sky's (the top-left corner's) colour nor the bottom plane's.
+int mapPixels(const QImage& image)
+{
+    const QRgb sky = image.pixel(0, 0);
+    const QRgb plane = qRgb(0, 78, 229);
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y) | 0xFF000000u;
+            n += (p != (sky | 0xFF000000u) && p != plane) ? 1 : 0;
+        }
+    return n;
+}
+
+TEST_F(ViewerTest, TheOldMapLeavesTheViewWhenALoadStarts)
+{
+    start(kSample110);
+    ASSERT_GT(mapPixels(frameImage()), 1000) << "the map is drawn";
+    // Hold the point stage while the progress dialog is up and look at the view then.
+    std::atomic<bool> looked{false};
+    WaitEventLoadRDX::SetLoopHook([&](WaitEvent& event) {
+        if (!dynamic_cast<WaitEventLoadFilePointRDX*>(&event))
+            return;
+        for (int i = 0; i < 500 && !looked; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    QImage during;
+    int rowsDuring = -1;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!looked && qobject_cast<CDlgWait*>(QApplication::activeModalWidget())) {
+            during = lumen().LastRenderedImage().convertToFormat(QImage::Format_RGB32);
+            rowsDuring = grid().GetCount();
+            looked = true;
+        }
+    });
+    poll.start();
+    nextFolder = kSample110;
+    ribbon()->ExecuteCommand(ID_VELKORA_LOAD);
+    poll.stop();
+    WaitEventLoadRDX::SetLoopHook({});
+    ASSERT_TRUE(looked);
+    ASSERT_FALSE(during.isNull());
+    EXPECT_EQ(mapPixels(during), 0) << "the old map is still on screen while the new one loads";
+    EXPECT_EQ(rowsDuring, 0) << "the data list is empty during the load";
+    EXPECT_TRUE(manager().IsLoadData());
+    EXPECT_GT(mapPixels(frameImage()), 1000) << "the new map is drawn";
+}
+
+TEST_F(ViewerTest, ALoadThatRunsOutOfMemorySaysSoAndTheViewerGoesOn)
+{
+    start(kSample110);
+    for (bool pointStage : {false, true}) {
+        prompts.clear();
+        WaitEventLoadRDX::SetLoopHook([pointStage](WaitEvent& event) {
+            if (pointStage == (dynamic_cast<WaitEventLoadFilePointRDX*>(&event) != nullptr))
+                throw std::bad_alloc();
+        });
+        nextFolder = kSample110;
+        ribbon()->ExecuteCommand(ID_VELKORA_LOAD);
+        WaitEventLoadRDX::SetLoopHook({});
+        EXPECT_FALSE(manager().IsLoadData()) << pointStage;
+        EXPECT_EQ(operation()->GetRowCount(), 0) << pointStage;
+        ASSERT_FALSE(prompts.empty());
+        EXPECT_NE(prompts.back().text.find(L"メモリが不足"), std::wstring::npos)
+            << narrow(prompts.back().text);
+        // And the next load works.
+        prompts.clear();
+        ribbon()->ExecuteCommand(ID_VELKORA_LOAD);
+        EXPECT_TRUE(manager().IsLoadData()) << pointStage;
+    }
+}
+
 // The 3D view after a load, against a stored picture.
 TEST_F(ViewerTest, GoldenImageOfTheViewAfterALoad)
 {
