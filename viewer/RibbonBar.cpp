@@ -200,7 +200,23 @@ RibbonBar::RibbonBar(QWidget* parent) : QWidget(parent)
 
 QAction* RibbonBar::AddApplicationMenuItem(unsigned id, const std::wstring& text)
 {
-    auto* action = m_appMenu->addAction(QString::fromStdWString(text));
+    return InsertApplicationMenuItem(nullptr, id, text);
+}
+
+void RibbonBar::RemoveApplicationMenuItem(unsigned id)
+{
+    auto it = m_menuItems.find(id);
+    if (it == m_menuItems.end())
+        return;
+    m_appMenu->removeAction(it->second);
+    it->second->deleteLater();
+    m_menuItems.erase(it);
+}
+
+QAction* RibbonBar::InsertApplicationMenuItem(QAction* before, unsigned id, const std::wstring& text)
+{
+    auto* action = new QAction(QString::fromStdWString(text), m_appMenu);
+    m_appMenu->insertAction(before, action);
     action->setData(id);
     action->setObjectName(QStringLiteral("menu-%1").arg(id));
     connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
@@ -211,7 +227,7 @@ QAction* RibbonBar::AddApplicationMenuItem(unsigned id, const std::wstring& text
     return action;
 }
 
-void RibbonBar::AddApplicationMenuSeparator() { m_appMenu->addSeparator(); }
+QAction* RibbonBar::AddApplicationMenuSeparator() { return m_appMenu->addSeparator(); }
 
 RibbonCategory* RibbonBar::AddCategory(const std::wstring& name, const std::wstring& keys)
 {

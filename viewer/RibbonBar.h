@@ -109,7 +109,10 @@ public:
     QToolButton* GetApplicationButton() const { return m_appButton; }
     QMenu* GetApplicationMenu() const { return m_appMenu; }
     QAction* AddApplicationMenuItem(unsigned id, const std::wstring& text);
-    void AddApplicationMenuSeparator();
+    // The same, placed before `before` (an item or separator of the menu).
+    QAction* InsertApplicationMenuItem(QAction* before, unsigned id, const std::wstring& text);
+    void RemoveApplicationMenuItem(unsigned id);
+    QAction* AddApplicationMenuSeparator();
 
     // `keys`: the tab's key tip.
     RibbonCategory* AddCategory(const std::wstring& name, const std::wstring& keys = L"");

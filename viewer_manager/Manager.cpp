@@ -3,6 +3,7 @@
 #include "BaseViewPane.h"
 #include "TabulaCtrlOperationRDX.h"
 #include "VelkoraLoad.h"
+#include "VelkoraRender.h"
 #include "VistaDocItemVKV.h"
 #include "VistaVKV.h"
 #include "VistaViewItemVKV.h"
@@ -17,13 +18,16 @@
 #include <VelkoraRoad.h>
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStatusBar>
 
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <shared_mutex>
 
@@ -49,6 +53,33 @@ struct Manager::Data
     bool lastTaskOutOfMemory = false;
     bool paneSized = false;
     std::function<std::wstring()> selectionText;
+    std::function<void(bool, bool)> loadFinished;
+    std::wstring loadedFolder;
+    short loadedVersion = -1;
+    std::wstring startFolder;
+    Manager::LoadSummary summary;
+};
+
+// What a reload keeps: in map coordinates where the new map may be placed differently.
+struct Manager::KeptView
+{
+    bool valid = false;
+    ChangeParam param;
+    GMatrix3d eye;
+    GPoint3d eyeMap, targetMap, up;
+    bool twoD = false;
+    GRect area2d;
+    bool hasModelPoint = false;
+    GPoint3d modelMap;
+    bool peculiar = false;
+    bool arrows = false;
+    struct Block
+    {
+        bool draw = true;
+        short colorIndex = 0;
+        BrushworkColorData color;
+    };
+    std::map<std::pair<int, int>, Block> blocks;
 };
 
 Manager::Manager() : m_data(new Data)
@@ -162,7 +193,9 @@ bool Manager::LoadVelkoraData(short version)
         prompt += L"VelkoraFormat version 1.00";
     else if (version == VelkoraFormat110)
         prompt += L"VelkoraFormat version 1.10";
-    CFolderDialog dialog(L"", CFolderDialog::BIF_RETURNONLYFSDIRS, nullptr);
+    // The dialog starts in the folder of the last load.
+    const std::wstring& start = m_data->startFolder;
+    CFolderDialog dialog(start, CFolderDialog::BIF_RETURNONLYFSDIRS, nullptr);
     dialog.SetTitle(prompt);
     if (dialog.DoModal() != 1)
         return false;
@@ -174,7 +207,186 @@ bool Manager::LoadVelkoraData(short version, const std::wstring& folder)
     return LoadVelkoraData(version, folder, true);
 }
 
-bool Manager::LoadVelkoraData(short version, const std::wstring& folder, bool confirm)
+namespace {
+
+// The point table exists and holds a line after its header: what a reload needs before it
+// lets go of the map on screen.
+bool pointTableHasRecords(const std::wstring& path)
+{
+    QFile f(QString::fromStdWString(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(1 << 16);
+    int lines = 0;
+    for (const QByteArray& line : head.split('\n'))
+        if (!line.trimmed().isEmpty() && ++lines >= 2)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool Manager::ReloadVelkoraData()
+{
+    const std::wstring folder = m_data->loadedFolder;
+    ManagerLoadReport& report = m_data->report;
+    if (folder.empty() || !IsLoadData()) {
+        report = ManagerLoadReport();
+        report.reason = L"再読込するデータがありません。";
+        return false;
+    }
+    const std::wstring pointPath = Utensil::JoinPath(folder, L"point.csv");
+    std::wstring reason;
+    if (!Utensil::ExistsFolder(folder))
+        reason = L"フォルダが見つかりません: " + folder;
+    else if (!Utensil::ExistsFile(pointPath))
+        reason = L"point.csv が見つかりません: " + pointPath;
+    else if (!pointTableHasRecords(pointPath))
+        reason = L"point.csv に点データがありません: " + pointPath;
+    if (!reason.empty()) {
+        report = ManagerLoadReport();
+        report.shown = true; // the map on screen stays
+        report.reason = reason;
+        if (m_data->loadFinished)
+            m_data->loadFinished(false, true);
+        return false;
+    }
+    const bool quiet = m_data->reportProblems;
+    m_data->reportProblems = false; // a reload tells the status bar only
+    const bool ok = LoadVelkoraData(m_data->loadedVersion, folder, false, true);
+    m_data->reportProblems = quiet;
+    return ok;
+}
+
+short Manager::DetectVersion(const std::wstring& folder) { return VelkoraDefaultFormat(folder); }
+
+const std::wstring& Manager::GetLoadedFolder() const { return m_data->loadedFolder; }
+
+short Manager::GetLoadedVersion() const { return m_data->loadedVersion; }
+
+const Manager::LoadSummary& Manager::GetLastLoadSummary() const { return m_data->summary; }
+
+void Manager::SetLoadFinishedHook(std::function<void(bool, bool)> hook)
+{
+    m_data->loadFinished = std::move(hook);
+}
+
+void Manager::SetStartFolder(const std::wstring& folder) { m_data->startFolder = folder; }
+
+void Manager::keepView(KeptView& kept) const
+{
+    VistaDocItemVKV* doc = m_data->doc;
+    if (!doc || !m_data->view || !IsLoadData() || !doc->MakeChangeParam(&kept.param))
+        return;
+    kept.valid = true;
+    Lumen& lumen = m_data->view->GetGLView();
+    kept.twoD = lumen.Is2DMode();
+    if (kept.twoD)
+        lumen.GetViewArea2d(kept.area2d);
+    kept.eye = lumen.getEyeMatrix();
+    GPoint3d ev[3];
+    lumen.getEyeVector(ev);
+    ToMapCoordinates(ev[0], kept.eyeMap);
+    ToMapCoordinates(ev[1], kept.targetMap);
+    kept.up = ev[2];
+    kept.hasModelPoint =
+        m_data->view->IsModelPoint() && ToMapCoordinates(m_data->view->GetModelPoint(), kept.modelMap);
+    kept.peculiar = IsRDXDataPeculiar();
+    kept.arrows = IsRDXDataArrow();
+    for (GLShape* top = doc->GetRDXElmDB().TopShape(); top; top = top->GetNextShape()) {
+        auto* folder = dynamic_cast<ElmRDXFolderBlock*>(top);
+        if (!folder)
+            continue;
+        for (GLShape* child = folder->TopShape(); child; child = child->GetNextShape()) {
+            auto* block = dynamic_cast<ElementRDXDataBlock*>(child);
+            if (!block)
+                continue;
+            KeptView::Block& b = kept.blocks[{block->GetBlockDataId(), block->GetBlockDataType()}];
+            b.draw = block->IsDrawFlag();
+            b.colorIndex = block->Attribute().color;
+            b.color = block->VkvAttribute().color;
+        }
+    }
+}
+
+void Manager::restoreView(const KeptView& kept)
+{
+    VistaDocItemVKV* doc = m_data->doc;
+    ChangeParam param;
+    if (!kept.valid || !doc || !m_data->view || !doc->MakeChangeParam(&param))
+        return;
+    const bool samePlace = param.origin == kept.param.origin && param.scale == kept.param.scale &&
+                           param.axisChanged == kept.param.axisChanged;
+    Lumen& lumen = m_data->view->GetGLView();
+    if (samePlace) {
+        lumen.setEyeMatrix(kept.eye);
+    } else {
+        GPoint3d pts[3] = {param.Convert(kept.eyeMap), param.Convert(kept.targetMap), kept.up};
+        lumen.setEyeMatrix(pts);
+    }
+    if (kept.twoD) {
+        lumen.Set2DMode(true);
+        GRect area = kept.area2d;
+        if (!samePlace) {
+            GPoint3d a, b;
+            ToMapCoordinates(GPoint3d(area.P0().x, area.P0().y, 0), a);
+            ToMapCoordinates(GPoint3d(area.P1().x, area.P1().y, 0), b);
+            const GPoint3d p = param.Convert(a), q = param.Convert(b);
+            area = GRect(std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y));
+        }
+        lumen.ZoomArea2d(area);
+    }
+    if (kept.hasModelPoint) {
+        // Only where a point of the new map stands.
+        const GPoint3d m = param.Convert(kept.modelMap);
+        NormalizedPointArraySet set;
+        set.Add(doc->GetNPoints());
+        GPoint3d found, foundMap;
+        int array = 0;
+        if (set.FindXY(m, 0, found, array) >= 0 && ToMapCoordinates(found, foundMap) &&
+            Ortho::GetDistance(foundMap, kept.modelMap) < 1e-3)
+            m_data->view->SetModelPoint(found);
+    }
+    for (GLShape* top = doc->GetRDXElmDB().TopShape(); top; top = top->GetNextShape()) {
+        auto* folder = dynamic_cast<ElmRDXFolderBlock*>(top);
+        if (!folder)
+            continue;
+        for (GLShape* child = folder->TopShape(); child; child = child->GetNextShape()) {
+            auto* block = dynamic_cast<ElementRDXDataBlock*>(child);
+            if (!block)
+                continue;
+            auto it = kept.blocks.find({block->GetBlockDataId(), block->GetBlockDataType()});
+            if (it == kept.blocks.end())
+                continue;
+            block->SetDraw(it->second.draw);
+            block->Attribute().color = it->second.colorIndex;
+            block->VkvAttribute().colorIndex = it->second.colorIndex;
+            block->VkvAttribute().color = it->second.color;
+            block->SetDataColor(it->second.color);
+        }
+    }
+    SetRDXDataPeculiar(kept.peculiar);
+    SetRDXDataArrow(kept.arrows);
+}
+
+long long Manager::countElements() const
+{
+    long long count = 0;
+    if (!m_data->doc)
+        return 0;
+    for (GLShape* top = m_data->doc->GetRDXElmDB().TopShape(); top; top = top->GetNextShape()) {
+        auto* folder = dynamic_cast<ElmRDXFolderBlock*>(top);
+        if (!folder)
+            continue;
+        for (GLShape* child = folder->TopShape(); child; child = child->GetNextShape())
+            if (auto* block = dynamic_cast<ElementRDXDataBlock*>(child))
+                for (GLShape* e = block->TopShape(); e; e = e->GetNextShape())
+                    ++count;
+    }
+    return count;
+}
+
+bool Manager::LoadVelkoraData(short version, const std::wstring& folder, bool confirm, bool reload)
 {
     if (confirm && IsLoadData()) {
         const int answer = UtensilPrompt::MessageBox(
@@ -191,7 +403,12 @@ bool Manager::LoadVelkoraData(short version, const std::wstring& folder, bool co
     m_data->lastTaskCancelled = false;
     m_data->lastTaskOutOfMemory = false;
 
+    m_data->startFolder = folder;
     const bool peculiar = IsLoadData() && IsRDXDataPeculiar();
+    KeptView kept;
+    if (reload)
+        keepView(kept);
+    const auto started = std::chrono::steady_clock::now();
 
     doc->RemoveAll();
     DocPaneRDXViewUpdate();
@@ -216,10 +433,25 @@ bool Manager::LoadVelkoraData(short version, const std::wstring& folder, bool co
     if (ok) {
         if (peculiar)
             SetRDXDataPeculiar(true);
-        SetGLViewHomePosition(2);
+        if (reload && kept.valid) {
+            restoreView(kept);
+            DocPaneRDXViewUpdate();
+        } else {
+            SetGLViewHomePosition(2);
+        }
+        m_data->loadedFolder = folder;
+        m_data->loadedVersion = version;
+        LoadSummary& sum = m_data->summary;
+        sum.folder = folder;
+        sum.version = version;
+        sum.records = doc->LoadRecordCount();
+        sum.elements = countElements();
+        sum.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }
     UpdateView();
     showReport();
+    if (m_data->loadFinished)
+        m_data->loadFinished(ok, reload);
     return ok;
 }
 

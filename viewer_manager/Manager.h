@@ -46,6 +46,32 @@ public:
     bool LoadVelkoraData(short version, const std::wstring& folder);
     bool IsLoadData() const;
 
+    // Reads the folder of the map on screen again, without asking: the camera, the model point
+    // (when its point is still there), each kind's visibility and colour and the display
+    // switches stay. A reload that cannot start (the folder or its point table gone or empty)
+    // keeps the map and says why in the report; it shows no message box.
+    bool ReloadVelkoraData();
+    // The layout a folder holds, for loads that name none (a dropped folder).
+    static short DetectVersion(const std::wstring& folder);
+    // The folder and layout of the last load that showed a map (empty and -1 before any).
+    const std::wstring& GetLoadedFolder() const;
+    short GetLoadedVersion() const;
+    // What the last load read and built and how long it took.
+    struct LoadSummary
+    {
+        std::wstring folder;
+        short version = -1; // the layout read
+        long long records = 0;
+        long long elements = 0;
+        double seconds = 0.0;
+    };
+    const LoadSummary& GetLastLoadSummary() const;
+    // Called after every load that went ahead (not after a No in the confirmation or a
+    // cancelled folder prompt), with its result and whether it was a reload.
+    void SetLoadFinishedHook(std::function<void(bool ok, bool reload)> hook);
+    // The folder the folder prompt starts in; every load sets it to its folder.
+    void SetStartFolder(const std::wstring& folder);
+
     // Offers an event to the application first (the wheel goes to the view under the mouse);
     // non-zero = handled.
     int PreTranslateMessage(QObject* receiver, QEvent* event);
@@ -111,7 +137,11 @@ public:
     void SetReportLoadProblems(bool on);
 
 private:
-    bool LoadVelkoraData(short version, const std::wstring& folder, bool confirm);
+    bool LoadVelkoraData(short version, const std::wstring& folder, bool confirm, bool reload = false);
+    struct KeptView;
+    void keepView(KeptView& kept) const;
+    void restoreView(const KeptView& kept);
+    long long countElements() const;
     bool loadStages(short version, const std::wstring& folder);
     int countDataBlocks() const;
     void collectListingNotes(const std::wstring& folder, short version);

@@ -103,6 +103,9 @@ bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, sho
     diagnostics.insert(diagnostics.end(), reader.GetDiagnostics().begin(), reader.GetDiagnostics().end());
     for (int i = 0; i < n; ++i)
         diagnostics.insert(diagnostics.end(), tables[i].Diagnostics().begin(), tables[i].Diagnostics().end());
+    doc.LoadRecordCount() = 0;
+    for (int i = 0; i < n; ++i)
+        doc.LoadRecordCount() += tables[i].Count();
 
     if (monitor.IsCancel()) {
         tables.reset();

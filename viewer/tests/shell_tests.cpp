@@ -34,6 +34,12 @@
 #include <QTableWidget>
 #include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 #include <QEnterEvent>
 #include <QFile>
 #include <QImage>
@@ -190,7 +196,7 @@ TEST_F(ViewerTest, FolderArgumentOpensTheMapWithoutPrompt)
     start(kSample110);
     EXPECT_TRUE(folderPrompts.empty());
     EXPECT_TRUE(prompts.empty()) << (prompts.empty() ? "" : narrow(prompts[0].text));
-    EXPECT_EQ(frame()->windowTitle(), QStringLiteral("VelkoraViewer"));
+    EXPECT_EQ(frame()->windowTitle(), QStringLiteral("town-1.10 - VelkoraViewer"));
     ASSERT_TRUE(manager().IsLoadData());
     EXPECT_TRUE(manager().IsShowLayerRDXElm());
     EXPECT_EQ(button(ID_VIEW_DATALIST)->GetText(), L"データ一覧 ON");
@@ -1084,6 +1090,295 @@ TEST_F(ViewerTest, ALoadThatRunsOutOfMemorySaysSoAndTheViewerGoesOn)
         ribbon()->ExecuteCommand(ID_VELKORA_LOAD);
         EXPECT_TRUE(manager().IsLoadData()) << pointStage;
     }
+}
+
+// A copy of a sample map in a temporary folder, to be edited.
+bool copyFolder(const QString& src, const QString& dst)
+{
+    QDir in(src);
+    for (const QString& f : in.entryList(QDir::Files))
+        if (!QFile::copy(in.filePath(f), dst + "/" + f))
+            return false;
+    return true;
+}
+
+TEST_F(ViewerTest, ReloadKeepsCameraKindsColoursModelPointAndSwitches)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(copyFolder(QString::fromStdWString(kSample110), dir.path()));
+    start(dir.path().toStdWString());
+    ASSERT_TRUE(manager().IsLoadData());
+    EXPECT_EQ(frame()->windowTitle(), QFileInfo(dir.path()).fileName() + QStringLiteral(" - VelkoraViewer"));
+    const QString summary = frame()->GetStatusSummary();
+    for (const char* part : {"形式 1.10", "レコード", "要素", "読込"})
+        EXPECT_TRUE(summary.contains(QString::fromUtf8(part))) << part << ": " << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QDir::toNativeSeparators(dir.path()))) << summary.toStdString();
+
+    // Hide one kind, recolour another, move the camera, set a model point, switch arrows on.
+    const int hidden = rowOf(L"レーン");
+    const int recoloured = rowOf(L"停止線");
+    ASSERT_GE(hidden, 0);
+    ASSERT_GE(recoloured, 0);
+    clickCell(hidden, 0, true);
+    ASSERT_FALSE(operation()->GetRow(hidden)->IsDrawFlag());
+    ElementRDXDataBlock* stop = operation()->GetRow(recoloured);
+    CComboColorPickerEx* picker = operation()->GetPicker();
+    operation()->OnCellPressed(recoloured, 2);
+    picker->SetCurSel(4);
+    picker->ApplySelection();
+    ASSERT_EQ(stop->Attribute().color, 4);
+    QTest::mouseClick(button(ID_VIEW_WEST), Qt::LeftButton);
+    lumen().MoveEyePosition(0.01, 0.02, 0.03);
+    const GMatrix3d eye = lumen().getEyeMatrix();
+    GPoint3d somePoint;
+    {
+        GPoint3d mn, mx;
+        manager().GetDocItem()->GetNPoints().GetNormalizedMinMax(mn, mx);
+        NormalizedPointArraySet set;
+        set.Add(manager().GetDocItem()->GetNPoints());
+        int array = 0;
+        ASSERT_GE(set.FindXY(GPoint3d((mn.x + mx.x) / 2, (mn.y + mx.y) / 2, 0), 0, somePoint, array), 0);
+    }
+    manager().GetViewItem()->SetModelPoint(somePoint);
+    QTest::mouseClick(button(ID_VIEW_ARROW), Qt::LeftButton);
+    QTest::mouseClick(button(ID_VIEW_PECULIAR), Qt::LeftButton);
+    const QImage before = frameImage();
+
+    prompts.clear();
+    QApplication::setActiveWindow(frame());
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == frame(), 2000);
+    QTest::keyClick(frame(), Qt::Key_F5);
+    QApplication::processEvents();
+    EXPECT_TRUE(prompts.empty()) << "a reload does not ask";
+    ASSERT_TRUE(manager().IsLoadData());
+    EXPECT_NE(operation()->GetRow(hidden), nullptr);
+    EXPECT_FALSE(operation()->GetRow(rowOf(L"レーン"))->IsDrawFlag()) << "the hidden kind stays hidden";
+    ElementRDXDataBlock* stopAfter = operation()->GetRow(rowOf(L"停止線"));
+    EXPECT_EQ(stopAfter->Attribute().color, 4) << "the colour stays";
+    EXPECT_EQ(stopAfter->VkvAttribute().color.blue, 255);
+    EXPECT_EQ(stopAfter->VkvAttribute().color.red, 0);
+    EXPECT_EQ(cell(rowOf(L"レーン"), 0), L"×");
+    const GMatrix3d after = lumen().getEyeMatrix();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(after.m[i], eye.m[i], 1e-12) << "camera element " << i;
+    ASSERT_TRUE(manager().IsModelPoint()) << "its point is still there";
+    EXPECT_LT(Ortho::GetDistance(manager().GetViewItem()->GetModelPoint(), somePoint), 1e-12);
+    EXPECT_TRUE(manager().IsRDXDataArrow());
+    EXPECT_TRUE(manager().IsRDXDataPeculiar());
+    EXPECT_EQ(button(ID_VIEW_ARROW)->GetText(), L"矢印 ON");
+    EXPECT_EQ(frameImage(), before) << "the same picture after the reload";
+    EXPECT_TRUE(frame()->GetStatusSummary().startsWith(QStringLiteral("再読込しました")));
+}
+
+TEST_F(ViewerTest, AutoReloadShowsAnEditWithinTwoSecondsAndKeepsTheMapWhenItFails)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(copyFolder(QString::fromStdWString(kSample110), dir.path()));
+    start(dir.path().toStdWString());
+    ASSERT_GE(rowOf(L"停止線"), 0);
+    EXPECT_FALSE(frame()->IsAutoReload()) << "off by default";
+    QTest::mouseClick(button(ID_VELKORA_AUTORELOAD), Qt::LeftButton);
+    ASSERT_TRUE(frame()->IsAutoReload());
+    EXPECT_TRUE(button(ID_VELKORA_AUTORELOAD)->isChecked());
+
+    // Edit a table: the stop lines go.
+    {
+        QFile stop(dir.filePath(QStringLiteral("停止線.csv")));
+        ASSERT_TRUE(stop.open(QIODevice::ReadOnly));
+        const QByteArray header = stop.readLine();
+        stop.close();
+        ASSERT_TRUE(stop.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        stop.write(header);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(rowOf(L"停止線") < 0, 2000);
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_TRUE(prompts.empty()) << "no question and no message";
+    EXPECT_TRUE(manager().IsLoadData());
+
+    // The setting is kept for the next run.
+    {
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdWString(Utensil::SettingsCompany()),
+                           QString::fromStdWString(Utensil::GetProgramName()));
+        EXPECT_TRUE(settings.value("Options/AutoReload").toBool());
+    }
+
+    // A reload that fails keeps the map and says why.
+    const int rows = operation()->GetRowCount();
+    ASSERT_TRUE(QFile::remove(dir.filePath("point.csv")));
+    QTRY_VERIFY_WITH_TIMEOUT(frame()->GetStatusSummary().startsWith(QStringLiteral("再読込できませんでした")),
+                             3000);
+    EXPECT_TRUE(frame()->GetStatusSummary().contains(QStringLiteral("point.csv")))
+        << frame()->GetStatusSummary().toStdString();
+    EXPECT_TRUE(manager().IsLoadData());
+    EXPECT_EQ(operation()->GetRowCount(), rows);
+    EXPECT_TRUE(prompts.empty());
+
+    // A new start reads the setting.
+    start(kSample110);
+    EXPECT_TRUE(frame()->IsAutoReload());
+    QTest::mouseClick(button(ID_VELKORA_AUTORELOAD), Qt::LeftButton);
+    EXPECT_FALSE(frame()->IsAutoReload());
+}
+
+TEST_F(ViewerTest, RecentFoldersNewestFirstMissingOnesDisabled)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList folders;
+    for (const char* name : {"a", "b", "c"}) {
+        const QString f = dir.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(QDir().mkpath(f));
+        ASSERT_TRUE(copyFolder(QString::fromStdWString(kSample110), f));
+        folders << f;
+    }
+    start(folders[0].toStdWString());
+    for (int i = 1; i < 3; ++i)
+        manager().LoadVelkoraData(1, folders[i].toStdWString());
+    manager().LoadVelkoraData(1, folders[1].toStdWString()); // again: to the top, not twice
+    auto recent = [&] {
+        QStringList out;
+        for (const CMainFrame::RecentFolder& r : frame()->GetRecentFolders())
+            out << QString::fromStdWString(r.folder);
+        return out;
+    };
+    EXPECT_EQ(recent(), (QStringList{folders[1], folders[2], folders[0]}));
+    QAction* first = ribbon()->FindMenuItem(ID_FILE_MRU_FIRST);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text(), QStringLiteral("&1 b (1.10)"));
+    EXPECT_EQ(ribbon()->FindMenuItem(ID_FILE_MRU_FIRST + 2)->text(), QStringLiteral("&3 a (1.10)"));
+    EXPECT_EQ(ribbon()->FindMenuItem(ID_FILE_MRU_FIRST + 3), nullptr);
+
+    // The folder prompt starts in the folder of the last load.
+    std::wstring initial;
+    CFolderDialog::SetChooser([&](const std::wstring&, const std::wstring& start) {
+        initial = start;
+        return std::wstring();
+    });
+    ribbon()->ExecuteCommand(ID_VELKORA_LOAD);
+    EXPECT_EQ(QString::fromStdWString(initial), folders[1]);
+
+    // A new run shows the same list; a folder that is gone is disabled; choosing one loads it.
+    ASSERT_TRUE(QDir(folders[2]).removeRecursively());
+    nextFolder = L"";
+    start(L"");
+    EXPECT_EQ(recent(), (QStringList{folders[1], folders[2], folders[0]}));
+    ribbon()->UpdateCommandUI();
+    EXPECT_TRUE(ribbon()->FindMenuItem(ID_FILE_MRU_FIRST)->isEnabled());
+    EXPECT_FALSE(ribbon()->FindMenuItem(ID_FILE_MRU_FIRST + 1)->isEnabled()) << "missing folder";
+    ribbon()->FindMenuItem(ID_FILE_MRU_FIRST + 2)->trigger();
+    ASSERT_TRUE(manager().IsLoadData());
+    EXPECT_EQ(QString::fromStdWString(manager().GetLoadedFolder()), folders[0]);
+    EXPECT_EQ(recent().front(), folders[0]);
+
+    // Never more than eight.
+    for (int i = 0; i < 10; ++i) {
+        const QString f = dir.filePath(QStringLiteral("m%1").arg(i));
+        ASSERT_TRUE(QDir().mkpath(f));
+        ASSERT_TRUE(copyFolder(QString::fromStdWString(kSample110), f));
+        manager().LoadVelkoraData(1, f.toStdWString());
+    }
+    EXPECT_EQ(recent().size(), 8);
+    EXPECT_EQ(recent().front(), dir.filePath("m9"));
+}
+
+TEST_F(ViewerTest, DroppingAFolderOrAFileInsideLoadsIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(copyFolder(QString::fromStdWString(kSample110), dir.path()));
+    nextFolder = L"";
+    start(L"");
+    ASSERT_FALSE(manager().IsLoadData());
+    auto drop = [&](const QString& path) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint at(frame()->width() / 2, frame()->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(frame(), &enter);
+        EXPECT_TRUE(enter.isAccepted()) << path.toStdString();
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(frame(), &dropped);
+        EXPECT_TRUE(dropped.isAccepted()) << path.toStdString();
+        QApplication::processEvents();
+        QApplication::processEvents();
+    };
+    drop(dir.path());
+    ASSERT_TRUE(manager().IsLoadData());
+    EXPECT_EQ(QString::fromStdWString(manager().GetLoadedFolder()), QDir::cleanPath(dir.path()));
+    EXPECT_TRUE(prompts.empty()) << "no map yet: no confirmation";
+    EXPECT_TRUE(manager().IsShowLayerRDXElm());
+
+    // A file inside the folder, with a map loaded: the usual confirmation first.
+    answer = UTENSIL_IDNO;
+    drop(dir.filePath("point.csv"));
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].caption, L"確認");
+    answer = UTENSIL_IDYES;
+    const int before = operation()->GetRowCount();
+    drop(dir.filePath("point.csv"));
+    EXPECT_EQ(prompts.size(), 2u);
+    EXPECT_TRUE(manager().IsLoadData());
+    EXPECT_EQ(operation()->GetRowCount(), before);
+
+    // Anything else is refused.
+    QMimeData text;
+    text.setText("not a folder");
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+}
+
+TEST_F(ViewerTest, SaveImageWritesAPngOfTheSizeAsked)
+{
+    start(kSample110);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case
+    {
+        const char* name;
+        QSize size; // empty: the window's
+    } cases[] = {{"window size", QSize()}, {"chosen size", QSize(321, 203)}, {"tall", QSize(64, 900)}};
+    for (const Case& c : cases) {
+        QString suggested;
+        QSize windowSize;
+        const QString out = dir.filePath(QString::fromLatin1(c.name) + ".png");
+        frame()->SetImageChooser([&](CMainFrame::ImageRequest& r) {
+            suggested = r.path;
+            windowSize = r.size;
+            r.path = out;
+            if (!c.size.isEmpty())
+                r.size = c.size;
+            return true;
+        });
+        QApplication::setActiveWindow(frame());
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == frame(), 2000);
+        QTest::keyClick(frame(), Qt::Key_S, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(
+            suggested,
+            QDir(QFileInfo(QString::fromStdWString(kSample110)).absolutePath()).filePath("town-1.10.png"))
+            << "beside the map folder";
+        EXPECT_EQ(windowSize, lumen().PaneWnd()->size()) << c.name;
+        QImage written(out);
+        ASSERT_FALSE(written.isNull()) << c.name;
+        EXPECT_EQ(written.size(), c.size.isEmpty() ? windowSize : c.size) << c.name;
+        EXPECT_GT(mapPixels(written.convertToFormat(QImage::Format_RGB32)), 100)
+            << c.name << ": the map is in it";
+    }
+    frame()->SetImageChooser({});
+    // The picture at the window's size is the picture in the window.
+    QImage window = frameImage();
+    const QString same = dir.filePath("same.png");
+    ASSERT_TRUE(frame()->SaveViewImage(same, window.size()));
+    EXPECT_TRUE(ImagesMatch(CompareImages(QImage(same).convertToFormat(QImage::Format_RGB32), window)));
+    QString error;
+    EXPECT_FALSE(frame()->SaveViewImage(dir.filePath("huge.png"), QSize(8193, 10), &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 // The 3D view after a load, against a stored picture.
