@@ -40,6 +40,8 @@ struct BuildContext
     VelkoraIdTable<const VKPoleObj*> poles;
     VelkoraIdTable<const VKBoxObj*> boxes;
     KindGroup groups[VelkoraKindRowCount];
+    std::wstring lineFile; // the primitive tables' file names, for the extra blocks
+    std::wstring areaFile;
 
     bool placed = false;
 
@@ -437,9 +439,11 @@ void fillPrimitive(BuildContext& ctx, const VelkoraFileData& data)
         break;
     case 2:
         fillPrimitiveTable(ctx.lines, data);
+        ctx.lineFile = data.FileName();
         break;
     case 3:
         fillPrimitiveTable(ctx.areas, data);
+        ctx.areaFile = data.FileName();
         break;
     case 4:
         fillPrimitiveTable(ctx.vectors, data);
@@ -654,6 +658,39 @@ unsigned resolve(const KindGroup& g, int id)
     return e ? e->GetNo() : 0;
 }
 
+// The rows after the 41: every area and every line of the primitive tables in blocks of their
+// own, hidden at first. They take no part in the links.
+void addPrimitiveBlocks(const BuildContext& ctx, ElmRDXFolderBlock& folder)
+{
+    const VelkoraKindRow* rows = VelkoraExtraKindTable();
+    auto place = [&](const VelkoraKindRow& row, const std::wstring& fileName, auto&& each) {
+        ElementRDXDataBlock* block = nullptr;
+        each([&](ElmRDXBase* element) {
+            if (!block) {
+                block = new ElementRDXDataBlock(row.name, row.dataId, true, row.typed, row.type);
+                block->SetFileName(fileName);
+                block->SetDraw(false);
+                folder.AddShape(block, true);
+            }
+            block->AddShape(element, true);
+        });
+    };
+    place(rows[0], ctx.areaFile, [&](auto&& add) {
+        ctx.areas.ForEachAscending([&](int id, const VKAreaObj*) {
+            auto* area = new ElmRDXArea;
+            areaFill(ctx, id, *area);
+            add(area);
+        });
+    });
+    place(rows[1], ctx.lineFile, [&](auto&& add) {
+        ctx.lines.ForEachAscending([&](int id, const VKLineObj*) {
+            auto* line = new ElmRDXLine;
+            lineFill(ctx, id, *line);
+            add(line);
+        });
+    });
+}
+
 void resolveLinks(BuildContext& ctx)
 {
     KindGroup& lanes = ctx.group(3);
@@ -800,6 +837,7 @@ bool VelkoraBuildElements(GLShapeTable& table, const ChangeParam& param, Velkora
         }
     }
     resolveLinks(ctx);
+    addPrimitiveBlocks(ctx, *folder);
     return true;
 }
 
@@ -876,7 +914,16 @@ bool VelkoraSetArrowPoints(GLShapeTable& table, double s)
             return;
         }
         for (GLShape* e = block.TopShape(); e; e = e->GetNextShape()) {
-            if (ElmRDXInstBaseLine* l = dynamic_cast<ElmRDXInstBaseLine*>(e)) {
+            if (ElmRDXLine* line = dynamic_cast<ElmRDXLine*>(e)) {
+                VelkoraComputeArrow(line->BPID().GetNPoint(), line->FPID().GetNPoint(), s,
+                                    line->VkvAttribute().arrowPoint);
+            } else if (ElmRDXArea* area = dynamic_cast<ElmRDXArea*>(e)) {
+                for (int i = 0; i < area->GetCount(); ++i) {
+                    ElmRDXLine* l = area->Get(i);
+                    VelkoraComputeArrow(l->BPID().GetNPoint(), l->FPID().GetNPoint(), s,
+                                        l->VkvAttribute().arrowPoint);
+                }
+            } else if (ElmRDXInstBaseLine* l = dynamic_cast<ElmRDXInstBaseLine*>(e)) {
                 ElmRDXLine& line = l->LID();
                 VelkoraComputeArrow(line.BPID().GetNPoint(), line.FPID().GetNPoint(), s,
                                     line.VkvAttribute().arrowPoint);

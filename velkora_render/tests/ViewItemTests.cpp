@@ -201,4 +201,23 @@ TEST_F(ViewItemTest, HiddenBlocksAreNotDrawn)
     EXPECT_EQ(lines(), 0) << "folder hidden";
     folder->ClearFlag(0x80000);
     EXPECT_EQ(lines(), 1);
+
+    // The block of every line, hidden at first, draws the line in its own colour when shown.
+    ElementRDXDataBlock* all = nullptr;
+    for (GLShape* s = folder->TopShape(); s; s = s->GetNextShape())
+        if (s->GetName() == L"ライン")
+            all = dynamic_cast<ElementRDXDataBlock*>(s);
+    ASSERT_NE(all, nullptr);
+    EXPECT_FALSE(all->IsDrawFlag());
+    all->SetDraw(true);
+    GLRecorder rec(GLRecorder::Forward);
+    map.Render();
+    std::vector<const GLRecordedPrimitive*> drawn;
+    for (const GLRecordedPrimitive& p : rec.Primitives())
+        if (p.mode == GL_LINES)
+            drawn.push_back(&p);
+    ASSERT_EQ(drawn.size(), 2u) << "the road edge and the line";
+    EXPECT_DOUBLE_EQ(drawn[1]->vertices[0].color[0], 128.0 / 255.0) << "grey";
+    EXPECT_DOUBLE_EQ(drawn[1]->vertices[0].color[2], 128.0 / 255.0) << "grey";
+    EXPECT_NE(drawn[0]->vertices[0].color[2], drawn[1]->vertices[0].color[2]) << "each in its own colour";
 }

@@ -213,7 +213,8 @@ TEST_F(ViewerTest, FolderArgumentOpensTheMapWithoutPrompt)
         ASSERT_NE(kind, nullptr) << "row " << r;
         EXPECT_GT(kind->row, lastKind) << "row " << r << " " << narrow(b->GetName());
         lastKind = kind->row;
-        EXPECT_EQ(cell(r, 0), L"○") << "row " << r;
+        // The kinds are shown; the area and line rows after them are hidden at first.
+        EXPECT_EQ(cell(r, 0), kind->row <= VelkoraKindRowCount ? L"○" : L"×") << "row " << r;
         EXPECT_EQ(cell(r, 1), b->GetName()) << "row " << r;
     }
     std::wstring none;
