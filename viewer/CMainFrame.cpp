@@ -79,7 +79,7 @@ const TipRow kTips[] = {
 constexpr int kRecentCount = 8;
 
 // The layout names of the status bar.
-QString layoutName(short version)
+QString layoutName(VelkoraFormatVersion version)
 {
     switch (version) {
     case 0:
@@ -116,7 +116,10 @@ CMainFrame::CMainFrame() : m_manager(new Manager)
         settings.setArrayIndex(i);
         RecentFolder r;
         r.folder = settings.value(QStringLiteral("path")).toString().toStdWString();
-        r.version = static_cast<short>(settings.value(QStringLiteral("layout"), 1).toInt());
+        VelkoraFormatVersion layout = VelkoraFormat110;
+        if (!VelkoraParseLayout(settings.value(QStringLiteral("layout")).toString().toStdWString(), layout))
+            continue;
+        r.version = layout;
         if (!r.folder.empty())
             m_recent.push_back(r);
     }
@@ -293,7 +296,8 @@ bool CMainFrame::StartFirstLoad(const ViewerOptions& options)
 {
     bool ok;
     if (options.folder.empty())
-        ok = m_manager->LoadVelkoraData(options.version);
+        ok = m_manager->LoadVelkoraData(options.version == VelkoraFormatDetect ? VelkoraFormat110
+                                                                               : options.version);
     else
         ok = m_manager->LoadVelkoraData(options.version, options.folder);
     if (ok) {
@@ -411,11 +415,11 @@ bool CMainFrame::OnCmdMsg(unsigned id)
     switch (id) {
     case ID_VELKORA_LOAD110:
     case ID_VELKORA_LOAD:
-        m.LoadVelkoraData(1);
+        m.LoadVelkoraData(VelkoraFormat110);
         SyncToggleTexts();
         return true;
     case ID_VELKORA_LOAD100:
-        m.LoadVelkoraData(0);
+        m.LoadVelkoraData(VelkoraFormat100);
         SyncToggleTexts();
         return true;
     case ID_VELKORA_RELOAD:
@@ -601,6 +605,9 @@ void CMainFrame::onLoadFinished(bool ok, bool reload)
                      c.toString(sum.elements), QString::number(sum.seconds, 'f', 2));
         if (reload)
             text = QStringLiteral("再読込しました　") + text;
+        // How the folder was read, or that it holds nothing to draw.
+        if (!report.info.empty())
+            text += QStringLiteral("　") + QString::fromStdWString(report.info);
         setSummary(text, false);
         addRecent(sum.folder, sum.version);
         m_watcher->Watch(m_autoReload ? folder : QString());
@@ -628,7 +635,7 @@ void CMainFrame::onLoadFinished(bool ok, bool reload)
 
 std::vector<CMainFrame::RecentFolder> CMainFrame::GetRecentFolders() const { return m_recent; }
 
-void CMainFrame::addRecent(const std::wstring& folder, short version)
+void CMainFrame::addRecent(const std::wstring& folder, VelkoraFormatVersion version)
 {
     const std::wstring key = Utensil::NormalizePath(folder);
     m_recent.erase(
@@ -643,7 +650,8 @@ void CMainFrame::addRecent(const std::wstring& folder, short version)
     for (size_t i = 0; i < m_recent.size(); ++i) {
         settings.setArrayIndex(static_cast<int>(i));
         settings.setValue(QStringLiteral("path"), QString::fromStdWString(m_recent[i].folder));
-        settings.setValue(QStringLiteral("layout"), m_recent[i].version);
+        settings.setValue(QStringLiteral("layout"),
+                          QString::fromLatin1(VelkoraLayoutName(m_recent[i].version)));
     }
     settings.endArray();
     rebuildRecentMenu();

@@ -3,6 +3,7 @@
 // commands to its Manager.
 
 #include <GMatrix3d.h>
+#include <VelkoraReadFolder.h>
 
 #include <QMainWindow>
 #include <QPoint>
@@ -68,7 +69,7 @@ public:
     struct RecentFolder
     {
         std::wstring folder;
-        short version = 1;
+        VelkoraFormatVersion version = VelkoraFormat110;
     };
     std::vector<RecentFolder> GetRecentFolders() const;
     // "自動再読込": reloads by itself once the open folder's files stop changing.
@@ -105,7 +106,7 @@ private:
     void applyLook();
     void toggle2D();
     void onLoadFinished(bool ok, bool reload);
-    void addRecent(const std::wstring& folder, short version);
+    void addRecent(const std::wstring& folder, VelkoraFormatVersion version);
     void rebuildRecentMenu();
     void openRecent(unsigned id);
     void reload();

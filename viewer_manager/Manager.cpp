@@ -55,7 +55,7 @@ struct Manager::Data
     std::function<std::wstring()> selectionText;
     std::function<void(bool, bool)> loadFinished;
     std::wstring loadedFolder;
-    short loadedVersion = -1;
+    VelkoraFormatVersion loadedVersion = VelkoraFormatDetect;
     std::wstring startFolder;
     Manager::LoadSummary summary;
 };
@@ -184,7 +184,7 @@ bool Manager::CreateDockablePane(QMainWindow* frame)
 
 // ---------------------------------------------------------------------------------------------
 
-bool Manager::LoadVelkoraData(short version)
+bool Manager::LoadVelkoraData(VelkoraFormatVersion version)
 {
     if (IsLoadData()) {
         const int answer = UtensilPrompt::MessageBox(
@@ -207,7 +207,7 @@ bool Manager::LoadVelkoraData(short version)
     return LoadVelkoraData(version, dialog.GetFolderPath(), false);
 }
 
-bool Manager::LoadVelkoraData(short version, const std::wstring& folder)
+bool Manager::LoadVelkoraData(VelkoraFormatVersion version, const std::wstring& folder)
 {
     return LoadVelkoraData(version, folder, true);
 }
@@ -263,14 +263,14 @@ bool Manager::ReloadVelkoraData()
     return ok;
 }
 
-short Manager::DetectVersion(const std::wstring& folder)
+VelkoraFormatVersion Manager::DetectVersion(const std::wstring& folder)
 {
-    return Utensil::ExistsFile(Utensil::JoinPath(folder, L"idx.csv")) ? VelkoraFormat110 : VelkoraFormatNames;
+    return VelkoraDetectLayout(std::filesystem::path(VelkoraToUtf8(folder)));
 }
 
 const std::wstring& Manager::GetLoadedFolder() const { return m_data->loadedFolder; }
 
-short Manager::GetLoadedVersion() const { return m_data->loadedVersion; }
+VelkoraFormatVersion Manager::GetLoadedVersion() const { return m_data->loadedVersion; }
 
 const Manager::LoadSummary& Manager::GetLastLoadSummary() const { return m_data->summary; }
 
@@ -394,7 +394,8 @@ long long Manager::countElements() const
     return count;
 }
 
-bool Manager::LoadVelkoraData(short version, const std::wstring& folder, bool confirm, bool reload)
+bool Manager::LoadVelkoraData(VelkoraFormatVersion version, const std::wstring& folder, bool confirm,
+                              bool reload)
 {
     if (confirm && IsLoadData()) {
         const int answer = UtensilPrompt::MessageBox(
@@ -447,11 +448,13 @@ bool Manager::LoadVelkoraData(short version, const std::wstring& folder, bool co
         } else {
             SetGLViewHomePosition(2);
         }
+        // A reload reads the layout that was read, whatever was asked for first.
+        const VelkoraFormatVersion read = report.layout != VelkoraFormatDetect ? report.layout : version;
         m_data->loadedFolder = folder;
-        m_data->loadedVersion = version;
+        m_data->loadedVersion = read;
         LoadSummary& sum = m_data->summary;
         sum.folder = folder;
-        sum.version = version;
+        sum.version = read;
         sum.records = doc->LoadRecordCount();
         sum.elements = countElements();
         sum.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -463,7 +466,7 @@ bool Manager::LoadVelkoraData(short version, const std::wstring& folder, bool co
     return ok;
 }
 
-bool Manager::loadStages(short version, const std::wstring& folder)
+bool Manager::loadStages(VelkoraFormatVersion version, const std::wstring& folder)
 {
     VistaDocItemVKV* doc = m_data->doc;
     ManagerLoadReport& report = m_data->report;
@@ -486,12 +489,16 @@ bool Manager::loadStages(short version, const std::wstring& folder)
         return false;
     }
 
-    // A 1.10 folder without an index is read by the English table names.
-    short readVersion = version;
-    if (version == VelkoraFormat110 && !Utensil::ExistsFile(Utensil::JoinPath(folder, L"idx.csv"))) {
-        readVersion = VelkoraFormatNames;
+    // A folder that plainly holds another layout than asked for is read as what it holds.
+    const VelkoraFormatVersion readVersion =
+        VelkoraChooseLayout(std::filesystem::path(VelkoraToUtf8(folder)), version, true);
+    report.layout = readVersion;
+    if (version == VelkoraFormat110 && readVersion == VelkoraFormatNames)
         report.info = L"idx.csv がないため、英語名のテーブルを読み込みました。";
-    }
+    else if (version == VelkoraFormat110 && readVersion == VelkoraFormat100)
+        report.info = L"idx.csv がないため、1.00 形式のテーブルを読み込みました。";
+    else if (version == VelkoraFormat100 && readVersion == VelkoraFormat110)
+        report.info = L"idx.csv があるため、1.10 形式で読み込みました。";
     doc->LoadVelkoraFolder(folder, readVersion);
 
     if (m_data->lastTaskCancelled) {
@@ -499,47 +506,34 @@ bool Manager::loadStages(short version, const std::wstring& folder)
         return true;
     }
     if (countDataBlocks() == 0) {
+        // The points are there: the map is loaded as it is, with nothing to draw but the
+        // plane, and the status bar tells so.
         if (version == VelkoraFormat110 && readVersion == VelkoraFormatNames)
-            report.reason = L"idx.csv も英語名の地物テーブルも見つかりません。\n" + folder;
+            report.info = L"表示できるデータがありません（idx.csv も英語名の地物テーブルも見つかりません）。";
         else
-            report.reason = L"表示できるデータがありません。\n" + folder;
+            report.info = L"表示できるデータがありません。";
         report.notes.clear();
-        // Nothing to show is no map: the commands stay as before any load.
-        doc->RemoveAll();
-        return false;
-    } else {
         report.shown = true;
-        collectListingNotes(folder, readVersion);
+        return true;
     }
-    return true;
-}
-
-void Manager::collectListingNotes(const std::wstring& folder, short version)
-{
+    report.shown = true;
     // What the reader skipped or read in part: unknown or bad index lines, refused paths,
-    // unreadable tables, short or broken lines. A missing table is told once, below, and is
-    // no problem in a 1.00 folder, where every table is optional.
-    std::vector<std::wstring>& notes = m_data->report.notes;
-    for (const VelkoraDiagnostic& d : m_data->doc->LoadDiagnostics()) {
-        if (d.Line == 0 && d.Reason == L"file missing")
+    // unreadable tables, short or broken lines. A missing table is no problem in a 1.00
+    // folder, where every table is optional.
+    for (const VelkoraDiagnostic& d : doc->LoadDiagnostics()) {
+        if (d.Severity == VelkoraSeverity::Note)
             continue;
+        if (d.Code == VelkoraDiagnosticCode::MissingTable) {
+            if (readVersion != VelkoraFormat100)
+                report.notes.push_back(d.FileName + L": テーブルがないため読み飛ばしました");
+            continue;
+        }
         std::wstring line = d.FileName;
         if (d.Line > 0)
             line += L" " + std::to_wstring(d.Line) + L"行目";
-        notes.push_back(line + L": " + d.Reason);
+        report.notes.push_back(line + L": " + d.Reason);
     }
-    VelkoraFileRead lister;
-    if (version == VelkoraFormat110)
-        lister.SetSelectFolder(folder.c_str());
-    else if (version == VelkoraFormatNames)
-        lister.SetSelectFolderByNames(folder.c_str());
-    else
-        return;
-    for (int i = 0; i < lister.GetCount(); ++i) {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(lister.GetFilePath(i), ec))
-            notes.push_back(lister.GetFileName(i) + L": テーブルがないため読み飛ばしました");
-    }
+    return true;
 }
 
 int Manager::countDataBlocks() const

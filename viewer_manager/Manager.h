@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <VelkoraReadFolder.h>
+
 class BaseViewPane;
 class QAbstractButton;
 class QEvent;
@@ -23,10 +25,11 @@ class VistaVKV;
 // What the last load found wrong, for the message that follows it.
 struct ManagerLoadReport
 {
-    bool shown = false;              // something of the map is on screen
-    std::wstring reason;             // why nothing is shown (empty when something is)
-    std::vector<std::wstring> notes; // skipped tables and lines
-    std::wstring info;               // how the folder was read, for the status bar
+    bool shown = false;                                // something of the map is on screen
+    std::wstring reason;                               // why nothing is shown (empty when something is)
+    std::vector<std::wstring> notes;                   // skipped tables and lines
+    std::wstring info;                                 // how the folder was read, for the status bar
+    VelkoraFormatVersion layout = VelkoraFormatDetect; // the layout read (Detect: none)
 };
 
 class Manager
@@ -40,10 +43,11 @@ public:
     // Binds the frame, the ribbon bar and the data-list button once the window exists.
     bool Init(QMainWindow* frame, QWidget* bar, QAbstractButton* button);
 
-    // The load command: version 0 = format 1.00, 1 = format 1.10, 2 = English table names.
-    bool LoadVelkoraData(short version);
+    // The load command for a layout (Detect: by what the folder holds). A folder that plainly
+    // holds another layout than asked for is read as what it holds; the report says so.
+    bool LoadVelkoraData(VelkoraFormatVersion version);
     // The same for a known folder: no folder prompt (the confirmation still applies).
-    bool LoadVelkoraData(short version, const std::wstring& folder);
+    bool LoadVelkoraData(VelkoraFormatVersion version, const std::wstring& folder);
     bool IsLoadData() const;
 
     // Reads the folder of the map on screen again, without asking: the camera, the model point
@@ -52,15 +56,15 @@ public:
     // keeps the map and says why in the report; it shows no message box.
     bool ReloadVelkoraData();
     // The layout a folder holds, for loads that name none (a dropped folder).
-    static short DetectVersion(const std::wstring& folder);
+    static VelkoraFormatVersion DetectVersion(const std::wstring& folder);
     // The folder and layout of the last load that showed a map (empty and -1 before any).
     const std::wstring& GetLoadedFolder() const;
-    short GetLoadedVersion() const;
+    VelkoraFormatVersion GetLoadedVersion() const;
     // What the last load read and built and how long it took.
     struct LoadSummary
     {
         std::wstring folder;
-        short version = -1; // the layout read
+        VelkoraFormatVersion version = VelkoraFormatDetect; // the layout read
         long long records = 0;
         long long elements = 0;
         double seconds = 0.0;
@@ -137,14 +141,14 @@ public:
     void SetReportLoadProblems(bool on);
 
 private:
-    bool LoadVelkoraData(short version, const std::wstring& folder, bool confirm, bool reload = false);
+    bool LoadVelkoraData(VelkoraFormatVersion version, const std::wstring& folder, bool confirm,
+                         bool reload = false);
     struct KeptView;
     void keepView(KeptView& kept) const;
     void restoreView(const KeptView& kept);
     long long countElements() const;
-    bool loadStages(short version, const std::wstring& folder);
+    bool loadStages(VelkoraFormatVersion version, const std::wstring& folder);
     int countDataBlocks() const;
-    void collectListingNotes(const std::wstring& folder, short version);
     void showReport();
 
     struct Data;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -26,7 +27,8 @@ bool VelkoraLoadPointTask(VistaDocItemVKV& doc, const std::wstring& path, Velkor
 
     VelkoraFileRead reader;
     VelkoraFileData data;
-    reader.ReadFile(path.c_str(), 1, &data);
+    const std::filesystem::path file(VelkoraToUtf8(path));
+    reader.ReadFile(file, 1, &data, file.parent_path());
     doc.LoadDiagnostics() = data.Diagnostics();
 
     PointCloudPoints cloud;
@@ -68,7 +70,7 @@ bool VelkoraLoadPointTask(VistaDocItemVKV& doc, const std::wstring& path, Velkor
     return !monitor.IsCancel();
 }
 
-bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, short version,
+bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
                            VelkoraLoadMonitor& monitor, bool parallel)
 {
     std::unique_lock<std::shared_mutex> lock(doc.DataMutex());
@@ -78,34 +80,28 @@ bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, sho
     monitor.SetPos(0);
     monitor.SetMsg(L"Velkoraデータ読み込み中...");
 
-    VelkoraFileRead reader;
-    if (version == VelkoraFormat110)
-        reader.SetSelectFolder(folder.c_str());
-    else if (version == VelkoraFormat100)
-        reader.SetSelectFolder100(folder.c_str());
-    else if (version == VelkoraFormatNames)
-        reader.SetSelectFolderByNames(folder.c_str());
-    else {
-        doc.RemoveVelkora();
-        return false;
-    }
-    const int n = reader.GetCount();
-    std::unique_ptr<VelkoraFileData[]> tables(new VelkoraFileData[static_cast<std::size_t>(std::max(n, 1))]);
-    {
-        std::vector<VelkoraFileData*> targets(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i)
-            targets[static_cast<std::size_t>(i)] = &tables[i];
-        if (!parallel)
-            reader.SetThreadCount(1);
-        reader.ReadAll(targets.data(), n, parallel ? 0 : 1);
-    }
+    VelkoraReadOptions options;
+    options.threads = parallel ? 0 : 1;
+    options.cancel = monitor.CancelFlag();
+    VelkoraReadResult read =
+        VelkoraReadFolder(std::filesystem::path(VelkoraToUtf8(folder)), version, options);
+    // The point task told what it found in point.csv already.
     std::vector<VelkoraDiagnostic>& diagnostics = doc.LoadDiagnostics();
-    diagnostics.insert(diagnostics.end(), reader.GetDiagnostics().begin(), reader.GetDiagnostics().end());
+    const std::vector<VelkoraDiagnostic> told = diagnostics;
+    for (const VelkoraDiagnostic& d : read.diagnostics) {
+        const bool again = std::any_of(told.begin(), told.end(), [&](const VelkoraDiagnostic& t) {
+            return t.FileName == d.FileName && t.Line == d.Line && t.Column == d.Column &&
+                   t.Reason == d.Reason;
+        });
+        if (!again)
+            diagnostics.push_back(d);
+    }
+    doc.LoadRecordCount() = read.RecordCount();
+    const int n = static_cast<int>(read.tables.size());
+    std::unique_ptr<VelkoraFileData[]> tables(new VelkoraFileData[static_cast<std::size_t>(std::max(n, 1))]);
     for (int i = 0; i < n; ++i)
-        diagnostics.insert(diagnostics.end(), tables[i].Diagnostics().begin(), tables[i].Diagnostics().end());
-    doc.LoadRecordCount() = 0;
-    for (int i = 0; i < n; ++i)
-        doc.LoadRecordCount() += tables[i].Count();
+        tables[i] = std::move(*read.tables[static_cast<std::size_t>(i)].data);
+    read.tables.clear();
 
     if (monitor.IsCancel()) {
         tables.reset();
@@ -115,7 +111,17 @@ bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, sho
 
     monitor.SetPos(1);
     monitor.SetMsg(L"Velkoraデータ構成中...");
-    const bool ok = doc.AddVelkoraData(tables.get(), n);
+    bool ok = false;
+    try {
+        ok = doc.AddVelkoraData(tables.get(), n);
+    } catch (const std::bad_alloc&) {
+        // A map too large for memory fails like any other build; the diagnostic says why.
+        tables.reset();
+        doc.RemoveVelkora();
+        diagnostics.push_back(VelkoraDiagnostic{VelkoraSeverity::Error, L"", 0, 0,
+                                                L"not enough memory for building the map",
+                                                VelkoraDiagnosticCode::OutOfMemory});
+    }
     tables.reset();
 
     if (ok && !monitor.IsCancel()) {
@@ -129,28 +135,17 @@ bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, sho
     return false;
 }
 
-bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, short version,
+bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
                     VelkoraLoadMonitor* monitor)
 {
     VelkoraLoadMonitor none;
     VelkoraLoadMonitor& m = monitor ? *monitor : none;
     doc.RemoveAll();
-    const std::wstring point = folder + L"/point.csv";
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(point), ec))
+    // The point table is read whatever it is (the reader refuses what is no regular file),
+    // so that its diagnostics tell why a folder without points shows nothing.
+    if (!VelkoraLoadPointTask(doc, folder + L"/point.csv", m))
         return false;
-    if (!VelkoraLoadPointTask(doc, point, m))
+    if (doc.GetNPoints().GetPointCount() <= 0)
         return false;
     return VelkoraLoadFolderTask(doc, folder, version, m);
-}
-
-short VelkoraParseFormat(const std::wstring& text)
-{
-    if (text == L"1.00")
-        return VelkoraFormat100;
-    if (text == L"1.10")
-        return VelkoraFormat110;
-    if (text == L"names")
-        return VelkoraFormatNames;
-    return -1;
 }

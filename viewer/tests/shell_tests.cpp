@@ -100,7 +100,7 @@ protected:
         WaitEventLoadRDX::SetLoopHook({});
     }
 
-    void start(const std::wstring& folder, short version = 1)
+    void start(const std::wstring& folder, VelkoraFormatVersion version = VelkoraFormat110)
     {
         ViewerOptions options;
         options.folder = folder;
@@ -669,10 +669,34 @@ TEST_F(ViewerTest, AFolderWithoutIndexLoadsByEnglishNames)
     const int rows = operation()->GetRowCount();
 
     // The same folder named as such on the command line.
-    start(dir.path().toStdWString(), 2);
+    start(dir.path().toStdWString(), VelkoraFormatNames);
     ASSERT_TRUE(manager().IsLoadData());
     EXPECT_EQ(operation()->GetRowCount(), rows);
     EXPECT_TRUE(prompts.empty());
+}
+
+// A 1.00 folder opened without a layout, or through the 1.10 command, is read as 1.00 with
+// every table, and the report says which layout was read.
+TEST_F(ViewerTest, AFolderIsReadInTheLayoutItHolds)
+{
+    start(kSample100, VelkoraFormat100);
+    const int rows = operation()->GetRowCount();
+    EXPECT_GE(rows, 35) << "one row per kind and type of the 25 tables";
+
+    start(kSample100, VelkoraFormatDetect);
+    ASSERT_TRUE(manager().IsLoadData());
+    EXPECT_EQ(operation()->GetRowCount(), rows);
+    EXPECT_EQ(manager().GetLastLoadReport().layout, VelkoraFormat100);
+    EXPECT_TRUE(manager().GetLastLoadReport().info.empty()) << "nothing asked, nothing to tell";
+    EXPECT_TRUE(prompts.empty());
+
+    answer = UTENSIL_IDYES;
+    ASSERT_TRUE(manager().LoadVelkoraData(VelkoraFormat110, kSample100));
+    EXPECT_EQ(operation()->GetRowCount(), rows);
+    const ManagerLoadReport& report = manager().GetLastLoadReport();
+    EXPECT_EQ(report.layout, VelkoraFormat100);
+    EXPECT_NE(report.info.find(L"1.00"), std::wstring::npos) << narrow(report.info);
+    EXPECT_TRUE(report.notes.empty()) << "the tables a 1.00 folder lacks are no problem";
 }
 
 TEST_F(ViewerTest, LoadsThatFindNothingSaySoWithTheReason)
@@ -699,13 +723,12 @@ TEST_F(ViewerTest, LoadsThatFindNothingSaySoWithTheReason)
         {"missing folder", root + "/absent", L"フォルダ"},
         {"no point.csv", root + "/nopoint", L"point.csv"},
         {"empty point table", root + "/emptypoint", L"point.csv"},
-        {"no idx.csv and no named tables", root + "/nothing", L"idx.csv"},
     };
     start(L"");
     for (const Case& c : cases) {
         prompts.clear();
         ASSERT_FALSE(manager().IsLoadData()) << c.name;
-        manager().LoadVelkoraData(1, c.folder.toStdWString());
+        manager().LoadVelkoraData(VelkoraFormat110, c.folder.toStdWString());
         EXPECT_FALSE(manager().IsLoadData()) << c.name;
         ASSERT_EQ(prompts.size(), 1u) << c.name;
         EXPECT_NE(prompts[0].text.find(c.mention), std::wstring::npos)
@@ -713,6 +736,21 @@ TEST_F(ViewerTest, LoadsThatFindNothingSaySoWithTheReason)
         EXPECT_FALSE(manager().GetLastLoadReport().reason.empty()) << c.name;
         EXPECT_EQ(operation()->GetRowCount(), 0) << c.name;
     }
+
+    // Points and nothing to draw: the map is loaded, and the status bar says so.
+    prompts.clear();
+    ASSERT_TRUE(manager().LoadVelkoraData(VelkoraFormat110, (root + "/nothing").toStdWString()));
+    EXPECT_TRUE(manager().IsLoadData());
+    EXPECT_TRUE(prompts.empty()) << (prompts.empty() ? "" : narrow(prompts[0].text));
+    auto* folder = dynamic_cast<ElmRDXFolderBlock*>(manager().GetDocItem()->GetRDXElmDB().TopShape());
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->GetName(), L"LoadData01");
+    EXPECT_EQ(operation()->GetRowCount(), 0);
+    EXPECT_TRUE(frame()->GetStatusSummary().contains(QStringLiteral("表示できるデータがありません")))
+        << frame()->GetStatusSummary().toStdString();
+    GPoint3d eye[3];
+    lumen().getEyeVector(eye);
+    EXPECT_NEAR(eye[0].y, -0.5, 1e-9) << "the home view from the south";
 }
 
 TEST_F(ViewerTest, ALoadThatSkippedTablesListsThem)
@@ -1239,8 +1277,8 @@ TEST_F(ViewerTest, RecentFoldersNewestFirstMissingOnesDisabled)
     }
     start(folders[0].toStdWString());
     for (int i = 1; i < 3; ++i)
-        manager().LoadVelkoraData(1, folders[i].toStdWString());
-    manager().LoadVelkoraData(1, folders[1].toStdWString()); // again: to the top, not twice
+        manager().LoadVelkoraData(VelkoraFormat110, folders[i].toStdWString());
+    manager().LoadVelkoraData(VelkoraFormat110, folders[1].toStdWString()); // again: to the top, not twice
     auto recent = [&] {
         QStringList out;
         for (const CMainFrame::RecentFolder& r : frame()->GetRecentFolders())
@@ -1281,7 +1319,7 @@ TEST_F(ViewerTest, RecentFoldersNewestFirstMissingOnesDisabled)
         const QString f = dir.filePath(QStringLiteral("m%1").arg(i));
         ASSERT_TRUE(QDir().mkpath(f));
         ASSERT_TRUE(copyFolder(QString::fromStdWString(kSample110), f));
-        manager().LoadVelkoraData(1, f.toStdWString());
+        manager().LoadVelkoraData(VelkoraFormat110, f.toStdWString());
     }
     EXPECT_EQ(recent().size(), 8);
     EXPECT_EQ(recent().front(), dir.filePath("m9"));
