@@ -438,7 +438,13 @@ TEST_F(ViewerTest, PresetButtonsMoveTheEye)
         lumen().getEyeVector(eye);
         EXPECT_NEAR(eye[0].x, c.x, 1e-9) << "button " << c.id;
         EXPECT_NEAR(eye[0].y, c.y, 1e-9) << "button " << c.id;
-        EXPECT_NEAR(eye[0].z, c.z, 1e-9) << "button " << c.id;
+        if (c.id == ID_VIEW_ABOVE) {
+            // high enough above the centre for the whole map (1 unit across) and a margin
+            EXPECT_GT(eye[0].z, 1.2) << "button " << c.id;
+            EXPECT_NEAR(eye[1].z, eye[0].z - 1.0, 1e-9) << "straight down";
+        } else {
+            EXPECT_NEAR(eye[0].z, c.z, 1e-9) << "button " << c.id;
+        }
     }
 }
 
@@ -988,7 +994,8 @@ TEST_F(ViewerTest, ArrowAnd2DButtons)
     lumen().getEyeVector(after);
     for (int i = 0; i < 3; ++i)
         EXPECT_LT(Ortho::GetDistance(before[i], after[i]), 1e-9) << i;
-    EXPECT_EQ(frameImage(), plain);
+    // The batches are drawn anew: the same picture up to the rasteriser's last bit.
+    EXPECT_TRUE(ImagesMatch(CompareImages(frameImage(), plain)));
 }
 
 TEST_F(ViewerTest, OperationHelpByMenuAndF1AndTheGestureHint)
@@ -1206,7 +1213,7 @@ TEST_F(ViewerTest, ReloadKeepsCameraKindsColoursModelPointAndSwitches)
     EXPECT_TRUE(manager().IsRDXDataArrow());
     EXPECT_TRUE(manager().IsRDXDataPeculiar());
     EXPECT_EQ(button(ID_VIEW_ARROW)->GetText(), L"矢印 ON");
-    EXPECT_EQ(frameImage(), before) << "the same picture after the reload";
+    EXPECT_TRUE(ImagesMatch(CompareImages(frameImage(), before))) << "the same picture after the reload";
     EXPECT_TRUE(frame()->GetStatusSummary().startsWith(QStringLiteral("再読込しました")));
 }
 
