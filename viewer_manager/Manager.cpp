@@ -431,6 +431,10 @@ bool Manager::LoadVelkoraData(VelkoraFormatVersion version, const std::wstring& 
     }
 
     bool ok = loadStages(version, folder);
+    // Reading or building that ran out of memory fails the load whatever it left.
+    for (const VelkoraDiagnostic& d : doc->LoadDiagnostics())
+        if (d.Code == VelkoraDiagnosticCode::OutOfMemory)
+            m_data->lastTaskOutOfMemory = true;
     if (m_data->lastTaskOutOfMemory) {
         // What a stage left behind goes, and the program goes on without a map.
         ok = false;

@@ -22,6 +22,7 @@
 #include <Utensil.h>
 #include <VKShape.h>
 #include <VelkoraKindTable.h>
+#include <VelkoraObjTesting.h>
 #include <VistaDocItemVKV.h>
 #include <VistaVKV.h>
 #include <VistaViewItemVKV.h>
@@ -1136,6 +1137,18 @@ TEST_F(ViewerTest, ALoadThatRunsOutOfMemorySaysSoAndTheViewerGoesOn)
         ribbon()->ExecuteCommand(ID_VELKORA_LOAD);
         EXPECT_TRUE(manager().IsLoadData()) << pointStage;
     }
+
+    // The reader's own allocations failing: its diagnostic fails the load the same way.
+    prompts.clear();
+    {
+        VelkoraFailObjectAllocationsForTesting fail;
+        ribbon()->ExecuteCommand(ID_VELKORA_LOAD);
+    }
+    EXPECT_FALSE(manager().IsLoadData());
+    ASSERT_FALSE(prompts.empty());
+    EXPECT_NE(prompts.back().text.find(L"メモリが不足"), std::wstring::npos) << narrow(prompts.back().text);
+    ribbon()->ExecuteCommand(ID_VELKORA_LOAD);
+    EXPECT_TRUE(manager().IsLoadData());
 }
 
 // A copy of a sample map in a temporary folder, to be edited.
@@ -1425,6 +1438,39 @@ TEST_F(ViewerTest, SaveImageWritesAPngOfTheSizeAsked)
     QString error;
     EXPECT_FALSE(frame()->SaveViewImage(dir.filePath("huge.png"), QSize(8193, 10), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(ViewerTest, TheLayoutReadIsDetectedAndTold)
+{
+    // Without --format: the 1.00 sample shows its 35 kinds, then the area and line rows.
+    start(kSample100, VelkoraFormatDetect);
+    ASSERT_TRUE(manager().IsLoadData());
+    EXPECT_EQ(operation()->GetRowCount(), 37);
+    int kinds = 0;
+    for (int r = 0; r < operation()->GetRowCount(); ++r) {
+        const VelkoraKindRow* kind = VelkoraKindFind(operation()->GetRow(r)->GetBlockDataId(),
+                                                     operation()->GetRow(r)->GetBlockDataType());
+        kinds += kind && kind->row <= VelkoraKindRowCount ? 1 : 0;
+    }
+    EXPECT_EQ(kinds, 35);
+    EXPECT_TRUE(frame()->GetStatusSummary().contains(QStringLiteral("形式 1.00")))
+        << frame()->GetStatusSummary().toStdString();
+    EXPECT_EQ(frame()->windowTitle(), QStringLiteral("town-1.00 - VelkoraViewer"));
+
+    // The 1.10 command on a folder that plainly holds 1.00 reads it as 1.00 and says so.
+    nextFolder = kSample100;
+    ribbon()->ExecuteCommand(ID_VELKORA_LOAD110);
+    ASSERT_TRUE(manager().IsLoadData());
+    EXPECT_EQ(operation()->GetRowCount(), 37);
+    const QString told = frame()->GetStatusSummary();
+    EXPECT_TRUE(told.contains(QStringLiteral("形式 1.00"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("1.00 形式のテーブルを読み込みました"))) << told.toStdString();
+    EXPECT_EQ(manager().GetLoadedVersion(), VelkoraFormat100);
+    // And a reload keeps reading it as what it holds.
+    ASSERT_TRUE(manager().ReloadVelkoraData());
+    EXPECT_EQ(operation()->GetRowCount(), 37);
+    EXPECT_EQ(manager().GetLoadedVersion(), VelkoraFormat100);
+    EXPECT_EQ(frame()->GetRecentFolders().front().version, VelkoraFormat100);
 }
 
 // The 3D view after a load, against a stored picture.
