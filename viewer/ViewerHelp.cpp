@@ -79,7 +79,7 @@ QWidget* CreateViewerHelpWindow(QWidget* parent)
     dialog->setObjectName(QStringLiteral("operationHelp"));
     dialog->setWindowTitle(QStringLiteral("操作方法"));
     auto* layout = new QVBoxLayout(dialog);
-    layout->addWidget(new QLabel(QStringLiteral("マウス操作（3D表示）"), dialog));
+    layout->addWidget(new QLabel(QStringLiteral("マウス操作"), dialog));
     layout->addWidget(table(ViewerMouseHelp(), QStringLiteral("操作"), dialog));
     layout->addWidget(new QLabel(QStringLiteral("キー操作"), dialog));
     layout->addWidget(table(ViewerKeyHelp(), QStringLiteral("キー"), dialog));

@@ -18,6 +18,7 @@
 #include <VelkoraRoad.h>
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -209,7 +210,11 @@ bool Manager::LoadVelkoraData(VelkoraFormatVersion version)
 
 bool Manager::LoadVelkoraData(VelkoraFormatVersion version, const std::wstring& folder)
 {
-    return LoadVelkoraData(version, folder, true);
+    // One spelling of a folder for the title, the status bar and the recent list.
+    const QString path = QString::fromStdWString(folder);
+    const std::wstring clean =
+        path.isEmpty() ? folder : QDir::cleanPath(QDir(path).absolutePath()).toStdWString();
+    return LoadVelkoraData(version, clean, true);
 }
 
 namespace {
