@@ -16,6 +16,7 @@
 #include <cmath>
 #include <thread>
 #include <cstdio>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -658,37 +659,50 @@ unsigned resolve(const KindGroup& g, int id)
     return e ? e->GetNo() : 0;
 }
 
+// The records the "エリア" and "ライン" blocks are built from, kept until both are shown.
+struct PrimitiveSource
+{
+    ChangeParam param;
+    std::vector<VKPointObj> points;
+    std::vector<VKLineObj> lines;
+    std::vector<VKAreaObj> areas;
+};
+
+// A block of the rows after the 41: it holds its elements only once it has been filled.
+class PrimitiveBlock : public ElementRDXDataBlock
+{
+public:
+    PrimitiveBlock(const VelkoraKindRow& row, std::shared_ptr<PrimitiveSource> source, bool areas)
+        : ElementRDXDataBlock(row.name, row.dataId, true, row.typed, row.type), source(std::move(source)),
+          areas(areas)
+    {}
+    std::shared_ptr<PrimitiveSource> source; // null once filled
+    bool areas;
+};
+
 // The rows after the 41: every area and every line of the primitive tables in blocks of their
-// own, hidden at first. They take no part in the links.
+// own, hidden at first and filled when first shown (most maps are never looked at that way,
+// and the elements cost several times the records). They take no part in the links.
 void addPrimitiveBlocks(const BuildContext& ctx, ElmRDXFolderBlock& folder)
 {
+    auto source = std::make_shared<PrimitiveSource>();
+    ctx.lines.ForEachAscending([&](int, const VKLineObj* l) { source->lines.push_back(*l); });
+    ctx.areas.ForEachAscending([&](int, const VKAreaObj* a) { source->areas.push_back(*a); });
+    if (source->lines.empty() && source->areas.empty())
+        return;
+    source->param = ctx.param;
+    ctx.points.ForEachAscending([&](int, const VKPointObj* p) { source->points.push_back(*p); });
     const VelkoraKindRow* rows = VelkoraExtraKindTable();
-    auto place = [&](const VelkoraKindRow& row, const std::wstring& fileName, auto&& each) {
-        ElementRDXDataBlock* block = nullptr;
-        each([&](ElmRDXBase* element) {
-            if (!block) {
-                block = new ElementRDXDataBlock(row.name, row.dataId, true, row.typed, row.type);
-                block->SetFileName(fileName);
-                block->SetDraw(false);
-                folder.AddShape(block, true);
-            }
-            block->AddShape(element, true);
-        });
+    auto place = [&](const VelkoraKindRow& row, const std::wstring& fileName, bool areas) {
+        auto* block = new PrimitiveBlock(row, source, areas);
+        block->SetFileName(fileName);
+        block->SetDraw(false);
+        folder.AddShape(block, true);
     };
-    place(rows[0], ctx.areaFile, [&](auto&& add) {
-        ctx.areas.ForEachAscending([&](int id, const VKAreaObj*) {
-            auto* area = new ElmRDXArea;
-            areaFill(ctx, id, *area);
-            add(area);
-        });
-    });
-    place(rows[1], ctx.lineFile, [&](auto&& add) {
-        ctx.lines.ForEachAscending([&](int id, const VKLineObj*) {
-            auto* line = new ElmRDXLine;
-            lineFill(ctx, id, *line);
-            add(line);
-        });
-    });
+    if (!source->areas.empty())
+        place(rows[0], ctx.areaFile, true);
+    if (!source->lines.empty())
+        place(rows[1], ctx.lineFile, false);
 }
 
 void resolveLinks(BuildContext& ctx)
@@ -970,4 +984,54 @@ ElmRDXFolderBlock* VelkoraLastFolder(GLShapeTable& table)
     ElmRDXFolderBlock* last = nullptr;
     ForEachFolder(table, [&last](ElmRDXFolderBlock& folder) { last = &folder; });
     return last;
+}
+
+bool VelkoraIsPendingPrimitiveBlock(const ElementRDXDataBlock& block)
+{
+    const auto* p = dynamic_cast<const PrimitiveBlock*>(&block);
+    return p && p->source;
+}
+
+bool VelkoraFillPrimitiveBlock(ElementRDXDataBlock& block)
+{
+    auto* p = dynamic_cast<PrimitiveBlock*>(&block);
+    if (!p || !p->source)
+        return false;
+    const PrimitiveSource& src = *p->source;
+    BuildContext ctx;
+    ctx.param = src.param;
+    auto index = [](auto& table, const auto& objects) {
+        int maxId = 0;
+        for (const auto& o : objects)
+            maxId = std::max(maxId, o.ID());
+        table.Reserve(maxId + 1, static_cast<int>(objects.size()));
+        for (const auto& o : objects)
+            table.Set(o.ID(), &o);
+    };
+    index(ctx.points, src.points);
+    index(ctx.lines, src.lines);
+    index(ctx.areas, src.areas);
+    // The block's colour and display flags go to its new elements.
+    const unsigned flags = p->GetFlag() & (0x1000u | 0x100000u);
+    auto add = [&](ElmRDXBase* e) {
+        e->VkvAttribute().color = p->VkvAttribute().color;
+        if (flags)
+            e->SetFlagEx(flags);
+        p->AddShape(e, true);
+    };
+    if (p->areas) {
+        for (const VKAreaObj& a : src.areas) {
+            auto* area = new ElmRDXArea;
+            areaFill(ctx, a.ID(), *area);
+            add(area);
+        }
+    } else {
+        for (const VKLineObj& l : src.lines) {
+            auto* line = new ElmRDXLine;
+            lineFill(ctx, l.ID(), *line);
+            add(line);
+        }
+    }
+    p->source.reset();
+    return true;
 }

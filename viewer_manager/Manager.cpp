@@ -15,6 +15,7 @@
 #include <VKShape.h>
 #include <VelkoraBlocks.h>
 
+#include <VelkoraBuild.h>
 #include <VelkoraRoad.h>
 
 #include <QAbstractButton>
@@ -170,8 +171,10 @@ bool Manager::CreateDockablePane(QMainWindow* frame)
     m_data->operation.SetTabulaCtrl(&pane->GetTabulaCtrl());
     m_data->operation.SetMessageParent(frame);
     // The list tells of its changes; the manager repaints and relabels the ribbon button.
-    QObject::connect(&m_data->operation, &TabulaCtrlOperationRDX::BlocksChanged, &m_data->operation,
-                     [this] { UpdateView(); });
+    QObject::connect(&m_data->operation, &TabulaCtrlOperationRDX::BlocksChanged, &m_data->operation, [this] {
+        FillShownBlocks();
+        UpdateView();
+    });
     QObject::connect(&m_data->operation, &TabulaCtrlOperationRDX::PaneHidden, &m_data->operation,
                      [this] { SetRibbonButtonText(L"データ一覧 OFF"); });
     m_data->operation.Bind(&m_data->doc->GetRDXElmDB());
@@ -382,6 +385,21 @@ void Manager::restoreView(const KeptView& kept)
     SetRDXDataArrow(kept.arrows);
 }
 
+bool Manager::FillShownBlocks()
+{
+    VistaDocItemVKV* doc = m_data->doc;
+    if (!doc)
+        return false;
+    bool filled = false;
+    ForEachDataBlock(doc->GetRDXElmDB(), [&filled](ElementRDXDataBlock& block) {
+        if (block.IsDrawFlag() && VelkoraFillPrimitiveBlock(block))
+            filled = true;
+    });
+    if (filled)
+        doc->SetRDXArrowPoint(GetRDXDataArrowSize());
+    return filled;
+}
+
 long long Manager::countElements() const
 {
     long long count = 0;
@@ -453,6 +471,7 @@ bool Manager::LoadVelkoraData(VelkoraFormatVersion version, const std::wstring& 
             SetRDXDataPeculiar(true);
         if (reload && kept.valid) {
             restoreView(kept);
+            FillShownBlocks();
             DocPaneRDXViewUpdate();
         } else {
             SetGLViewHomePosition(2);

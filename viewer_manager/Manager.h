@@ -101,6 +101,9 @@ public:
     bool ViewFromAboveAt(QPoint pt);
     std::wstring CopyTextAt(QPoint pt) const;
     bool CopyAt(QPoint pt);
+    // Makes the elements of the shown "エリア" and "ライン" blocks that have none yet (they are
+    // made when first shown); true when it made some. The data list's changes call it.
+    bool FillShownBlocks();
     // Map coordinates (Bx, Ly, H) of a drawing point; false without a map.
     bool ToMapCoordinates(const GPoint3d& drawing, GPoint3d& map) const;
     // The text of the current selection for "コピー"; empty when nothing is selected.

@@ -223,8 +223,9 @@ TEST_F(TownTest, BlocksInKindOrderWithTypesAndColours)
         {L"信号：赤", 1133, 1, 1, 255, 0, 0},
         {L"信号：その他", 1133, 9, 2, 255, 165, 0}, // types 0 and 6, orange
         // After the 41 rows: every area and every line of the primitive tables.
-        {L"エリア", 1106, 0, 4, 0, 255, 255},
-        {L"ライン", 1105, 0, 6, 128, 128, 128},
+        // (their elements are made when they are first shown)
+        {L"エリア", 1106, 0, 0, 0, 255, 255},
+        {L"ライン", 1105, 0, 0, 128, 128, 128},
     };
     ASSERT_EQ(folder()->GetName(), L"LoadData01");
     const std::vector<VelkoraBlockInfo> blocks = VelkoraListDataBlocks(scene.table);
@@ -336,6 +337,19 @@ TEST_F(TownTest, AreaAndLineBlocksAfterTheKinds)
     EXPECT_EQ(areas->GetFileName(), L"area.csv");
     EXPECT_EQ(lines->GetNextShape(), nullptr) << "the last block";
     EXPECT_EQ(areas->GetNextShape(), lines);
+    // Empty until filled, once; a kind's block is never filled.
+    EXPECT_EQ(lines->GetCount(), 0);
+    EXPECT_TRUE(VelkoraIsPendingPrimitiveBlock(*lines));
+    ElementRDXDataBlock* edge = block(L"道路縁");
+    ASSERT_NE(edge, nullptr);
+    EXPECT_FALSE(VelkoraFillPrimitiveBlock(*edge));
+    lines->SetFlag(0x1000); // arrows on before it is filled
+    ASSERT_TRUE(VelkoraFillPrimitiveBlock(*lines));
+    EXPECT_FALSE(VelkoraIsPendingPrimitiveBlock(*lines));
+    EXPECT_FALSE(VelkoraFillPrimitiveBlock(*lines)) << "filled once";
+    ASSERT_TRUE(VelkoraFillPrimitiveBlock(*areas));
+    EXPECT_EQ(lines->GetCount(), 6);
+    EXPECT_EQ(areas->GetCount(), 4);
     std::vector<int> ids;
     for (GLShape* s = lines->TopShape(); s; s = s->GetNextShape()) {
         auto* l = dynamic_cast<ElmRDXLine*>(s);
@@ -351,6 +365,13 @@ TEST_F(TownTest, AreaAndLineBlocksAfterTheKinds)
     auto* ring = dynamic_cast<ElmRDXArea*>(areas->TopShape());
     ASSERT_NE(ring, nullptr);
     EXPECT_EQ(ring->GetCount(), 4) << "area 1 is the ring of lines 1-4";
+    // The block's colour and its display flags reach the new elements; they have numbers.
+    EXPECT_EQ(diagonal->VkvAttribute().color.red, 128);
+    EXPECT_EQ(ring->VkvAttribute().color.blue, 255);
+    EXPECT_TRUE(diagonal->IsArrowFlag());
+    EXPECT_FALSE(ring->IsArrowFlag());
+    EXPECT_NE(diagonal->GetNo(), 0u);
+    EXPECT_EQ(scene.table.GetShape(diagonal->GetNo()), diagonal);
     // The kinds keep their rows: the extra rows are found after them.
     const VelkoraKindRow* area = VelkoraKindFind(1106, 0);
     const VelkoraKindRow* line = VelkoraKindFind(1105, 0);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <VelkoraBuild.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -210,6 +212,7 @@ TEST_F(ViewItemTest, HiddenBlocksAreNotDrawn)
     ASSERT_NE(all, nullptr);
     EXPECT_FALSE(all->IsDrawFlag());
     all->SetDraw(true);
+    ASSERT_TRUE(VelkoraFillPrimitiveBlock(*all));
     GLRecorder rec(GLRecorder::Forward);
     map.Render();
     std::vector<const GLRecordedPrimitive*> drawn;

@@ -73,6 +73,20 @@ const std::wstring kSample100 = sample("town-1.00");
 
 std::string narrow(const std::wstring& s) { return QString::fromStdWString(s).toStdString(); }
 
+// Pixels that are neither the sky's (the top-left corner's) colour nor the bottom plane's.
+int mapPixels(const QImage& image)
+{
+    const QRgb sky = image.pixel(0, 0);
+    const QRgb plane = qRgb(0, 78, 229);
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y) | 0xFF000000u;
+            n += (p != (sky | 0xFF000000u) && p != plane) ? 1 : 0;
+        }
+    return n;
+}
+
 class ViewerTest : public ::testing::Test
 {
 protected:
@@ -247,6 +261,31 @@ TEST_F(ViewerTest, DoubleClickOnDisplayHidesAKind)
     EXPECT_TRUE(block->IsDrawFlag());
     EXPECT_EQ(cell(row, 0), L"○");
     EXPECT_EQ(frameImage(), shown);
+}
+
+TEST_F(ViewerTest, TheAreaAndLineRowsDrawWhenShown)
+{
+    start(kSample110);
+    const int kinds = operation()->GetRowCount() - 2;
+    const int areas = rowOf(L"エリア");
+    const int lines = rowOf(L"ライン");
+    ASSERT_EQ(areas, kinds) << "after the kinds";
+    ASSERT_EQ(lines, kinds + 1);
+    EXPECT_EQ(cell(areas, 0), L"×");
+    EXPECT_EQ(cell(lines, 0), L"×");
+    ElementRDXDataBlock* block = operation()->GetRow(lines);
+    EXPECT_EQ(block->GetCount(), 0) << "made when first shown";
+    // Only the lines: hide the kinds first.
+    for (int r = 0; r < kinds; ++r)
+        operation()->GetRow(r)->SetDraw(false);
+    const QImage without = frameImage();
+    // (the last rows may lie below the pane's end: the grid's callback, as a double click)
+    operation()->OnCellDoubleClicked(lines, 0);
+    EXPECT_EQ(cell(lines, 0), L"○");
+    EXPECT_GT(block->GetCount(), 1000);
+    EXPECT_GT(mapPixels(frameImage()), mapPixels(without) + 1000) << "every line is drawn";
+    operation()->OnCellDoubleClicked(areas, 0);
+    EXPECT_GT(operation()->GetRow(areas)->GetCount(), 100);
 }
 
 TEST_F(ViewerTest, PickingAColourRecoloursTheKind)
@@ -1063,20 +1102,6 @@ TEST_F(ViewerTest, FeatureRenderingTextFollowsTheStateAfterAFailedOrCancelledLoa
     cancelFolderStage([&] { ribbon()->ExecuteCommand(ID_VELKORA_LOAD); });
     ASSERT_FALSE(manager().IsLoadData());
     EXPECT_EQ(button(ID_VIEW_PECULIAR)->GetText(), L"固定表現 OFF");
-}
-
-// Pixels that are neither the sky's (the top-left corner's) colour nor the bottom plane's.
-int mapPixels(const QImage& image)
-{
-    const QRgb sky = image.pixel(0, 0);
-    const QRgb plane = qRgb(0, 78, 229);
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y) | 0xFF000000u;
-            n += (p != (sky | 0xFF000000u) && p != plane) ? 1 : 0;
-        }
-    return n;
 }
 
 TEST_F(ViewerTest, TheOldMapLeavesTheViewWhenALoadStarts)
