@@ -19,6 +19,7 @@ struct VistaDocItemVKV::Holder
     std::function<void()> folderLoaded;
     mutable std::shared_mutex mutex;
     std::vector<VelkoraDiagnostic> diagnostics;
+    long long records = 0;
 };
 
 VistaDocItemVKV::VistaDocItemVKV() : m_holder(new Holder)
@@ -66,6 +67,8 @@ const std::vector<VelkoraDiagnostic>& VistaDocItemVKV::LoadDiagnostics() const
 {
     return m_holder->diagnostics;
 }
+
+long long& VistaDocItemVKV::LoadRecordCount() { return m_holder->records; }
 
 void VistaDocItemVKV::SetTaskRunner(VelkoraTaskRunner runner) { m_holder->runner = std::move(runner); }
 
