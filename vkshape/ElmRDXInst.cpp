@@ -255,6 +255,12 @@ void ElmRDXInstWhiteLine::Draw(Brushwork& draw)
         return;
     draw.SetPolygonMode(Brushwork::FaceBoth, Brushwork::ModeFill);
     draw.SetColor(m_color == 'Y' ? kYellowLine : kWhite);
+    if (m_lineR.P0() == m_lineL.P0() && m_lineR.P1() == m_lineL.P1()) {
+        // A band of no width (a white line of width 0) would fill no pixel: its centre line.
+        draw.SetLineWidth(VkvAttribute().lineWidth);
+        draw.DrawLine(LID().BPID().GetNPoint(), LID().FPID().GetNPoint());
+        return;
+    }
     draw.DrawTriangle(m_lineR.P0(), m_lineR.P1(), m_lineL.P0());
     draw.DrawTriangle(m_lineL.P0(), m_lineL.P1(), m_lineR.P1());
 }

@@ -82,6 +82,14 @@ std::unique_ptr<ElmRDXInstWhiteLine> WhiteLine(int type, char color)
     return w;
 }
 
+// Width 0: both side lines lie on the centre line.
+std::unique_ptr<ElmRDXInstWhiteLine> ZeroWidthWhiteLine(char color)
+{
+    auto w = WhiteLine(0, color);
+    w->LineR() = w->LineL() = GLine3d(GPoint3d(0, 0, 0), GPoint3d(1, 0, 0));
+    return w;
+}
+
 std::unique_ptr<ElmRDXInstPedestrianCrossing> Crossing(int type, int lines)
 {
     auto p = AreaFeatureOf<ElmRDXInstPedestrianCrossing>(lines);
@@ -131,6 +139,9 @@ const DrawCase kCases[] = {
     {"white line, peculiar", [] { return WhiteLine(0, 'W'); }, kPeculiar, "2*T3f@" WHITE},
     {"white line, peculiar and arrow", [] { return WhiteLine(1, 'W'); }, kPeculiar | kArrow, "2*T3f@" WHITE},
     {"yellow white line, peculiar", [] { return WhiteLine(0, 'Y'); }, kPeculiar, "2*T3f@255,192,32,255"},
+    {"white line of width 0, peculiar", [] { return ZeroWidthWhiteLine('W'); }, kPeculiar, "L2@" WHITE},
+    {"yellow white line of width 0, peculiar", [] { return ZeroWidthWhiteLine('Y'); }, kPeculiar | kArrow,
+     "L2@255,192,32,255"},
     {"lower-case y white line, peculiar", [] { return WhiteLine(0, 'y'); }, kPeculiar, "2*T3f@" WHITE},
 
     // area features drawing their outline
