@@ -58,26 +58,6 @@ struct BuildContext
 
 const double kDeg90 = M_PI / 2.0;
 
-// sin and cos of 0, 1, ..., 359 degrees.
-struct DegreeTable
-{
-    double sine[360];
-    double cosine[360];
-    DegreeTable()
-    {
-        for (int u = 0; u < 360; ++u) {
-            sine[u] = std::sin(Ortho::DegToRad(u));
-            cosine[u] = std::cos(Ortho::DegToRad(u));
-        }
-    }
-};
-
-const DegreeTable& degrees()
-{
-    static const DegreeTable table;
-    return table;
-}
-
 // ---- primitive tables ----------------------------------------------------------------
 
 template <class Obj>
@@ -191,21 +171,17 @@ bool vectorFill(const BuildContext& ctx, int id, ElmRDXVector& e)
     e.GetVectorDistPoint() =
         ctx.param.Convert(P.x + 0.2 * std::sin(va) * std::cos(h), P.y + 0.2 * std::sin(va) * std::sin(h),
                           P.z + 0.2 * std::cos(va));
-    Point3dCircle& circle = e.GetPoint3dCircle();
-    circle.Reset();
-    circle.Center() = e.PID().GetNPoint();
-    circle.Points().reserve(360);
+    // The circle of radius 0.2 map units across the direction h: at angle u the point
+    // P + 0.2 (cos(h + 90°) sin(u + v), sin(h + 90°) sin(u + v), cos(u + v)), which is
+    // P + cos u A + sin u B.
     const double ch = std::cos(h + kDeg90);
     const double sh = std::sin(h + kDeg90);
     const double sv = std::sin(va);
     const double cv = std::cos(va);
-    const DegreeTable& deg = degrees();
-    for (int u = 0; u < 360; ++u) {
-        // sin and cos of (u degrees + v) by the angle sum
-        const double s = deg.sine[u] * cv + deg.cosine[u] * sv;
-        const double c = deg.cosine[u] * cv - deg.sine[u] * sv;
-        circle.Add(ctx.param.Convert(P.x + 0.2 * ch * s, P.y + 0.2 * sh * s, P.z + 0.2 * c));
-    }
+    Point3dCircle& circle = e.GetPoint3dCircle();
+    circle.Center() = e.PID().GetNPoint();
+    circle.SetRing(e.PID().GetNPoint(), ctx.param.ConvertVector(0.2 * ch * sv, 0.2 * sh * sv, 0.2 * cv),
+                   ctx.param.ConvertVector(0.2 * ch * cv, 0.2 * sh * cv, -0.2 * sv), 360);
     return true;
 }
 
@@ -232,18 +208,17 @@ bool poleFill(const BuildContext& ctx, int id, ElmRDXPole& e)
                        P.z + std::cos(va) * L);
     Point3dCircle& s = e.GetPoint3dCircleStart();
     Point3dCircle& t = e.GetPoint3dCircleEnd();
-    s.Reset();
-    t.Reset();
     s.Center() = ctx.param.Convert(bottom);
     t.Center() = ctx.param.Convert(top);
+    // Ring offsets (cos(u + h) sin(90° + v) r, sin(u + h) sin(90° + v) r, cos(90° + v) r) for
+    // u = 0°, 18°, ...: cos u A + sin u B plus a fixed height.
     const double r = p->Dim() / 2.0;
-    for (int k = 0; k < 20; ++k) {
-        const double u = Ortho::DegToRad(18.0 * k);
-        const GPoint3d o(std::cos(u + h) * std::sin(kDeg90 + va) * r,
-                         std::sin(u + h) * std::sin(kDeg90 + va) * r, std::cos(kDeg90 + va) * r);
-        s.Add(ctx.param.Convert(bottom + o));
-        t.Add(ctx.param.Convert(top + o));
-    }
+    const double k = std::sin(kDeg90 + va) * r;
+    const GVector3d lift = ctx.param.ConvertVector(0.0, 0.0, std::cos(kDeg90 + va) * r);
+    const GVector3d a = ctx.param.ConvertVector(std::cos(h) * k, std::sin(h) * k, 0.0);
+    const GVector3d b = ctx.param.ConvertVector(-std::sin(h) * k, std::cos(h) * k, 0.0);
+    s.SetRing(lift.Traver(s.Center()), a, b, 20);
+    t.SetRing(lift.Traver(t.Center()), a, b, 20);
     return true;
 }
 
@@ -803,15 +778,5 @@ bool VelkoraBuildElements(GLShapeTable& table, const ChangeParam& param, Velkora
 
 void VelkoraComputeArrow(const GPoint3d& p, const GPoint3d& q, double s, GPoint3d out[3])
 {
-    const double d = Ortho::GetDistance(p, q);
-    GVector3d u(q.x - p.x, q.y - p.y, q.z - p.z);
-    u.ToUnit();
-    const double len = s <= d / 2.0 ? s : d / 2.0;
-    u *= len;
-    const GPoint3d base(q.x - u.x, q.y - u.y, q.z - u.z);
-    GVector3d v = u / 2.0;
-    v.RotateAxis(M_PI / 2.0, 2);
-    out[0] = q;
-    out[1] = GPoint3d(base.x + v.x, base.y + v.y, base.z + v.z);
-    out[2] = GPoint3d(base.x - v.x, base.y - v.y, base.z - v.z);
+    VKVComputeArrow(p, q, s, out);
 }

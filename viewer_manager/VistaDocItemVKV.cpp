@@ -183,6 +183,9 @@ bool VistaDocItemVKV::SetRDXArrowPoint(double size)
     ElmRDXFolderBlock* folder = firstFolder(table);
     if (!folder)
         return false;
+    // Lines and lanes make their arrow heads from their ends when they draw them; they keep
+    // the length only.
+    const double length = s;
     for (GLShape* child = folder->TopShape(); child; child = child->GetNextShape()) {
         if (child->GetID() != 1103)
             continue;
@@ -191,29 +194,19 @@ bool VistaDocItemVKV::SetRDXArrowPoint(double size)
             continue;
         if (block->GetBlockDataId() == 1113) {
             for (GLShape* e = block->TopShape(); e; e = e->GetNextShape()) {
-                ElmRDXLane* lane = dynamic_cast<ElmRDXLane*>(e);
-                if (!lane)
-                    continue;
-                const ElmRDXNode* b = dynamic_cast<const ElmRDXNode*>(table.GetShape(lane->NoBNID()));
-                const ElmRDXNode* f = dynamic_cast<const ElmRDXNode*>(table.GetShape(lane->NoFNID()));
-                if (b && f)
-                    VelkoraComputeArrow(b->PID().GetNPoint(), f->PID().GetNPoint(), s,
-                                        lane->VkvAttribute().arrowPoint);
+                if (ElmRDXLane* lane = e->GetID() == VKV_ID_LANE ? static_cast<ElmRDXLane*>(e)
+                                                                 : dynamic_cast<ElmRDXLane*>(e))
+                    lane->VkvAttribute().arrowLength = length;
             }
             continue;
         }
         for (GLShape* e = block->TopShape(); e; e = e->GetNextShape()) {
-            if (ElmRDXInstBaseLine* l = dynamic_cast<ElmRDXInstBaseLine*>(e)) {
-                ElmRDXLine& line = l->LID();
-                VelkoraComputeArrow(line.BPID().GetNPoint(), line.FPID().GetNPoint(), s,
-                                    line.VkvAttribute().arrowPoint);
-            } else if (ElmRDXInstBaseArea* a = dynamic_cast<ElmRDXInstBaseArea*>(e)) {
+            if (ElmRDXInstBaseLine* l = VKVAsInstLine(e)) {
+                l->LID().VkvAttribute().arrowLength = length;
+            } else if (ElmRDXInstBaseArea* a = VKVAsInstArea(e)) {
                 ElmRDXArea& area = a->AID();
-                for (int i = 0; i < area.GetCount(); ++i) {
-                    ElmRDXLine* line = area.Get(i);
-                    VelkoraComputeArrow(line->BPID().GetNPoint(), line->FPID().GetNPoint(), s,
-                                        line->VkvAttribute().arrowPoint);
-                }
+                for (int i = 0; i < area.GetCount(); ++i)
+                    area.Get(i)->VkvAttribute().arrowLength = length;
             }
         }
     }

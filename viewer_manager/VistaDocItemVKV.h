@@ -37,6 +37,13 @@ struct ChangeParam
         return p;
     }
     GPoint3d Convert(const GPoint3d& p) const { return Convert(p.x, p.y, p.z); }
+    // A difference of two map points as a difference of drawing points.
+    GVector3d ConvertVector(double x, double y, double z) const
+    {
+        if (axisChanged)
+            return GVector3d(y * scale, x * scale, z * scale);
+        return GVector3d(x * scale, y * scale, z * scale);
+    }
 };
 
 // Runs one loading stage (for example behind a wait dialog) and returns true when it ended

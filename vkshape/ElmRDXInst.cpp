@@ -440,3 +440,52 @@ void ElmRDXInstPole::Draw(Brushwork& draw) { drawPole(draw); }
 VKV_SHAPE_COMMON(ElmRDXInstTelegraphPole, VKV_ID_TELEGRAPHPOLE)
 VKV_COPY_PLAIN(ElmRDXInstTelegraphPole, ElmRDXInstBasePole)
 void ElmRDXInstTelegraphPole::Draw(Brushwork& draw) { drawPole(draw); }
+
+ElmRDXInstBaseLine* VKVAsInstLine(GLShape* shape)
+{
+    if (!shape)
+        return nullptr;
+    switch (shape->GetID()) {
+    case VKV_ID_INSTBASELINE:
+    case VKV_ID_ROADEDGE:
+    case VKV_ID_CURBSTONE:
+    case VKV_ID_WHITELINE:
+    case VKV_ID_STOPLINE:
+    case VKV_ID_STREETLAMP:
+    case VKV_ID_SHOULDERCONCRETE:
+        return static_cast<ElmRDXInstBaseLine*>(shape);
+    default:
+        break;
+    }
+    const unsigned short id = shape->GetID();
+    if (id >= VKV_ID_FIGURA && id <= VKV_ID_RAILROADCROSSINGZONE)
+        return nullptr; // another element or block class
+    return dynamic_cast<ElmRDXInstBaseLine*>(shape);
+}
+
+ElmRDXInstBaseArea* VKVAsInstArea(GLShape* shape)
+{
+    if (!shape)
+        return nullptr;
+    switch (shape->GetID()) {
+    case VKV_ID_INSTBASEAREA:
+    case VKV_ID_GUTTER:
+    case VKV_ID_PEDESTRIANCROSSING:
+    case VKV_ID_ZEBRAZONE:
+    case VKV_ID_ROADMARK:
+    case VKV_ID_WALKERAREA:
+    case VKV_ID_GUARDRAIL:
+    case VKV_ID_CROSSINGAREA:
+    case VKV_ID_VEHICLEENTRY:
+    case VKV_ID_WALLSURFACE:
+    case VKV_ID_FENCE:
+    case VKV_ID_RAILROADCROSSINGZONE:
+        return static_cast<ElmRDXInstBaseArea*>(shape);
+    default:
+        break;
+    }
+    const unsigned short id = shape->GetID();
+    if (id >= VKV_ID_FIGURA && id <= VKV_ID_RAILROADCROSSINGZONE)
+        return nullptr;
+    return dynamic_cast<ElmRDXInstBaseArea*>(shape);
+}

@@ -361,3 +361,8 @@ public:
 };
 
 #undef VKV_SHAPE_DECL
+
+// The shape as a line feature or an area feature, or null; told apart by class id first (the
+// element classes), by dynamic_cast for other classes.
+ElmRDXInstBaseLine* VKVAsInstLine(GLShape* shape);
+ElmRDXInstBaseArea* VKVAsInstArea(GLShape* shape);

@@ -352,8 +352,8 @@ TEST_F(TownTest, ComputedPoints)
     ASSERT_EQ(pole.GetPoint3dCircleStart().GetCount(), 20);
     ASSERT_EQ(pole.GetPoint3dCircleEnd().GetCount(), 20);
     for (int i = 0; i < 20; ++i) {
-        const GPoint3d& b = pole.GetPoint3dCircleStart().Points()[static_cast<std::size_t>(i)];
-        const GPoint3d& t = pole.GetPoint3dCircleEnd().Points()[static_cast<std::size_t>(i)];
+        const GPoint3d b = pole.GetPoint3dCircleStart().Get(i);
+        const GPoint3d t = pole.GetPoint3dCircleEnd().Get(i);
         EXPECT_NEAR(b.z, draw(5, 5, 1).z, 1e-12) << "bottom ring is horizontal, point " << i;
         EXPECT_NEAR(Ortho::GetDistance(b, pole.GetPoint3dCircleStart().Center()), 0.025, 1e-12) << i;
         EXPECT_NEAR(t.z, draw(5, 5, 4).z, 1e-12) << "top ring, point " << i;
@@ -408,25 +408,31 @@ TEST_F(TownTest, ArrowHeads)
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(doc.SetRDXArrowPoint(c.size)) << c.name;
-        const VKVGLShapeAttr& a = element<ElmRDXInstWhiteLine>(L"白線：実線", 1)->LID().VkvAttribute();
-        expectNear(a.arrowPoint[0], c.tip, std::string(c.name) + " tip");
-        expectNear(a.arrowPoint[1], c.left, std::string(c.name) + " left");
-        expectNear(a.arrowPoint[2], c.right, std::string(c.name) + " right");
+        GPoint3d a[3];
+        element<ElmRDXInstWhiteLine>(L"白線：実線", 1)->LID().GetArrowPoints(a);
+        expectNear(a[0], c.tip, std::string(c.name) + " tip");
+        expectNear(a[1], c.left, std::string(c.name) + " left");
+        expectNear(a[2], c.right, std::string(c.name) + " right");
     }
     ASSERT_TRUE(doc.SetRDXArrowPoint(1.0));
     // A zero-length line: all three points at its end.
-    const VKVGLShapeAttr& z = element<ElmRDXInstRoadEdge>(L"道路縁", 3)->LID().VkvAttribute();
+    GPoint3d z[3];
+    element<ElmRDXInstRoadEdge>(L"道路縁", 3)->LID().GetArrowPoints(z);
     for (int i = 0; i < 3; ++i)
-        expectNear(z.arrowPoint[i], draw(0, 0, 0), "degenerate arrow point " + std::to_string(i));
+        expectNear(z[i], draw(0, 0, 0), "degenerate arrow point " + std::to_string(i));
     // Lanes run from the back node to the forward node.
-    const VKVGLShapeAttr& l = element<ElmRDXLane>(L"レーン", 1)->VkvAttribute();
-    expectNear(l.arrowPoint[0], draw(10, 10, 0), "lane tip");
-    EXPECT_NEAR(Ortho::GetDistance(l.arrowPoint[1], l.arrowPoint[2]), 0.1, 1e-12) << "lane arrow width";
+    GPoint3d l[3];
+    element<ElmRDXLane>(L"レーン", 1)->GetArrowPoints(l);
+    expectNear(l[0], draw(10, 10, 0), "lane tip");
+    EXPECT_NEAR(Ortho::GetDistance(l[1], l[2]), 0.1, 1e-12) << "lane arrow width";
     // Every line of an area gets its own.
     ElmRDXArea& area = element<ElmRDXInstGutter>(L"側溝：蓋なし", 1)->AID();
-    for (int i = 0; i < area.GetCount(); ++i)
-        expectNear(area.Get(i)->VkvAttribute().arrowPoint[0], area.Get(i)->FPID().GetNPoint(),
-                   "area line " + std::to_string(i));
+    for (int i = 0; i < area.GetCount(); ++i) {
+        GPoint3d p[3];
+        area.Get(i)->GetArrowPoints(p);
+        expectNear(p[0], area.Get(i)->FPID().GetNPoint(), "area line " + std::to_string(i));
+        EXPECT_NEAR(Ortho::GetDistance(p[1], p[2]), 0.1, 1e-12) << "area line " << i;
+    }
 }
 
 TEST_F(TownTest, RemoveEmptiesStoreAndTable)

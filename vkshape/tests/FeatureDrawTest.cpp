@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Features, FeatureDraw, ::testing::ValuesIn(kCases), Dra
 TEST(FeatureDrawGeometry, CurbStoneFacesAndEdgesInOrder)
 {
     auto curb = Curb();
-    curb->LID().VkvAttribute().arrowPoint[0] = GPoint3d(9, 9, 9);
+    curb->LID().VkvAttribute().arrowLength = 0.25f;
     curb->SetFlagEx(kPeculiar | kArrow);
     Paint paint;
     curb->Draw(paint.draw);
@@ -216,7 +216,9 @@ TEST(FeatureDrawGeometry, CurbStoneFacesAndEdgesInOrder)
                 << "triangle " << t << " vertex " << k;
     EXPECT_TRUE(VertexIs(prims[4].vertices[0], S));
     EXPECT_TRUE(VertexIs(prims[4].vertices[1], E));
-    EXPECT_TRUE(VertexIs(prims[5].vertices[0], GPoint3d(9, 9, 9))) << "the held line's arrow";
+    const GPoint3d arrow[3] = {E, GPoint3d(0.75, 0.125, 0), GPoint3d(0.75, -0.125, 0)};
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(VertexIs(prims[5].vertices[k], arrow[k])) << "the held line's arrow, point " << k;
     const GPoint3d edges[][2] = {{Hs, He}, {Ws, We}, {Hs, Ws}, {He, We}, {S, Hs}, {E, He}};
     for (int i = 0; i < 6; ++i) {
         EXPECT_TRUE(VertexIs(prims[6 + i].vertices[0], edges[i][0])) << "edge " << i;
