@@ -196,7 +196,7 @@ GLShapeTable::GLShapeTable(const GLShapeTable& src) : m_body(new Body(this, null
 
 GLShapeTable::~GLShapeTable()
 {
-    m_body->root.RemoveAll();
+    RemoveAll();
     delete m_body;
 }
 
@@ -242,6 +242,12 @@ bool GLShapeTable::RemoveShape(GLShape* shape) { return m_body->root.RemoveShape
 
 void GLShapeTable::RemoveAll()
 {
+    if (m_body->handles == &m_body->store) {
+        // Every number is the table's own: drop them at once instead of one by one.
+        m_body->store.Clear();
+        m_body->root.m_list->RemoveAll();
+        return;
+    }
     m_body->root.RemoveAll();
     m_body->store.Clear();
 }

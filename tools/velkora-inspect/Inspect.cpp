@@ -187,6 +187,8 @@ int RunInspect(const InspectOptions& options, std::ostream& out, std::ostream& e
     ReadTables(listing);
     PrintTables(listing, out);
     PrintDiagnostics(listing, out);
+    // The build below reads the folder again: let go of these tables first.
+    listing.tables.clear();
     if (!listed) {
         err << "velkora-inspect: " << error << "\n";
         return 1;
