@@ -3,6 +3,7 @@
 
 #include "AppConfig.h"
 #include "VelkoraBlocks.h"
+#include "VelkoraFollowUp.h"
 #include "VelkoraKindTable.h"
 #include "VelkoraLoad.h"
 #include "VelkoraRender.h"

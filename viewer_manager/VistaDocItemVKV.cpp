@@ -1,6 +1,7 @@
 #include "VistaDocItemVKV.h"
 
 #include "VelkoraBuild.h"
+#include "VelkoraFollowUp.h"
 #include "VelkoraKindTable.h"
 #include "VelkoraLoad.h"
 #include "VistaVKV.h"
@@ -14,15 +15,18 @@
 
 struct VistaDocItemVKV::Holder
 {
+    explicit Holder(VistaDocItemVKV& doc) : followUp(doc) {}
+
     NormalizedPointArray points;
     GLShapeDrawing elements;
     VelkoraTaskRunner runner;
     std::function<void()> folderLoaded;
     mutable std::shared_mutex mutex;
     std::vector<VelkoraDiagnostic> diagnostics;
+    VelkoraFollowUp followUp; // last: it ends before the map goes
 };
 
-VistaDocItemVKV::VistaDocItemVKV() : m_holder(new Holder)
+VistaDocItemVKV::VistaDocItemVKV() : m_holder(new Holder(*this))
 {
     // The element table starts with the default colours, as the manager sets them at start-up.
     GLColorTable& dst = m_holder->elements.Property().ColorTable();
@@ -60,6 +64,8 @@ VistaViewItemVKV* VistaDocItemVKV::GetViewVKV() const
 }
 
 std::shared_mutex& VistaDocItemVKV::DataMutex() const { return m_holder->mutex; }
+
+VelkoraFollowUp& VistaDocItemVKV::FollowUp() { return m_holder->followUp; }
 
 std::vector<VelkoraDiagnostic>& VistaDocItemVKV::LoadDiagnostics() { return m_holder->diagnostics; }
 
@@ -103,6 +109,7 @@ bool VistaDocItemVKV::LoadVelkoraFolder(const std::wstring& folder, short versio
     if (runTask(m_holder->runner, task)) {
         if (m_holder->folderLoaded)
             m_holder->folderLoaded();
+        m_holder->followUp.Arm(folder, version);
         if (VistaViewItemVKV* view = GetViewVKV())
             view->UpdateView();
     }
@@ -261,6 +268,14 @@ void VistaDocItemVKV::RemoveAll()
     RemoveVelkora();
 }
 
-void VistaDocItemVKV::RemovePoints() { m_holder->points.RemoveAll(); }
+void VistaDocItemVKV::RemovePoints()
+{
+    m_holder->followUp.CancelAndWait();
+    m_holder->points.RemoveAll();
+}
 
-void VistaDocItemVKV::RemoveVelkora() { m_holder->elements.RemoveAll(); }
+void VistaDocItemVKV::RemoveVelkora()
+{
+    m_holder->followUp.CancelAndWait();
+    m_holder->elements.RemoveAll();
+}

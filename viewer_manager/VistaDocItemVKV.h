@@ -51,6 +51,8 @@ struct ChangeParam
 using VelkoraTaskRunner = std::function<bool(VelkoraLoadTask& task)>;
 
 // The map document: the point store that fixes the drawing coordinates and the element table.
+class VelkoraFollowUp;
+
 class VistaDocItemVKV : public VistaDocItem
 {
 public:
@@ -74,8 +76,8 @@ public:
     // Loading entry points. LoadFilePoint fails when no file exists at `path`; otherwise it
     // empties the point store and runs the point task through the task runner.
     // LoadVelkoraFolder runs the folder task (version 0 = 1.00, 1 = 1.10, 2 = English names);
-    // after a task that ended OK it calls the folder-loaded hook and redraws the view. It
-    // returns true in every case.
+    // after a task that ended OK it calls the folder-loaded hook, arms the follow-up jobs and
+    // redraws the view. It returns true in every case.
     bool LoadFilePoint(const std::wstring& path);
     bool LoadVelkoraFolder(const std::wstring& folder, short version);
 
@@ -99,6 +101,7 @@ public:
     // The last folder among the element table's top shapes, or null.
     ElmRDXFolderBlock* GetLastFolder();
 
+    // These first stop the follow-up jobs (and wait for a running one to let go).
     void RemoveAll();
     void RemovePoints();
     void RemoveVelkora();
@@ -106,6 +109,9 @@ public:
     // Held exclusively by a loading task while it writes the point store and the element
     // table; the view takes it shared (without waiting) before it reads either.
     std::shared_mutex& DataMutex() const;
+
+    // Jobs that run after the first picture of every map (VelkoraFollowUp.h).
+    VelkoraFollowUp& FollowUp();
 
     // What the reader reported during the last load: the point table, then the folder's listing
     // and every table in listing order. Written by the loading tasks.
