@@ -1,5 +1,6 @@
 #include "VelkoraLoad.h"
 
+#include "VelkoraMemory.h"
 #include "VistaDocItemVKV.h"
 
 #include <Nimbus.h>
@@ -138,7 +139,9 @@ bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, short vers
         return false;
     if (!VelkoraLoadPointTask(doc, point, m))
         return false;
-    return VelkoraLoadFolderTask(doc, folder, version, m);
+    const bool ok = VelkoraLoadFolderTask(doc, folder, version, m);
+    VelkoraReleaseFreeMemory();
+    return ok;
 }
 
 short VelkoraParseFormat(const std::wstring& text)

@@ -4,6 +4,7 @@
 #include "VelkoraFollowUp.h"
 #include "VelkoraKindTable.h"
 #include "VelkoraLoad.h"
+#include "VelkoraMemory.h"
 #include "VistaVKV.h"
 #include "VistaViewItemVKV.h"
 
@@ -28,6 +29,7 @@ struct VistaDocItemVKV::Holder
 
 VistaDocItemVKV::VistaDocItemVKV() : m_holder(new Holder(*this))
 {
+    VelkoraBoundMallocArenas();
     // The element table starts with the default colours, as the manager sets them at start-up.
     GLColorTable& dst = m_holder->elements.Property().ColorTable();
     const GLColorTable& src = VistaVKV::Instance().Property().ColorTable();
@@ -106,7 +108,10 @@ bool VistaDocItemVKV::LoadFilePoint(const std::wstring& path)
 bool VistaDocItemVKV::LoadVelkoraFolder(const std::wstring& folder, short version)
 {
     VelkoraFolderTask task(*this, folder, version);
-    if (runTask(m_holder->runner, task)) {
+    const bool ok = runTask(m_holder->runner, task);
+    // The read tables (and a cancelled build) are gone: hand their memory back.
+    VelkoraReleaseFreeMemory();
+    if (ok) {
         if (m_holder->folderLoaded)
             m_holder->folderLoaded();
         m_holder->followUp.Arm(folder, version);
