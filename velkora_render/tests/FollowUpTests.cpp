@@ -1,9 +1,10 @@
 // Jobs that wait for the first picture of a map: when they start, that the view draws while
 // they run, and that a new load stops them. Events and counts, no timing.
 
-#include "VelkoraFixture.h"
+#include <VelkoraFixture.h>
 
 #include <VelkoraTestSupport.h>
+#include <VelkoraRender.h>
 #include <VelkoraViewerManager.h>
 
 #include <Figura.h>
