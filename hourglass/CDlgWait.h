@@ -45,6 +45,8 @@ public:
     std::intptr_t DoModal();
 
     bool IsCancel() const { return m_cancel.load(); }
+    // The cancel-requested flag itself, for a task that hands it on (to a reader, say).
+    const std::atomic<bool>* CancelFlag() const { return &m_cancel; }
 
     // The progress range and position as the task last set them (not clamped); the bar
     // shows the position clamped to the range, a reversed range filling the other way.

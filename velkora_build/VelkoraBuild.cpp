@@ -13,6 +13,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <new>
+#include <type_traits>
+#include <typeinfo>
 #include <cmath>
 #include <thread>
 #include <cstdio>
@@ -22,12 +26,14 @@
 namespace {
 
 // One row of the kind table while a build runs.
+// The elements keep the ids they refer to (a feature's LinkID in NoLinkID, a crossing's BdID
+// in NoBdID, a lane's ids in its No... fields) until the links are resolved, so that the read
+// objects are not needed after their elements are built.
 struct KindGroup
 {
     ElementRDXDataBlock* block = nullptr;
-    std::vector<std::pair<ElmRDXBase*, const VKBaseObj*>> elements; // table order
+    std::vector<ElmRDXBase*> elements; // table order
     VelkoraIdTable<ElmRDXBase*> elementById;
-    VelkoraIdTable<const VKBaseObj*> objectById;
 };
 
 struct BuildContext
@@ -49,8 +55,8 @@ struct BuildContext
         if (placed)
             return;
         for (KindGroup& g : groups) {
-            for (auto& e : g.elements)
-                delete e.first;
+            for (ElmRDXBase* e : g.elements)
+                delete e;
             delete g.block;
         }
     }
@@ -60,6 +66,21 @@ struct BuildContext
 
 const double kDeg90 = M_PI / 2.0;
 
+// The object as Obj, or null. Objects are nearly always of exactly their table's class,
+// which typeid tells at once; anything else goes through dynamic_cast.
+template <class Obj>
+const Obj* asObject(const VKBaseObj* o)
+{
+    if (!o)
+        return nullptr;
+    if (typeid(*o) == typeid(Obj))
+        return static_cast<const Obj*>(o);
+    return dynamic_cast<const Obj*>(o);
+}
+
+// An id kept in an unsigned link field until the links are resolved; 0 for none.
+unsigned rawId(int id) { return id > 0 ? static_cast<unsigned>(id) : 0u; }
+
 // ---- primitive tables ----------------------------------------------------------------
 
 template <class Obj>
@@ -67,7 +88,7 @@ void fillPrimitiveTable(VelkoraIdTable<const Obj*>& table, const VelkoraFileData
 {
     table.Reserve(data.GetMaxId(), data.Count());
     for (int i = 0; i < data.Count(); ++i) {
-        const Obj* obj = dynamic_cast<const Obj*>(data.Get(i));
+        const Obj* obj = asObject<Obj>(data.Get(i));
         if (!obj)
             return;
         table.Set(obj->ID(), obj);
@@ -285,8 +306,8 @@ void curbLines(const BuildContext& ctx, const VKCurbStoneObj& o, ElmRDXInstCurbS
 struct Built
 {
     int row;
+    int id;
     ElmRDXBase* element;
-    const VKBaseObj* object;
 };
 
 // A run of objects of one table, built on its own (possibly on another thread).
@@ -296,8 +317,37 @@ struct Chunk
     int begin = 0;
     int end = 0;
     std::vector<Built> built;
-    bool failed = false;
+    bool failed = false;      // an object of another class: the table is discarded
+    bool outOfMemory = false; // the chunk could not be built
+    bool skipped = false;     // cancelled before it started
 };
+
+// Keeps the ids a new element refers to until the links are resolved (see KindGroup).
+template <class Obj>
+void keepLinkIds(const Obj& o, int row, ElmRDXBase& e)
+{
+    if constexpr (std::is_base_of_v<VKInstBaseObj, Obj>) {
+        static_cast<ElmRDXInstBase&>(e).NoLinkID() = rawId(o.LinkID());
+        if constexpr (std::is_same_v<Obj, VKPedestrianCrossingObj>) {
+            if (row == 19 || row == 20) // stripes and bicycle lanes
+                static_cast<ElmRDXInstPedestrianCrossing&>(e).NoBdID() = rawId(o.BdID());
+        }
+    } else if constexpr (std::is_same_v<Obj, VKLaneObj>) {
+        ElmRDXLane& l = static_cast<ElmRDXLane&>(e);
+        l.NoDtlane() = rawId(o.DID());
+        l.NoBNID() = rawId(o.BNID());
+        l.NoFNID() = rawId(o.FNID());
+        l.NoBLID() = rawId(o.BLID());
+        l.NoFLID() = rawId(o.FLID());
+        l.NoBLID2() = rawId(o.BLID2());
+        l.NoBLID3() = rawId(o.BLID3());
+        l.NoBLID4() = rawId(o.BLID4());
+        l.NoFLID2() = rawId(o.FLID2());
+        l.NoFLID3() = rawId(o.FLID3());
+        l.NoFLID4() = rawId(o.FLID4());
+        l.NoClossID() = rawId(o.ClossID());
+    }
+}
 
 // Builds the elements of the chunk's objects. `fill` fills an element from its object;
 // `typeOf` gives the object's type value for typed kinds. A table object of another class
@@ -307,7 +357,7 @@ void buildKind(Chunk& chunk, int fileTypeId, Fill fill, TypeOf typeOf)
 {
     chunk.built.reserve(static_cast<std::size_t>(chunk.end - chunk.begin));
     for (int i = chunk.begin; i < chunk.end; ++i) {
-        const Obj* obj = dynamic_cast<const Obj*>(chunk.data->Get(i));
+        const Obj* obj = asObject<Obj>(chunk.data->Get(i));
         if (!obj) {
             for (Built& b : chunk.built)
                 delete b.element;
@@ -317,10 +367,19 @@ void buildKind(Chunk& chunk, int fileTypeId, Fill fill, TypeOf typeOf)
         }
         const int row = VelkoraKindRowIndexFor(fileTypeId, typeOf(*obj)) + 1;
         Elm* e = new Elm;
+        chunk.built.push_back({row, obj->ID(), e});
         e->RDXID() = obj->ID();
         fill(*obj, *e);
-        chunk.built.push_back({row, e, obj});
+        keepLinkIds(*obj, row, *e);
     }
+}
+
+void discard(Chunk& chunk)
+{
+    for (Built& b : chunk.built)
+        delete b.element;
+    chunk.built.clear();
+    chunk.built.shrink_to_fit();
 }
 
 // Enters the built elements of one table (its chunks in order) in their kind groups and
@@ -332,11 +391,8 @@ void commitTable(BuildContext& ctx, const VelkoraFileData& data, Chunk* chunks, 
     for (int c = 0; c < count; ++c)
         failed = failed || chunks[c].failed;
     if (failed) {
-        for (int c = 0; c < count; ++c) {
-            for (Built& b : chunks[c].built)
-                delete b.element;
-            chunks[c].built.clear();
-        }
+        for (int c = 0; c < count; ++c)
+            discard(chunks[c]);
         return;
     }
     const int fileTypeId = data.ID();
@@ -344,18 +400,21 @@ void commitTable(BuildContext& ctx, const VelkoraFileData& data, Chunk* chunks, 
     for (int r = 0; r < VelkoraKindRowCount; ++r) {
         if (rows[r].fileTypeId != fileTypeId)
             continue;
-        KindGroup& g = ctx.groups[r];
-        g.elementById.Reserve(data.GetMaxId(), data.Count());
-        g.objectById.Reserve(data.GetMaxId(), data.Count());
+        ctx.groups[r].elementById.Reserve(data.GetMaxId(), data.Count());
     }
     for (int c = 0; c < count; ++c) {
         for (Built& b : chunks[c].built) {
             KindGroup& g = ctx.group(b.row);
-            g.elements.emplace_back(b.element, b.object);
-            g.elementById.Set(b.object->ID(), b.element);
-            g.objectById.Set(b.object->ID(), b.object);
+            g.elements.push_back(b.element);
+            // A later object of the same id takes the id's links; the earlier one links nothing.
+            if (b.row >= 4) {
+                if (ElmRDXBase* shadowed = g.elementById.Get(b.id))
+                    static_cast<ElmRDXInstBase*>(shadowed)->NoLinkID() = 0;
+            }
+            g.elementById.Set(b.id, b.element);
         }
         chunks[c].built.clear();
+        chunks[c].built.shrink_to_fit();
     }
     for (int r = 0; r < VelkoraKindRowCount; ++r) {
         const VelkoraKindRow& row = rows[r];
@@ -629,20 +688,22 @@ unsigned resolve(const KindGroup& g, int id)
     return e ? e->GetNo() : 0;
 }
 
+// The elements hold the ids they refer to (KindGroup); each becomes a shape number.
 void resolveLinks(BuildContext& ctx)
 {
     KindGroup& lanes = ctx.group(3);
     // Instance links, section by section (rows 4-41) and id by id.
     for (int row = 4; row <= VelkoraKindRowCount; ++row) {
         KindGroup& g = ctx.group(row);
-        g.elementById.ForEachAscending([&](int id, ElmRDXBase* element) {
-            const VKInstBaseObj* obj = dynamic_cast<const VKInstBaseObj*>(g.objectById.Get(id));
-            ElmRDXInstBase* inst = dynamic_cast<ElmRDXInstBase*>(element);
-            if (!obj || !inst || obj->LinkID() <= 0)
+        g.elementById.ForEachAscending([&](int, ElmRDXBase* element) {
+            ElmRDXInstBase* inst = static_cast<ElmRDXInstBase*>(element);
+            const int linkId = static_cast<int>(inst->NoLinkID());
+            inst->NoLinkID() = 0;
+            if (linkId <= 0)
                 return;
-            inst->NoLinkID() = resolve(lanes, obj->LinkID());
+            inst->NoLinkID() = resolve(lanes, linkId);
             if (inst->NoLinkID() != 0) {
-                if (ElmRDXLane* lane = dynamic_cast<ElmRDXLane*>(lanes.elementById.Get(obj->LinkID())))
+                if (ElmRDXLane* lane = static_cast<ElmRDXLane*>(lanes.elementById.Get(linkId)))
                     lane->AddNoDereEB(inst->GetNo());
             }
         });
@@ -651,34 +712,30 @@ void resolveLinks(BuildContext& ctx)
     // Stripes and bicycle lanes point at their outer frame.
     const KindGroup& frames = ctx.group(18);
     for (int row : {19, 20}) {
-        for (auto& [element, object] : ctx.group(row).elements) {
-            const VKPedestrianCrossingObj* obj = dynamic_cast<const VKPedestrianCrossingObj*>(object);
-            ElmRDXInstPedestrianCrossing* e = dynamic_cast<ElmRDXInstPedestrianCrossing*>(element);
-            if (obj && e && obj->BdID() > 0)
-                e->NoBdID() = resolve(frames, obj->BdID());
+        for (ElmRDXBase* element : ctx.group(row).elements) {
+            auto* e = static_cast<ElmRDXInstPedestrianCrossing*>(element);
+            e->NoBdID() = resolve(frames, static_cast<int>(e->NoBdID()));
         }
     }
 
     const KindGroup& dtlanes = ctx.group(1);
     const KindGroup& nodes = ctx.group(2);
     const KindGroup& crossings = ctx.group(10);
-    for (auto& [element, object] : lanes.elements) {
-        const VKLaneObj* o = dynamic_cast<const VKLaneObj*>(object);
-        ElmRDXLane* e = dynamic_cast<ElmRDXLane*>(element);
-        if (!o || !e)
-            continue;
-        e->NoDtlane() = resolve(dtlanes, o->DID());
-        e->NoBNID() = resolve(nodes, o->BNID());
-        e->NoFNID() = resolve(nodes, o->FNID());
-        e->NoBLID() = resolve(lanes, o->BLID());
-        e->NoFLID() = resolve(lanes, o->FLID());
-        e->NoBLID2() = resolve(lanes, o->BLID2());
-        e->NoBLID3() = resolve(lanes, o->BLID3());
-        e->NoBLID4() = resolve(lanes, o->BLID4());
-        e->NoFLID2() = resolve(lanes, o->FLID2());
-        e->NoFLID3() = resolve(lanes, o->FLID3());
-        e->NoFLID4() = resolve(lanes, o->FLID4());
-        e->NoClossID() = resolve(crossings, o->ClossID());
+    auto id = [](unsigned raw) { return static_cast<int>(raw); };
+    for (ElmRDXBase* element : lanes.elements) {
+        ElmRDXLane* e = static_cast<ElmRDXLane*>(element);
+        e->NoDtlane() = resolve(dtlanes, id(e->NoDtlane()));
+        e->NoBNID() = resolve(nodes, id(e->NoBNID()));
+        e->NoFNID() = resolve(nodes, id(e->NoFNID()));
+        e->NoBLID() = resolve(lanes, id(e->NoBLID()));
+        e->NoFLID() = resolve(lanes, id(e->NoFLID()));
+        e->NoBLID2() = resolve(lanes, id(e->NoBLID2()));
+        e->NoBLID3() = resolve(lanes, id(e->NoBLID3()));
+        e->NoBLID4() = resolve(lanes, id(e->NoBLID4()));
+        e->NoFLID2() = resolve(lanes, id(e->NoFLID2()));
+        e->NoFLID3() = resolve(lanes, id(e->NoFLID3()));
+        e->NoFLID4() = resolve(lanes, id(e->NoFLID4()));
+        e->NoClossID() = resolve(crossings, id(e->NoClossID()));
     }
 }
 
@@ -688,12 +745,50 @@ namespace {
 
 constexpr int kChunkObjects = 4096;
 
+// What one build shares between its threads.
+struct BuildRun
+{
+    const VelkoraBuildOptions& options;
+    long long total = 0; // records of the tables that make elements
+    std::atomic<long long> done{0};
+    std::mutex progressMutex;
+    std::atomic<bool> outOfMemory{false};
+    std::wstring outOfMemoryFile;
+
+    bool cancelled() const { return options.cancel && options.cancel->load(std::memory_order_relaxed); }
+    bool stopped() const { return outOfMemory.load(std::memory_order_relaxed) || cancelled(); }
+    void report(long long records)
+    {
+        const long long now = done.fetch_add(records) + records;
+        if (options.progress) {
+            std::lock_guard<std::mutex> lock(progressMutex);
+            options.progress(now, total);
+        }
+    }
+};
+
+void buildOne(const BuildContext& ctx, BuildRun& run, Chunk& chunk)
+{
+    if (run.stopped()) {
+        chunk.skipped = true;
+        return;
+    }
+    try {
+        buildChunk(ctx, chunk);
+        run.report(chunk.end - chunk.begin);
+    } catch (const std::bad_alloc&) {
+        discard(chunk);
+        chunk.outOfMemory = true;
+        run.outOfMemory = true;
+    }
+}
+
 // Builds the feature tables `batch` (indices into tables) on up to `threads` threads, then
-// enters their elements in table order.
-void buildBatch(BuildContext& ctx, VelkoraFileData* tables, const std::vector<int>& batch, int threads)
+// enters their elements in table order. False when the run stopped (cancel, out of memory).
+bool buildBatch(BuildContext& ctx, BuildRun& run, VelkoraFileData* tables, const std::vector<int>& batch)
 {
     if (batch.empty())
-        return;
+        return true;
     std::vector<Chunk> chunks;
     std::vector<std::pair<std::size_t, int>> spans; // first chunk and chunk count per table
     for (int t : batch) {
@@ -709,27 +804,127 @@ void buildBatch(BuildContext& ctx, VelkoraFileData* tables, const std::vector<in
         spans.emplace_back(first, static_cast<int>(chunks.size() - first));
     }
     const int n = static_cast<int>(chunks.size());
+    int threads = run.options.threads;
     if (threads <= 0)
         threads = static_cast<int>(std::thread::hardware_concurrency());
     threads = std::max(1, std::min(threads, n));
     const BuildContext& readOnly = ctx;
     if (threads == 1) {
         for (Chunk& c : chunks)
-            buildChunk(readOnly, c);
+            buildOne(readOnly, run, c);
     } else {
         std::atomic<int> next{0};
+        auto work = [&] {
+            for (int i = next.fetch_add(1); i < n; i = next.fetch_add(1))
+                buildOne(readOnly, run, chunks[static_cast<std::size_t>(i)]);
+        };
         std::vector<std::thread> pool;
-        for (int k = 0; k < threads; ++k) {
-            pool.emplace_back([&] {
-                for (int i = next.fetch_add(1); i < n; i = next.fetch_add(1))
-                    buildChunk(readOnly, chunks[static_cast<std::size_t>(i)]);
-            });
+        try {
+            for (int k = 1; k < threads; ++k)
+                pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            // Fewer threads than asked: the ones running (and this one) do the work.
         }
+        work();
         for (std::thread& th : pool)
             th.join();
     }
-    for (std::size_t k = 0; k < batch.size(); ++k)
+    if (run.stopped()) {
+        for (std::size_t k = 0; k < chunks.size(); ++k) {
+            if (chunks[k].outOfMemory && run.outOfMemoryFile.empty())
+                run.outOfMemoryFile = chunks[k].data->FileName();
+            discard(chunks[k]);
+        }
+        return false;
+    }
+    for (std::size_t k = 0; k < batch.size(); ++k) {
         commitTable(ctx, tables[batch[k]], chunks.data() + spans[k].first, spans[k].second);
+        // Its elements keep what they need: the read objects can go.
+        if (run.options.releaseTables)
+            tables[batch[k]].Clear();
+    }
+    return true;
+}
+
+// Frees what of the context never reached the tree (the rest goes with the tree).
+void freeUnplaced(BuildContext& ctx)
+{
+    for (KindGroup& g : ctx.groups) {
+        for (ElmRDXBase* e : g.elements) {
+            if (e && !e->GetParentBlock())
+                delete e;
+        }
+        if (g.block && !g.block->GetParentBlock())
+            delete g.block;
+    }
+    ctx.placed = true;
+}
+
+bool buildElements(GLShapeTable& table, const ChangeParam& param, VelkoraFileData* tables, int count,
+                   BuildRun& run)
+{
+    BuildContext ctx;
+    ctx.param = param;
+    for (int i = 0; i < count; ++i) {
+        if (buildsElements(tables[i].ID()))
+            run.total += tables[i].Count();
+    }
+    ElmRDXFolderBlock* folder = nullptr;
+    try {
+        // Feature tables see the primitive tables listed before them: consecutive feature
+        // tables are built together, and a primitive table waits for those before it.
+        std::vector<int> batch;
+        for (int i = 0; i < count; ++i) {
+            const int id = tables[i].ID();
+            if (isPrimitiveTable(id)) {
+                if (!buildBatch(ctx, run, tables, batch))
+                    return false;
+                batch.clear();
+                run.outOfMemoryFile = tables[i].FileName();
+                fillPrimitive(ctx, tables[i]);
+                run.outOfMemoryFile.clear();
+            } else if (buildsElements(id)) {
+                batch.push_back(i);
+            }
+        }
+        if (!buildBatch(ctx, run, tables, batch) || run.cancelled())
+            return false;
+
+        folder = new ElmRDXFolderBlock;
+        wchar_t name[32];
+        std::swprintf(name, 32, L"LoadData%02d", table.GetGroup()->GetCount() + 1);
+        folder->SetName(name);
+        if (!table.AddShape(folder)) {
+            delete folder;
+            return false;
+        }
+        for (KindGroup& g : ctx.groups) {
+            if (!g.block)
+                continue;
+            folder->AddShape(g.block, true);
+            for (ElmRDXBase* e : g.elements) {
+                if (e)
+                    g.block->AddShape(e, true);
+            }
+        }
+        ctx.placed = true;
+        resolveLinks(ctx);
+    } catch (const std::bad_alloc&) {
+        run.outOfMemory = true;
+        if (run.outOfMemoryFile.empty())
+            run.outOfMemoryFile = L"the map's elements";
+        if (folder && folder->GetParentBlock()) {
+            if (!ctx.placed)
+                freeUnplaced(ctx);
+            table.RemoveShape(folder);
+        }
+        return false;
+    }
+    if (run.options.releaseTables) {
+        for (int i = 0; i < count; ++i)
+            tables[i].Clear();
+    }
+    return true;
 }
 
 } // namespace
@@ -737,45 +932,26 @@ void buildBatch(BuildContext& ctx, VelkoraFileData* tables, const std::vector<in
 bool VelkoraBuildElements(GLShapeTable& table, const ChangeParam& param, VelkoraFileData* tables, int count,
                           int threads)
 {
+    VelkoraBuildOptions options;
+    options.threads = threads;
+    return VelkoraBuildElements(table, param, tables, count, options);
+}
+
+bool VelkoraBuildElements(GLShapeTable& table, const ChangeParam& param, VelkoraFileData* tables, int count,
+                          const VelkoraBuildOptions& options, VelkoraBuildStatus* status)
+{
+    if (status)
+        *status = VelkoraBuildStatus();
     if (!tables)
         return false;
-    BuildContext ctx;
-    ctx.param = param;
-    // Feature tables see the primitive tables listed before them: consecutive feature tables
-    // are built together, and a primitive table waits for those before it.
-    std::vector<int> batch;
-    for (int i = 0; i < count; ++i) {
-        const int id = tables[i].ID();
-        if (isPrimitiveTable(id)) {
-            buildBatch(ctx, tables, batch, threads);
-            batch.clear();
-            fillPrimitive(ctx, tables[i]);
-        } else if (buildsElements(id)) {
-            batch.push_back(i);
-        }
+    BuildRun run{options};
+    const bool ok = buildElements(table, param, tables, count, run);
+    if (status) {
+        status->cancelled = !ok && !run.outOfMemory && run.cancelled();
+        status->outOfMemory = run.outOfMemory;
+        status->outOfMemoryFile = run.outOfMemoryFile;
     }
-    buildBatch(ctx, tables, batch, threads);
-
-    ElmRDXFolderBlock* folder = new ElmRDXFolderBlock;
-    wchar_t name[32];
-    std::swprintf(name, 32, L"LoadData%02d", table.GetGroup()->GetCount() + 1);
-    folder->SetName(name);
-    if (!table.AddShape(folder)) {
-        delete folder;
-        return false;
-    }
-    ctx.placed = true;
-    for (KindGroup& g : ctx.groups) {
-        if (!g.block)
-            continue;
-        folder->AddShape(g.block, true);
-        for (auto& e : g.elements) {
-            if (e.first)
-                g.block->AddShape(e.first, true);
-        }
-    }
-    resolveLinks(ctx);
-    return true;
+    return ok;
 }
 
 void VelkoraComputeArrow(const GPoint3d& p, const GPoint3d& q, double s, GPoint3d out[3])

@@ -242,6 +242,13 @@ bool Manager::loadStages(short version, const std::wstring& folder)
         report.notes.clear();
         return true;
     }
+    if (const VelkoraDiagnostic* memory = VelkoraFindOutOfMemory(doc->LoadDiagnostics())) {
+        // The build gave up and freed what it had: no map, and the program goes on.
+        report.reason = L"メモリが不足したため読み込めませんでした。\n" + memory->FileName;
+        report.notes.clear();
+        doc->RemoveAll();
+        return false;
+    }
     if (countDataBlocks() == 0) {
         if (version == VelkoraFormat110 && readVersion == VelkoraFormatNames)
             report.reason = L"idx.csv も英語名の地物テーブルも見つかりません。\n" + folder;

@@ -6,6 +6,7 @@
 #include <Nimbus.h>
 #include <Ortho.h>
 #include <VKShape.h>
+#include <VelkoraBuild.h>
 #include <VelkoraRoad.h>
 
 #include <algorithm>
@@ -13,12 +14,30 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
-bool VelkoraLoadPointTask(VistaDocItemVKV& doc, const std::wstring& path, VelkoraLoadMonitor& monitor)
+namespace {
+
+const wchar_t kOutOfMemory[] = L"not enough memory for ";
+
+VelkoraDiagnostic outOfMemory(const std::wstring& file)
 {
-    std::unique_lock<std::shared_mutex> lock(doc.DataMutex());
+    VelkoraDiagnostic d;
+    d.Severity = VelkoraSeverity::Error;
+    d.FileName = file;
+    d.Reason = kOutOfMemory + file;
+    return d;
+}
+
+} // namespace
+
+namespace {
+
+bool loadPoints(VistaDocItemVKV& doc, const std::wstring& path, VelkoraLoadMonitor& monitor)
+{
     monitor.EnableCancel(true);
     monitor.SetTitle(L"Point.csv読込");
     monitor.SetRange(0, 10);
@@ -37,8 +56,15 @@ bool VelkoraLoadPointTask(VistaDocItemVKV& doc, const std::wstring& path, Velkor
     const int step = n / 2;
     int next = step;
     int pos = 0;
+    const std::atomic<bool>* cancel = monitor.CancelFlag();
     for (int j = 0; j < n; ++j) {
-        if (const VKPointObj* p = dynamic_cast<const VKPointObj*>(data.Get(j))) {
+        if ((j & 4095) == 0 && cancel && cancel->load())
+            return false;
+        const VKBaseObj* obj = data.Get(j);
+        const VKPointObj* p = obj && typeid(*obj) == typeid(VKPointObj)
+                                  ? static_cast<const VKPointObj*>(obj)
+                                  : dynamic_cast<const VKPointObj*>(obj);
+        if (p) {
             cloud.Add(PointWithRGB(p->Bx(), p->Ly(), p->H(), 255, 255, 255));
             if (first) {
                 extent = GArea3d();
@@ -69,13 +95,29 @@ bool VelkoraLoadPointTask(VistaDocItemVKV& doc, const std::wstring& path, Velkor
     return !monitor.IsCancel();
 }
 
-bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, short version,
-                           VelkoraLoadMonitor& monitor, bool parallel)
+} // namespace
+
+bool VelkoraLoadPointTask(VistaDocItemVKV& doc, const std::wstring& path, VelkoraLoadMonitor& monitor)
 {
     std::unique_lock<std::shared_mutex> lock(doc.DataMutex());
+    try {
+        if (loadPoints(doc, path, monitor))
+            return true;
+    } catch (const std::bad_alloc&) {
+        doc.LoadDiagnostics().push_back(outOfMemory(std::filesystem::path(path).filename().wstring()));
+    }
+    doc.GetNPoints().RemoveAll();
+    return false;
+}
+
+namespace {
+
+bool loadFolder(VistaDocItemVKV& doc, const std::wstring& folder, short version, VelkoraLoadMonitor& monitor,
+                bool parallel)
+{
     monitor.EnableCancel(true);
     monitor.SetTitle(L"データ読込");
-    monitor.SetRange(0, 2);
+    monitor.SetRange(0, VelkoraFolderProgressEnd);
     monitor.SetPos(0);
     monitor.SetMsg(L"Velkoraデータ読み込み中...");
 
@@ -111,20 +153,55 @@ bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, sho
         return false;
     }
 
-    monitor.SetPos(1);
+    monitor.SetPos(VelkoraFolderProgressBuild);
     monitor.SetMsg(L"Velkoraデータ構成中...");
-    const bool ok = doc.AddVelkoraData(tables.get(), n);
+    VelkoraBuildOptions options;
+    options.threads = parallel ? 0 : 1;
+    options.cancel = monitor.CancelFlag();
+    options.releaseTables = true;
+    int shown = VelkoraFolderProgressBuild;
+    options.progress = [&](long long done, long long total) {
+        const int span = VelkoraFolderProgressColour - VelkoraFolderProgressBuild - 1;
+        const int pos =
+            VelkoraFolderProgressBuild + (total > 0 ? static_cast<int>(done * span / total) : span);
+        if (pos != shown) {
+            shown = pos;
+            monitor.SetPos(pos);
+        }
+    };
+    VelkoraBuildStatus status;
+    const bool ok = doc.AddVelkoraData(tables.get(), n, options, &status);
     tables.reset();
+    if (status.outOfMemory)
+        diagnostics.push_back(outOfMemory(status.outOfMemoryFile));
 
     if (ok && !monitor.IsCancel()) {
-        monitor.SetPos(2);
+        monitor.SetPos(VelkoraFolderProgressColour);
         monitor.SetMsg(L"Velkoraデータ色設定中...");
         doc.SetRDXDataColor(doc.GetLastFolder());
         doc.SetRDXArrowPoint(doc.GetAppConfig().RDQDataArrowSize());
+        monitor.SetPos(VelkoraFolderProgressEnd);
         return true;
     }
     doc.RemoveVelkora();
     return false;
+}
+
+} // namespace
+
+bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, short version,
+                           VelkoraLoadMonitor& monitor, bool parallel)
+{
+    std::unique_lock<std::shared_mutex> lock(doc.DataMutex());
+    try {
+        return loadFolder(doc, folder, version, monitor, parallel);
+    } catch (const std::bad_alloc&) {
+        // Out of memory outside the element build (which tells its table itself).
+        doc.RemoveVelkora();
+        const std::filesystem::path name = std::filesystem::path(folder).filename();
+        doc.LoadDiagnostics().push_back(outOfMemory(name.empty() ? folder : name.wstring()));
+        return false;
+    }
 }
 
 bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, short version,
@@ -142,6 +219,15 @@ bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, short vers
     const bool ok = VelkoraLoadFolderTask(doc, folder, version, m);
     VelkoraReleaseFreeMemory();
     return ok;
+}
+
+const VelkoraDiagnostic* VelkoraFindOutOfMemory(const std::vector<VelkoraDiagnostic>& diagnostics)
+{
+    for (const VelkoraDiagnostic& d : diagnostics) {
+        if (d.Severity == VelkoraSeverity::Error && d.Reason.rfind(kOutOfMemory, 0) == 0)
+            return &d;
+    }
+    return nullptr;
 }
 
 short VelkoraParseFormat(const std::wstring& text)

@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 class VistaDocItemVKV;
+struct VelkoraDiagnostic;
 
 // What a loading task reports and polls. A wait dialog implements it; the defaults do nothing
 // and never cancel.
@@ -17,6 +19,9 @@ public:
     virtual void SetRange(int, int) {}
     virtual void SetPos(int) {}
     virtual bool IsCancel() const { return false; }
+    // The flag behind IsCancel, for the reader and the element build to poll as they go;
+    // null when there is none (then they are not stopped on the way).
+    virtual const std::atomic<bool>* CancelFlag() const { return nullptr; }
 };
 
 // A monitor whose cancel request is a flag that another thread may set.
@@ -25,6 +30,7 @@ class VelkoraCancelFlagMonitor : public VelkoraLoadMonitor
 public:
     explicit VelkoraCancelFlagMonitor(const std::atomic<bool>& cancel) : m_cancel(cancel) {}
     bool IsCancel() const override { return m_cancel.load(); }
+    const std::atomic<bool>* CancelFlag() const override { return &m_cancel; }
 
 private:
     const std::atomic<bool>& m_cancel;
@@ -51,9 +57,21 @@ enum VelkoraFormatVersion : short
 // store (x and y exchanged). False when cancelled (the store stays empty).
 bool VelkoraLoadPointTask(VistaDocItemVKV& doc, const std::wstring& path, VelkoraLoadMonitor& monitor);
 
+// Progress of the folder task, in a range 0 … VelkoraFolderProgressEnd: reading up to
+// Build, building the elements up to Colour (in proportion to the records built), colours and
+// arrow heads up to End.
+enum : int
+{
+    VelkoraFolderProgressBuild = 400,
+    VelkoraFolderProgressColour = 950,
+    VelkoraFolderProgressEnd = 1000,
+};
+
 // The folder task: reads every table of `folder` (tables on several threads when `parallel`),
-// builds the element tree, colours the kinds and computes the arrow heads. On cancel, an
-// unknown version or a failed build the element table is left empty and the result is false.
+// builds the element tree (on every core when `parallel`; the monitor's cancel flag is polled
+// every few thousand records), colours the kinds and computes the arrow heads. On cancel, an
+// unknown version or a failed build the element table is left empty and the result is false;
+// a build that ran out of memory adds the diagnostic "not enough memory for <file>".
 bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, short version,
                            VelkoraLoadMonitor& monitor, bool parallel = true);
 
@@ -92,6 +110,9 @@ private:
 // then the folder. True when both stages succeeded.
 bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, short version,
                     VelkoraLoadMonitor* monitor = nullptr);
+
+// The diagnostic of a load that ran out of memory ("not enough memory for <file>"), or null.
+const VelkoraDiagnostic* VelkoraFindOutOfMemory(const std::vector<VelkoraDiagnostic>& diagnostics);
 
 // "1.00", "1.10" or "names" → version; -1 for anything else.
 short VelkoraParseFormat(const std::wstring& text);

@@ -135,6 +135,17 @@ bool VistaDocItemVKV::AddVelkoraData(VelkoraFileData* tables, int count)
     return VelkoraBuildElements(m_holder->elements, param, tables, count);
 }
 
+bool VistaDocItemVKV::AddVelkoraData(VelkoraFileData* tables, int count, const VelkoraBuildOptions& options,
+                                     VelkoraBuildStatus* status)
+{
+    if (!tables)
+        return false;
+    ChangeParam param;
+    if (!MakeChangeParam(&param))
+        return false;
+    return VelkoraBuildElements(m_holder->elements, param, tables, count, options, status);
+}
+
 bool VistaDocItemVKV::SetShapeFlagRDXElmDB(unsigned int flag)
 {
     return VelkoraApplyShapeFlag(m_holder->elements, flag, true);

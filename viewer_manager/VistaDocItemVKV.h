@@ -28,6 +28,8 @@ using VelkoraTaskRunner = std::function<bool(VelkoraLoadTask& task)>;
 
 // The map document: the point store that fixes the drawing coordinates and the element table.
 class VelkoraFollowUp;
+struct VelkoraBuildOptions;
+struct VelkoraBuildStatus;
 
 class VistaDocItemVKV : public VistaDocItem
 {
@@ -62,6 +64,8 @@ public:
 
     // Builds the element tree from `count` read tables (an array).
     bool AddVelkoraData(VelkoraFileData* tables, int count);
+    bool AddVelkoraData(VelkoraFileData* tables, int count, const VelkoraBuildOptions& options,
+                        VelkoraBuildStatus* status);
     bool MakeChangeParam(ChangeParam* out) const;
 
     // Display flags over the whole tree: the high bits on the folder and its blocks, the full

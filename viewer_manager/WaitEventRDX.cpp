@@ -3,6 +3,8 @@
 #include <CDlgWait.h>
 #include <CDlgWaitMngr.h>
 
+#include <new>
+
 namespace {
 WaitEventLoadRDX::LoopHook& loopHook()
 {
@@ -18,7 +20,12 @@ bool WaitEventLoadRDX::Loop()
     if (loopHook())
         loopHook()(*this);
     WaitEventMonitorRDX monitor(*this);
-    m_loopResult = m_task.Loop(monitor);
+    try {
+        m_loopResult = m_task.Loop(monitor);
+    } catch (const std::bad_alloc&) {
+        // A stage that ran out of memory fails; nothing escapes the dialog's worker thread.
+        m_loopResult = false;
+    }
     m_cancelSeen = IsCancel();
     return m_loopResult;
 }

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -694,7 +696,8 @@ TEST(BuildInMemory, MissingReferencesKeepZeroParts)
     EXPECT_EQ(w->LID().RDXID(), 0);
 }
 
-// Building on one thread and on all cores gives the same tree, numbers and links included.
+// Building on one thread and on all cores gives the same tree, numbers and links included, and
+// so does emptying the tables as the build goes.
 TEST(BuildThreads, SameTreeForAnyThreadCount)
 {
     const std::wstring folder = VELKORA_SAMPLES_DIR L"/town-1.10";
@@ -705,12 +708,19 @@ TEST(BuildThreads, SameTreeForAnyThreadCount)
     for (int i = 0; i < n; ++i)
         reader.ReadFile(i, &tables[static_cast<std::size_t>(i)]);
 
+    const VelkoraBuildOptions* options = nullptr;
     auto signature = [&](int threads) {
         BuildScene scene;
         VelkoraFileData pointTable;
         reader.ReadFile((folder + L"/point.csv").c_str(), 1, &pointTable);
         scene.SetPoints(pointTable);
-        EXPECT_TRUE(scene.Build(tables.data(), n, threads));
+        if (options) {
+            ChangeParam param;
+            EXPECT_TRUE(VelkoraMakeChangeParam(scene.points, &param));
+            EXPECT_TRUE(VelkoraBuildElements(scene.table, param, tables.data(), n, *options));
+        } else {
+            EXPECT_TRUE(scene.Build(tables.data(), n, threads));
+        }
         std::string sig;
         ForEachDataBlock(scene.table, [&sig](ElementRDXDataBlock& b) {
             sig += VelkoraToUtf8(b.GetName()) + "\n";
@@ -734,6 +744,86 @@ TEST(BuildThreads, SameTreeForAnyThreadCount)
     EXPECT_GT(one.size(), 10000u);
     EXPECT_EQ(signature(0), one);
     EXPECT_EQ(signature(3), one);
+
+    // Emptying every table as soon as its elements stand changes nothing in the tree.
+    VelkoraBuildOptions release;
+    release.threads = 0;
+    release.releaseTables = true;
+    options = &release;
+    EXPECT_EQ(signature(0), one);
+    for (const VelkoraFileData& t : tables)
+        EXPECT_EQ(t.Count(), 0) << VelkoraToUtf8(t.FileName());
+}
+
+namespace {
+
+std::vector<VelkoraFileData> readSample(const std::wstring& folder, VelkoraFileData& points)
+{
+    VelkoraFileRead reader;
+    reader.ReadFile((folder + L"/point.csv").c_str(), 1, &points);
+    EXPECT_EQ(reader.SetSelectFolder(folder.c_str()), 0);
+    std::vector<VelkoraFileData> tables(static_cast<std::size_t>(reader.GetCount()));
+    for (int i = 0; i < reader.GetCount(); ++i)
+        reader.ReadFile(i, &tables[static_cast<std::size_t>(i)]);
+    return tables;
+}
+
+} // namespace
+
+// A cancel stops the build within the chunks already under way, and memory running out ends it
+// as a failure naming the table; either way nothing reaches the table.
+TEST(BuildStops, CancelAndOutOfMemoryLeaveNothingBehind)
+{
+    struct Case
+    {
+        const char* name;
+        int threads;
+        bool outOfMemory;
+    };
+    const Case cases[] = {
+        {"cancel, one thread", 1, false},
+        {"cancel, three threads", 3, false},
+        {"out of memory, one thread", 1, true},
+        {"out of memory, three threads", 3, true},
+    };
+    for (const Case& c : cases) {
+        VelkoraFileData pointTable;
+        std::vector<VelkoraFileData> tables = readSample(VELKORA_SAMPLES_DIR L"/town-1.10", pointTable);
+        BuildScene scene;
+        scene.SetPoints(pointTable);
+        ChangeParam param;
+        ASSERT_TRUE(VelkoraMakeChangeParam(scene.points, &param));
+        std::atomic<bool> cancel{false};
+        int reports = 0;
+        VelkoraBuildOptions options;
+        options.threads = c.threads;
+        options.cancel = &cancel;
+        options.progress = [&](long long, long long) {
+            ++reports;
+            if (c.outOfMemory)
+                throw std::bad_alloc();
+            cancel = true;
+        };
+        VelkoraBuildStatus status;
+        EXPECT_FALSE(VelkoraBuildElements(scene.table, param, tables.data(), static_cast<int>(tables.size()),
+                                          options, &status))
+            << c.name;
+        EXPECT_EQ(scene.table.TopShape(), nullptr) << c.name;
+        EXPECT_GE(reports, 1) << c.name;
+        EXPECT_LE(reports, c.threads) << c.name << ": only the chunks under way end";
+        EXPECT_EQ(status.cancelled, !c.outOfMemory) << c.name;
+        EXPECT_EQ(status.outOfMemory, c.outOfMemory) << c.name;
+        if (c.outOfMemory) {
+            bool named = false;
+            for (const VelkoraFileData& t : tables)
+                named = named || t.FileName() == status.outOfMemoryFile;
+            EXPECT_TRUE(named) << c.name << ": " << VelkoraToUtf8(status.outOfMemoryFile);
+        }
+        // The same tables build in full afterwards.
+        EXPECT_TRUE(
+            VelkoraBuildElements(scene.table, param, tables.data(), static_cast<int>(tables.size()), 1))
+            << c.name;
+    }
 }
 
 // The walk visits the data blocks of every folder in order and passes over other shapes.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -106,7 +107,9 @@ TEST(FolderTask, MessagesAndResult)
     const std::vector<std::wstring> messages = {L"Velkoraデータ読み込み中...", L"Velkoraデータ構成中...",
                                                 L"Velkoraデータ色設定中..."};
     EXPECT_EQ(m.messages, messages);
-    EXPECT_EQ(m.positions, (std::vector<int>{0, 1, 2}));
+    // Reading, then the elements in proportion to the records built, then colours.
+    EXPECT_EQ(m.positions, (std::vector<int>{0, VelkoraFolderProgressBuild, VelkoraFolderProgressColour - 1,
+                                             VelkoraFolderProgressColour, VelkoraFolderProgressEnd}));
     EXPECT_EQ(blockCount(doc), 1);
 }
 
@@ -121,7 +124,7 @@ TEST(FolderTask, FailuresLeaveTableEmpty)
         int cancelFrom;
     } cases[] = {
         {"cancel while reading", VelkoraFormat110, 0},
-        {"cancel while building", VelkoraFormat110, 1},
+        {"cancel while building", VelkoraFormat110, VelkoraFolderProgressBuild},
         {"unknown version", 5, -1},
     };
     for (const Case& c : cases) {
@@ -141,6 +144,37 @@ TEST(FolderTask, FailuresLeaveTableEmpty)
     RecordingMonitor m;
     EXPECT_FALSE(VelkoraLoadFolderTask(doc, f.Folder(), VelkoraFormat110, m)) << "no point store";
     EXPECT_EQ(doc.GetRDXElmDB().TopShape(), nullptr);
+}
+
+// Memory running out while the elements are made fails the stage cleanly: no map, and a
+// diagnostic naming the table; the document loads again afterwards.
+TEST(FolderTask, OutOfMemoryWhileBuildingFailsCleanly)
+{
+    // Its progress reports come from inside the build, where running out of memory is caught.
+    class StarvedMonitor : public RecordingMonitor
+    {
+    public:
+        void SetPos(int p) override
+        {
+            RecordingMonitor::SetPos(p);
+            if (p > VelkoraFolderProgressBuild && p < VelkoraFolderProgressColour)
+                throw std::bad_alloc();
+        }
+    };
+    VelkoraFixture f;
+    writeSmallMap(f);
+    VistaDocItemVKV doc;
+    ASSERT_TRUE(doc.LoadFilePoint((f.Dir() / "point.csv").wstring()));
+    StarvedMonitor m;
+    EXPECT_FALSE(VelkoraLoadFolderTask(doc, f.Folder(), VelkoraFormat110, m));
+    EXPECT_EQ(doc.GetRDXElmDB().TopShape(), nullptr);
+    const VelkoraDiagnostic* d = VelkoraFindOutOfMemory(doc.LoadDiagnostics());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->Reason, L"not enough memory for whiteline.csv");
+
+    RecordingMonitor fine;
+    EXPECT_TRUE(VelkoraLoadFolderTask(doc, f.Folder(), VelkoraFormat110, fine));
+    EXPECT_EQ(blockCount(doc), 1);
 }
 
 TEST(FolderTask, EmptyPointTableBuildsNothing)
