@@ -3,6 +3,7 @@
 #include "VelkoraBlocks.h"
 #include "VelkoraIdTable.h"
 #include "VelkoraKindTable.h"
+#include "VelkoraReaper.h"
 
 #include <Figura.h>
 #include <Nimbus.h>
@@ -833,7 +834,16 @@ bool buildBatch(BuildContext& ctx, BuildRun& run, VelkoraFileData* tables, const
         for (std::size_t k = 0; k < chunks.size(); ++k) {
             if (chunks[k].outOfMemory && run.outOfMemoryFile.empty())
                 run.outOfMemoryFile = chunks[k].data->FileName();
-            discard(chunks[k]);
+        }
+        if (run.outOfMemory) {
+            for (Chunk& c : chunks)
+                discard(c);
+        } else {
+            // A cancel ends now; the elements made so far are freed behind it.
+            VelkoraFreeLater([chunks = std::move(chunks)]() mutable {
+                for (Chunk& c : chunks)
+                    discard(c);
+            });
         }
         return false;
     }
@@ -860,11 +870,47 @@ void freeUnplaced(BuildContext& ctx)
     ctx.placed = true;
 }
 
+// Hands the context's elements and blocks to the reaper (none of them is in the tree).
+void freeContextLater(BuildContext& ctx)
+{
+    std::size_t n = 0;
+    for (const KindGroup& g : ctx.groups)
+        n += g.elements.size() + 1;
+    std::vector<GLShape*> shapes;
+    shapes.reserve(n); // the only allocation: nothing is moved until it succeeded
+    for (KindGroup& g : ctx.groups) {
+        shapes.insert(shapes.end(), g.elements.begin(), g.elements.end());
+        if (g.block)
+            shapes.push_back(g.block);
+        g.elements.clear();
+        g.block = nullptr;
+    }
+    VelkoraFreeLater([shapes = std::move(shapes)] {
+        for (GLShape* s : shapes)
+            delete s;
+    });
+}
+
 bool buildElements(GLShapeTable& table, const ChangeParam& param, VelkoraFileData* tables, int count,
                    BuildRun& run)
 {
     BuildContext ctx;
     ctx.param = param;
+    struct CancelCleanup
+    {
+        BuildContext& ctx;
+        BuildRun& run;
+        ~CancelCleanup()
+        {
+            if (ctx.placed || run.outOfMemory || !run.cancelled())
+                return;
+            try {
+                freeContextLater(ctx);
+            } catch (...) {
+                // Left to the context, which frees what it still holds at once.
+            }
+        }
+    } cancelCleanup{ctx, run};
     for (int i = 0; i < count; ++i) {
         if (buildsElements(tables[i].ID()))
             run.total += tables[i].Count();

@@ -7,6 +7,7 @@
 #include <Ortho.h>
 #include <VKShape.h>
 #include <VelkoraBuild.h>
+#include <VelkoraReaper.h>
 #include <VelkoraRoad.h>
 
 #include <algorithm>
@@ -38,6 +39,7 @@ namespace {
 
 bool loadPoints(VistaDocItemVKV& doc, const std::wstring& path, VelkoraLoadMonitor& monitor)
 {
+    VelkoraWaitFreed();
     monitor.EnableCancel(true);
     monitor.SetTitle(L"Point.csv読込");
     monitor.SetRange(0, 10);
@@ -95,6 +97,13 @@ bool loadPoints(VistaDocItemVKV& doc, const std::wstring& path, VelkoraLoadMonit
     return !monitor.IsCancel();
 }
 
+// A cancelled load's tables are freed behind its end.
+void freeLater(std::unique_ptr<VelkoraFileData[]> tables)
+{
+    std::shared_ptr<VelkoraFileData[]> held(tables.release());
+    VelkoraFreeLater([held]() mutable { held.reset(); });
+}
+
 } // namespace
 
 bool VelkoraLoadPointTask(VistaDocItemVKV& doc, const std::wstring& path, VelkoraLoadMonitor& monitor)
@@ -115,6 +124,8 @@ namespace {
 bool loadFolder(VistaDocItemVKV& doc, const std::wstring& folder, short version, VelkoraLoadMonitor& monitor,
                 bool parallel)
 {
+    // What a cancelled load left to be freed is back before this one takes its own.
+    VelkoraWaitFreed();
     monitor.EnableCancel(true);
     monitor.SetTitle(L"データ読込");
     monitor.SetRange(0, VelkoraFolderProgressEnd);
@@ -148,7 +159,7 @@ bool loadFolder(VistaDocItemVKV& doc, const std::wstring& folder, short version,
         diagnostics.insert(diagnostics.end(), tables[i].Diagnostics().begin(), tables[i].Diagnostics().end());
 
     if (monitor.IsCancel()) {
-        tables.reset();
+        freeLater(std::move(tables));
         doc.RemoveVelkora();
         return false;
     }
@@ -171,6 +182,8 @@ bool loadFolder(VistaDocItemVKV& doc, const std::wstring& folder, short version,
     };
     VelkoraBuildStatus status;
     const bool ok = doc.AddVelkoraData(tables.get(), n, options, &status);
+    if (status.cancelled)
+        freeLater(std::move(tables));
     tables.reset();
     if (status.outOfMemory)
         diagnostics.push_back(outOfMemory(status.outOfMemoryFile));

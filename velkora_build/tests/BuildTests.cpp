@@ -5,6 +5,7 @@
 #include <VelkoraBuild.h>
 #include <VelkoraFixture.h>
 #include <VelkoraKindTable.h>
+#include <VelkoraReaper.h>
 
 #include <Figura.h>
 #include <Nimbus.h>
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <new>
 #include <string>
@@ -854,4 +857,28 @@ TEST(BlockWalk, FoldersThenTheirDataBlocks)
     GLShapeDrawing empty;
     ForEachDataBlock(empty, [&](ElementRDXDataBlock&) { ADD_FAILURE() << "no blocks in an empty table"; });
     EXPECT_EQ(VelkoraLastFolder(empty), nullptr);
+}
+
+// What is handed to the reaper is freed on another thread, in order; waiting returns once all
+// of it is done.
+TEST(Reaper, FreesInOrderOnAnotherThreadAndWaitsForAll)
+{
+    std::mutex m;
+    std::vector<int> order;
+    std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> otherThread{true};
+    for (int i = 0; i < 50; ++i) {
+        VelkoraFreeLater([&, i] {
+            if (std::this_thread::get_id() == caller)
+                otherThread = false;
+            std::lock_guard<std::mutex> g(m);
+            order.push_back(i);
+        });
+    }
+    VelkoraWaitFreed();
+    std::lock_guard<std::mutex> g(m);
+    ASSERT_EQ(order.size(), 50u);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
+    EXPECT_TRUE(otherThread.load());
 }
