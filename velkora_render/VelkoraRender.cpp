@@ -1,7 +1,9 @@
 #include "VelkoraRender.h"
 
 #include <Lumen.h>
+#include <Nimbus.h>
 #include <VelkoraLoad.h>
+#include <VelkoraRoad.h>
 #include <VistaVKV.h>
 
 #include <QString>
@@ -14,7 +16,8 @@ std::string VelkoraRenderUsage()
     return "usage: velkora-render FOLDER --out FILE.png [--format 1.00|1.10|names]\n"
            "                      [--view east|west|south|north|above] [--size WxH]\n"
            "                      [--peculiar] [--arrows] [--compass] [--no-bottom]\n"
-           "Renders a map folder from a preset viewpoint into a PNG file.\n";
+           "Renders a map folder from a preset viewpoint into a PNG file. The reader's warnings\n"
+           "go to stderr (at most 20); exit 1 when the folder cannot be listed or yields no point.\n";
 }
 
 bool VelkoraParseRenderArgs(const QStringList& args, VelkoraRenderOptions& o, std::string& error)
@@ -40,8 +43,7 @@ bool VelkoraParseRenderArgs(const QStringList& args, VelkoraRenderOptions& o, st
         } else if (a == "--format") {
             if (!value(i, a, v))
                 return false;
-            o.version = VelkoraParseFormat(v.toStdWString());
-            if (o.version < 0) {
+            if (!VelkoraParseLayout(v.toStdString(), o.version)) {
                 error = "unknown format '" + v.toStdString() + "' (1.00, 1.10 or names)";
                 return false;
             }
@@ -97,14 +99,6 @@ bool VelkoraParseRenderArgs(const QStringList& args, VelkoraRenderOptions& o, st
     return true;
 }
 
-short VelkoraDefaultFormat(const std::wstring& folder)
-{
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(std::filesystem::path(folder) / "idx.csv", ec))
-        return VelkoraFormat110;
-    return VelkoraFormatNames;
-}
-
 VelkoraOffscreenMap::VelkoraOffscreenMap()
 {
     VistaVKV& app = VistaVKV::Instance();
@@ -126,7 +120,7 @@ bool VelkoraOffscreenMap::Create(const QSize& size)
     return true;
 }
 
-bool VelkoraOffscreenMap::Load(const std::wstring& folder, short version)
+bool VelkoraOffscreenMap::Load(const std::wstring& folder, VelkoraFormatVersion version)
 {
     m_view.RemoveAll();
     return VelkoraLoadMap(m_doc, folder, version);
@@ -134,11 +128,23 @@ bool VelkoraOffscreenMap::Load(const std::wstring& folder, short version)
 
 QImage VelkoraOffscreenMap::Render() { return GL().RenderOffscreen(m_size); }
 
-bool VelkoraRenderImage(const VelkoraRenderOptions& o, QImage& image, std::string& error)
+bool VelkoraRenderImage(const VelkoraRenderOptions& o, QImage& image, std::string& error,
+                        std::vector<VelkoraDiagnostic>* diagnostics)
 {
     std::error_code ec;
-    if (!std::filesystem::is_directory(std::filesystem::path(o.folder), ec)) {
+    const std::filesystem::path folder(VelkoraToUtf8(o.folder));
+    if (!std::filesystem::is_directory(folder, ec)) {
         error = "not a folder: " + QString::fromStdWString(o.folder).toStdString();
+        return false;
+    }
+    // A listing that fails or ends early renders nothing.
+    VelkoraReadOptions listOnly;
+    listOnly.listOnly = true;
+    const VelkoraReadResult listed = VelkoraReadFolder(folder, o.version, listOnly);
+    if (listed.listing != VelkoraOk) {
+        if (diagnostics)
+            *diagnostics = listed.diagnostics;
+        error = VelkoraListingProblem(listed);
         return false;
     }
     AppConfig& config = VistaVKV::Instance().GetAppConfig();
@@ -157,9 +163,21 @@ bool VelkoraRenderImage(const VelkoraRenderOptions& o, QImage& image, std::strin
         error = "no offscreen OpenGL context";
         return false;
     }
-    const short version = o.version >= 0 ? o.version : VelkoraDefaultFormat(o.folder);
-    if (!map.Load(o.folder, version)) {
-        error = "the folder could not be loaded (no point.csv or nothing readable)";
+    const bool loaded = map.Load(o.folder, listed.layout);
+    if (diagnostics)
+        *diagnostics = map.Doc().LoadDiagnostics();
+    if (!loaded) {
+        if (map.Doc().GetNPoints().GetPointCount() <= 0) {
+            error = "no point read from point.csv";
+            for (const VelkoraDiagnostic& d : map.Doc().LoadDiagnostics()) {
+                if (d.Severity == VelkoraSeverity::Error && d.FileName == L"point.csv") {
+                    error += " (" + VelkoraToUtf8(d.Reason) + ")";
+                    break;
+                }
+            }
+        } else {
+            error = "nothing of the folder could be built";
+        }
         return false;
     }
     if (o.peculiar)
@@ -189,7 +207,11 @@ int VelkoraRenderMain(const QStringList& args)
         return 0;
     }
     QImage image;
-    if (!VelkoraRenderImage(o, image, error)) {
+    std::vector<VelkoraDiagnostic> diagnostics;
+    const bool rendered = VelkoraRenderImage(o, image, error, &diagnostics);
+    for (const std::string& line : VelkoraDiagnosticLines(diagnostics))
+        std::fprintf(stderr, "%s\n", line.c_str());
+    if (!rendered) {
         std::fprintf(stderr, "velkora-render: %s\n", error.c_str());
         return 1;
     }

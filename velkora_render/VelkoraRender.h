@@ -9,14 +9,15 @@
 #include <QStringList>
 
 #include <string>
+#include <vector>
 
 // Options of velkora-render.
 struct VelkoraRenderOptions
 {
     std::wstring folder;
     std::wstring out;
-    short version = -1; // -1: 1.10 when the folder has idx.csv, else the English names
-    int view = 2;       // home position: 0 east, 1 west, 2 south, 3 north, 4 above
+    VelkoraFormatVersion version = VelkoraFormatDetect; // Detect: by what the folder holds
+    int view = 2; // home position: 0 east, 1 west, 2 south, 3 north, 4 above
     QSize size = QSize(800, 600);
     bool peculiar = false;
     bool arrows = false;
@@ -28,9 +29,6 @@ struct VelkoraRenderOptions
 // Parses the arguments after the program name. False with a message on a bad command line.
 bool VelkoraParseRenderArgs(const QStringList& args, VelkoraRenderOptions& options, std::string& error);
 std::string VelkoraRenderUsage();
-
-// The version a folder is read with when none is given.
-short VelkoraDefaultFormat(const std::wstring& folder);
 
 // A map document and a map view item on an offscreen view of the framework's application:
 // the window's drawing path without a window.
@@ -45,7 +43,7 @@ public:
     // Creates the offscreen view (with the near distance halved as the viewer's start-up does).
     bool Create(const QSize& size);
     // Loads a folder in one call; true when both stages succeeded.
-    bool Load(const std::wstring& folder, short version);
+    bool Load(const std::wstring& folder, VelkoraFormatVersion version);
     // One repaint with the 2D pass.
     QImage Render();
 
@@ -60,9 +58,11 @@ private:
     QSize m_size;
 };
 
-// Renders a folder as the options say into an image; false with a message on failure.
-// The application's AppConfig is restored afterwards.
-bool VelkoraRenderImage(const VelkoraRenderOptions& options, QImage& image, std::string& error);
+// Renders a folder as the options say into an image; false with a message on failure (a
+// listing that failed or ended early, or no point). The reader's diagnostics go to
+// `diagnostics` when given. The application's AppConfig is restored afterwards.
+bool VelkoraRenderImage(const VelkoraRenderOptions& options, QImage& image, std::string& error,
+                        std::vector<VelkoraDiagnostic>* diagnostics = nullptr);
 
 // velkora-render: render and write the PNG. Returns the exit code (0, 1 failure, 2 bad arguments).
 int VelkoraRenderMain(const QStringList& args);

@@ -30,6 +30,7 @@ VelkoraDiagnostic outOfMemory(const std::wstring& file)
     d.Severity = VelkoraSeverity::Error;
     d.FileName = file;
     d.Reason = kOutOfMemory + file;
+    d.Code = VelkoraDiagnosticCode::OutOfMemory;
     return d;
 }
 
@@ -48,7 +49,8 @@ bool loadPoints(VistaDocItemVKV& doc, const std::wstring& path, VelkoraLoadMonit
 
     VelkoraFileRead reader;
     VelkoraFileData data;
-    reader.ReadFile(path.c_str(), 1, &data);
+    const std::filesystem::path file(VelkoraToUtf8(path));
+    reader.ReadFile(file, 1, &data, file.parent_path());
     doc.LoadDiagnostics() = data.Diagnostics();
 
     PointCloudPoints cloud;
@@ -121,8 +123,8 @@ bool VelkoraLoadPointTask(VistaDocItemVKV& doc, const std::wstring& path, Velkor
 
 namespace {
 
-bool loadFolder(VistaDocItemVKV& doc, const std::wstring& folder, short version, VelkoraLoadMonitor& monitor,
-                bool parallel)
+bool loadFolder(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
+                VelkoraLoadMonitor& monitor, bool parallel)
 {
     // What a cancelled load left to be freed is back before this one takes its own.
     VelkoraWaitFreed();
@@ -132,31 +134,35 @@ bool loadFolder(VistaDocItemVKV& doc, const std::wstring& folder, short version,
     monitor.SetPos(0);
     monitor.SetMsg(L"Velkoraデータ読み込み中...");
 
-    VelkoraFileRead reader;
-    if (version == VelkoraFormat110)
-        reader.SetSelectFolder(folder.c_str());
-    else if (version == VelkoraFormat100)
-        reader.SetSelectFolder100(folder.c_str());
-    else if (version == VelkoraFormatNames)
-        reader.SetSelectFolderByNames(folder.c_str());
-    else {
-        doc.RemoveVelkora();
-        return false;
-    }
-    const int n = reader.GetCount();
-    std::unique_ptr<VelkoraFileData[]> tables(new VelkoraFileData[static_cast<std::size_t>(std::max(n, 1))]);
-    {
-        std::vector<VelkoraFileData*> targets(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i)
-            targets[static_cast<std::size_t>(i)] = &tables[i];
-        if (!parallel)
-            reader.SetThreadCount(1);
-        reader.ReadAll(targets.data(), n, parallel ? 0 : 1);
-    }
+    VelkoraReadOptions reading;
+    reading.threads = parallel ? 0 : 1;
+    reading.cancel = monitor.CancelFlag();
+    int shownRead = 0;
+    reading.progress = [&](int done, int listed) {
+        const int pos = listed > 0 ? done * (VelkoraFolderProgressBuild - 1) / listed : 0;
+        if (pos != shownRead) {
+            shownRead = pos;
+            monitor.SetPos(pos);
+        }
+    };
+    VelkoraReadResult read =
+        VelkoraReadFolder(std::filesystem::path(VelkoraToUtf8(folder)), version, reading);
+    // The point task told what it found in point.csv already.
     std::vector<VelkoraDiagnostic>& diagnostics = doc.LoadDiagnostics();
-    diagnostics.insert(diagnostics.end(), reader.GetDiagnostics().begin(), reader.GetDiagnostics().end());
+    const std::vector<VelkoraDiagnostic> told = diagnostics;
+    for (const VelkoraDiagnostic& d : read.diagnostics) {
+        const bool again = std::any_of(told.begin(), told.end(), [&](const VelkoraDiagnostic& t) {
+            return t.FileName == d.FileName && t.Line == d.Line && t.Column == d.Column &&
+                   t.Reason == d.Reason;
+        });
+        if (!again)
+            diagnostics.push_back(d);
+    }
+    const int n = static_cast<int>(read.tables.size());
+    std::unique_ptr<VelkoraFileData[]> tables(new VelkoraFileData[static_cast<std::size_t>(std::max(n, 1))]);
     for (int i = 0; i < n; ++i)
-        diagnostics.insert(diagnostics.end(), tables[i].Diagnostics().begin(), tables[i].Diagnostics().end());
+        tables[i] = std::move(*read.tables[static_cast<std::size_t>(i)].data);
+    read.tables.clear();
 
     if (monitor.IsCancel()) {
         freeLater(std::move(tables));
@@ -202,7 +208,7 @@ bool loadFolder(VistaDocItemVKV& doc, const std::wstring& folder, short version,
 
 } // namespace
 
-bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, short version,
+bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
                            VelkoraLoadMonitor& monitor, bool parallel)
 {
     std::unique_lock<std::shared_mutex> lock(doc.DataMutex());
@@ -217,17 +223,17 @@ bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, sho
     }
 }
 
-bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, short version,
+bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
                     VelkoraLoadMonitor* monitor)
 {
     VelkoraLoadMonitor none;
     VelkoraLoadMonitor& m = monitor ? *monitor : none;
     doc.RemoveAll();
-    const std::wstring point = folder + L"/point.csv";
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(point), ec))
+    // The point table is read whatever it is (the reader refuses what is no regular file),
+    // so that its diagnostics tell why a folder without points shows nothing.
+    if (!VelkoraLoadPointTask(doc, folder + L"/point.csv", m))
         return false;
-    if (!VelkoraLoadPointTask(doc, point, m))
+    if (doc.GetNPoints().GetPointCount() <= 0)
         return false;
     const bool ok = VelkoraLoadFolderTask(doc, folder, version, m);
     VelkoraReleaseFreeMemory();
@@ -237,19 +243,8 @@ bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, short vers
 const VelkoraDiagnostic* VelkoraFindOutOfMemory(const std::vector<VelkoraDiagnostic>& diagnostics)
 {
     for (const VelkoraDiagnostic& d : diagnostics) {
-        if (d.Severity == VelkoraSeverity::Error && d.Reason.rfind(kOutOfMemory, 0) == 0)
+        if (d.Code == VelkoraDiagnosticCode::OutOfMemory)
             return &d;
     }
     return nullptr;
-}
-
-short VelkoraParseFormat(const std::wstring& text)
-{
-    if (text == L"1.00")
-        return VelkoraFormat100;
-    if (text == L"1.10")
-        return VelkoraFormat110;
-    if (text == L"names")
-        return VelkoraFormatNames;
-    return -1;
 }

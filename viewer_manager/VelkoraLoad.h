@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <VelkoraReadFolder.h>
+
 class VistaDocItemVKV;
-struct VelkoraDiagnostic;
 
 // What a loading task reports and polls. A wait dialog implements it; the defaults do nothing
 // and never cancel.
@@ -45,14 +46,6 @@ public:
     virtual bool Loop(VelkoraLoadMonitor& monitor) = 0;
 };
 
-// Format versions of a map folder.
-enum VelkoraFormatVersion : short
-{
-    VelkoraFormat100 = 0,
-    VelkoraFormat110 = 1,
-    VelkoraFormatNames = 2, // point.csv and English-named feature tables, no idx.csv
-};
-
 // The point task: reads `path` as a point table, fills and normalizes the document's point
 // store (x and y exchanged). False when cancelled (the store stays empty).
 bool VelkoraLoadPointTask(VistaDocItemVKV& doc, const std::wstring& path, VelkoraLoadMonitor& monitor);
@@ -67,12 +60,12 @@ enum : int
     VelkoraFolderProgressEnd = 1000,
 };
 
-// The folder task: reads every table of `folder` (tables on several threads when `parallel`),
-// builds the element tree (on every core when `parallel`; the monitor's cancel flag is polled
-// every few thousand records), colours the kinds and computes the arrow heads. On cancel, an
-// unknown version or a failed build the element table is left empty and the result is false;
-// a build that ran out of memory adds the diagnostic "not enough memory for <file>".
-bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, short version,
+// The folder task: reads every table of `folder` in the layout (Detect: what the folder
+// holds), builds the element tree (reading and building on every core when `parallel`; the
+// monitor's cancel flag is polled as they go), colours the kinds and computes the arrow heads.
+// On cancel or a failed build the element table is left empty and the result is false; a
+// build that ran out of memory adds the diagnostic "not enough memory for <file>".
+bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
                            VelkoraLoadMonitor& monitor, bool parallel = true);
 
 class VelkoraPointTask : public VelkoraLoadTask
@@ -90,7 +83,7 @@ private:
 class VelkoraFolderTask : public VelkoraLoadTask
 {
 public:
-    VelkoraFolderTask(VistaDocItemVKV& doc, std::wstring folder, short version)
+    VelkoraFolderTask(VistaDocItemVKV& doc, std::wstring folder, VelkoraFormatVersion version)
         : m_doc(doc), m_folder(std::move(folder)), m_version(version)
     {}
     bool Loop(VelkoraLoadMonitor& monitor) override
@@ -98,21 +91,18 @@ public:
         return VelkoraLoadFolderTask(m_doc, m_folder, m_version, monitor);
     }
     const std::wstring& Folder() const { return m_folder; }
-    short Version() const { return m_version; }
+    VelkoraFormatVersion Version() const { return m_version; }
 
 private:
     VistaDocItemVKV& m_doc;
     std::wstring m_folder;
-    short m_version;
+    VelkoraFormatVersion m_version;
 };
 
 // A whole load in one call, without dialogs: empties the document, loads folder/point.csv and
 // then the folder. True when both stages succeeded.
-bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, short version,
+bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
                     VelkoraLoadMonitor* monitor = nullptr);
 
-// The diagnostic of a load that ran out of memory ("not enough memory for <file>"), or null.
+// The diagnostic of a load that ran out of memory, or null.
 const VelkoraDiagnostic* VelkoraFindOutOfMemory(const std::vector<VelkoraDiagnostic>& diagnostics);
-
-// "1.00", "1.10" or "names" → version; -1 for anything else.
-short VelkoraParseFormat(const std::wstring& text);

@@ -104,7 +104,7 @@ bool VistaDocItemVKV::LoadFilePoint(const std::wstring& path)
     return runTask(m_holder->runner, task);
 }
 
-bool VistaDocItemVKV::LoadVelkoraFolder(const std::wstring& folder, short version)
+bool VistaDocItemVKV::LoadVelkoraFolder(const std::wstring& folder, VelkoraFormatVersion version)
 {
     VelkoraFolderTask task(*this, folder, version);
     const bool ok = runTask(m_holder->runner, task);

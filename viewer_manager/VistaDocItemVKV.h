@@ -7,6 +7,7 @@
 #include <Vista.h>
 
 #include <VelkoraDiagnostic.h>
+#include <VelkoraReadFolder.h>
 
 #include <functional>
 #include <shared_mutex>
@@ -57,7 +58,7 @@ public:
     // after a task that ended OK it calls the folder-loaded hook, arms the follow-up jobs and
     // redraws the view. It returns true in every case.
     bool LoadFilePoint(const std::wstring& path);
-    bool LoadVelkoraFolder(const std::wstring& folder, short version);
+    bool LoadVelkoraFolder(const std::wstring& folder, VelkoraFormatVersion version);
 
     void SetTaskRunner(VelkoraTaskRunner runner);
     void SetFolderLoadedHook(std::function<void()> hook);

@@ -15,9 +15,11 @@ std::string InspectUsage()
 {
     return "usage: velkora-inspect FOLDER [--format 1.00|1.10|names] [--dump FILE]\n"
            "  Lists the tables of a map folder with their kind, result code and record count,\n"
-           "  then the reader's warnings and the data blocks the map builds (name, data id, type,\n"
-           "  element count, colour). --dump FILE prints the records of one listed table.\n"
-           "  The default layout is 1.10 when the folder holds idx.csv, else names.\n";
+           "  the data blocks the map builds (name, data id, type, element count, colour), and\n"
+           "  the reader's warnings on stderr (at most 20). Exit 1 when the folder cannot be\n"
+           "  listed or yields no point. --dump FILE prints the records of one listed table.\n"
+           "  The first line names the layout read; without --format it is the one the folder\n"
+           "  holds: 1.10 with idx.csv, else 1.00 with a Japanese-named table, else names.\n";
 }
 
 int ParseInspectArgs(const std::vector<std::string>& args, InspectOptions& o, std::string& message)
@@ -70,64 +72,48 @@ int ParseInspectArgs(const std::vector<std::string>& args, InspectOptions& o, st
 
 bool ListFolder(const InspectOptions& options, InspectListing& listing, std::string& error)
 {
-    listing.format = options.format;
-    if (listing.format.empty()) {
-        std::error_code ec;
-        listing.format = fs::exists(options.folder / "idx.csv", ec) ? "1.10" : "names";
-    }
-    const std::wstring folder = VelkoraDecodeText(options.folder.native());
-    if (listing.format == "1.00")
-        listing.listResult = listing.reader.SetSelectFolder100(folder.c_str());
-    else if (listing.format == "names")
-        listing.listResult = listing.reader.SetSelectFolderByNames(folder.c_str());
-    else
-        listing.listResult = listing.reader.SetSelectFolder(folder.c_str());
-    listing.tables.clear();
-    for (int i = 0; i < listing.reader.GetCount(); ++i)
-        listing.tables.push_back(std::make_unique<VelkoraFileData>());
-    listing.results.assign(listing.tables.size(), VelkoraBadArgument);
-    if (listing.listResult == VelkoraOk)
+    VelkoraFormatVersion layout = VelkoraFormatDetect;
+    if (!options.format.empty())
+        VelkoraParseLayout(options.format, layout);
+    listing.read = VelkoraReadFolder(options.folder, layout);
+    listing.format = VelkoraLayoutName(listing.read.layout);
+    if (listing.read.listing == VelkoraOk)
         return true;
-    error = "cannot list " + options.folder.string() + " as " + listing.format + " (result " +
-            std::to_string(listing.listResult) + ")";
-    const auto& diags = listing.reader.GetDiagnostics();
-    if (!diags.empty())
-        error += ": " + VelkoraToUtf8(diags.back().Reason);
+    error = VelkoraListingProblem(listing.read);
     return false;
 }
 
-void ReadTables(InspectListing& listing)
+std::string NoPointReason(const InspectListing& listing)
 {
-    std::vector<VelkoraFileData*> raw;
-    for (auto& t : listing.tables)
-        raw.push_back(t.get());
-    listing.results = listing.reader.ReadAll(raw.data(), static_cast<int>(raw.size()));
+    for (const VelkoraReadTable& t : listing.read.tables) {
+        if (t.fileTypeId != 1)
+            continue;
+        if (t.data->Count() > 0)
+            return {};
+        std::string why =
+            t.result == VelkoraOk ? "no record after the header" : "result " + std::to_string(t.result);
+        for (const VelkoraDiagnostic& d : t.data->Diagnostics()) {
+            if (d.Severity == VelkoraSeverity::Error) {
+                why = VelkoraToUtf8(d.Reason);
+                break;
+            }
+        }
+        return "no point read from " + VelkoraToUtf8(t.fileName) + " (" + why + ")";
+    }
+    return "no point read from point.csv (not listed)";
 }
 
 void PrintTables(const InspectListing& listing, std::ostream& out)
 {
-    for (size_t i = 0; i < listing.tables.size(); ++i) {
-        const int index = static_cast<int>(i);
-        out << "table " << VelkoraToUtf8(listing.reader.GetFileName(index)) << " kind "
-            << listing.reader.GetFileID(index) << " result " << listing.results[i] << " records "
-            << listing.tables[i]->Count() << "\n";
-    }
+    for (const VelkoraReadTable& t : listing.read.tables)
+        out << "table " << VelkoraToUtf8(t.fileName) << " kind " << t.fileTypeId << " result " << t.result
+            << " records " << t.data->Count() << "\n";
 }
 
-namespace {
-void PrintDiagnostic(const VelkoraDiagnostic& d, std::ostream& out)
+void PrintDiagnostics(const InspectListing& listing, std::ostream& err)
 {
-    out << "warning " << VelkoraToUtf8(d.FileName) << ":" << d.Line << " " << VelkoraToUtf8(d.Reason) << "\n";
-}
-} // namespace
-
-void PrintDiagnostics(const InspectListing& listing, std::ostream& out)
-{
-    for (const VelkoraDiagnostic& d : listing.reader.GetDiagnostics())
-        PrintDiagnostic(d, out);
-    for (const auto& t : listing.tables)
-        for (const VelkoraDiagnostic& d : t->Diagnostics())
-            PrintDiagnostic(d, out);
+    for (const std::string& line : VelkoraDiagnosticLines(listing.read.diagnostics))
+        err << line << "\n";
 }
 
 std::string FormatRecord(const VKBaseObj& obj)
@@ -166,17 +152,19 @@ int RunInspect(const InspectOptions& options, std::ostream& out, std::ostream& e
             return 1;
         }
         const std::wstring wanted = VelkoraDecodeText(options.dump);
-        for (int i = 0; i < listing.reader.GetCount(); ++i) {
-            if (listing.reader.GetFileName(i) != wanted)
+        for (const VelkoraReadTable& t : listing.read.tables) {
+            if (t.fileName != wanted)
                 continue;
-            VelkoraFileData& data = *listing.tables[static_cast<size_t>(i)];
-            const int result = listing.reader.ReadFile(i, &data);
-            for (int r = 0; r < data.Count(); ++r)
-                out << FormatRecord(*data.Get(r)) << "\n";
-            for (const VelkoraDiagnostic& d : data.Diagnostics())
-                PrintDiagnostic(d, err);
-            if (result != VelkoraOk) {
-                err << "velkora-inspect: cannot read " << options.dump << " (result " << result << ")\n";
+            for (int r = 0; r < t.data->Count(); ++r)
+                out << FormatRecord(*t.data->Get(r)) << "\n";
+            std::vector<VelkoraDiagnostic> own;
+            for (const VelkoraDiagnostic& d : listing.read.diagnostics)
+                if (d.FileName == t.fileName)
+                    own.push_back(d);
+            for (const std::string& line : VelkoraDiagnosticLines(own))
+                err << line << "\n";
+            if (t.result != VelkoraOk) {
+                err << "velkora-inspect: cannot read " << options.dump << " (result " << t.result << ")\n";
                 return 1;
             }
             return 0;
@@ -184,23 +172,28 @@ int RunInspect(const InspectOptions& options, std::ostream& out, std::ostream& e
         err << "velkora-inspect: no listed table is named " << options.dump << "\n";
         return 2;
     }
-    ReadTables(listing);
+    out << "layout " << listing.format << "\n";
     PrintTables(listing, out);
-    PrintDiagnostics(listing, out);
-    // The build below reads the folder again: let go of these tables first.
-    listing.tables.clear();
+    PrintDiagnostics(listing, err);
     if (!listed) {
         err << "velkora-inspect: " << error << "\n";
         return 1;
     }
+    const std::string noPoint = NoPointReason(listing);
+    if (!noPoint.empty()) {
+        err << "velkora-inspect: " << noPoint << "\n";
+        return 1;
+    }
+    // The build below reads the folder again: let go of these tables first.
+    listing.read.tables.clear();
     PrintBlocks(options.folder, listing.format, out);
     return 0;
 }
 
 void PrintBlocks(const std::filesystem::path& folder, const std::string& format, std::ostream& out)
 {
-    const short version = VelkoraParseFormat(VelkoraDecodeText(format));
-    if (version < 0)
+    VelkoraFormatVersion version = VelkoraFormatDetect;
+    if (!VelkoraParseLayout(format, version))
         return;
     VistaDocItemVKV doc;
     if (!VelkoraLoadMap(doc, folder.wstring(), version))
