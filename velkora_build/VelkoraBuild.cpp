@@ -1051,6 +1051,7 @@ bool VelkoraSetArrowPoints(GLShapeTable& table, double s)
     // Lines and lanes make their arrow heads from their ends when they draw them; they keep
     // the length only.
     ForEachDataBlock(*folder, [&](ElementRDXDataBlock& block) {
+        block.Touch(); // its arrow heads move
         if (block.GetBlockDataId() == 1113) {
             for (GLShape* e = block.TopShape(); e; e = e->GetNextShape()) {
                 if (ElmRDXLane* lane = e->GetID() == VKV_ID_LANE ? static_cast<ElmRDXLane*>(e)

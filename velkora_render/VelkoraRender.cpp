@@ -184,8 +184,7 @@ bool VelkoraRenderImage(const VelkoraRenderOptions& o, QImage& image, std::strin
         map.Doc().SetShapeFlagRDXElmDB(0x100000);
     if (o.arrows)
         map.Doc().SetShapeFlagRDXElmDB(0x1000);
-    map.GL().SetHomePosition(o.view);
-    map.GL().Home();
+    map.View().SetHomePosition(o.view);
     image = map.Render();
     if (image.isNull()) {
         error = "rendering failed";

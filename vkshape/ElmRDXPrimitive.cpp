@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "VKVColor.h"
+#include "VKVDetail.h"
 
 // Copy constructor, destructor, Clone and GetID of an element class.
 #define VKV_SHAPE_COMMON(Cls, Base, Id)                                                                      \
@@ -257,14 +258,29 @@ void ElmRDXVector::Draw(Brushwork& draw) { m_pid.Draw(draw); }
 
 void ElmRDXVector::DrawSupportVector(Brushwork& draw) { draw.DrawLine(m_pid.GetNPoint(), m_distPoint); }
 
+namespace {
+
+// Ring points 0, step, 2 step ... (the last one before the end), for a coarser circle.
+size_t ringSpan(size_t n, size_t step) { return ((n - 1) / step) * step; }
+
+} // namespace
+
 void ElmRDXVector::DrawSupportCircle(Brushwork& draw)
 {
     const int n = m_circle.GetCount();
     if (n < 2)
         return;
+    const GPoint3d& c = m_pid.GetNPoint();
     const GPoint3d first = m_circle.Get(0);
+    const size_t step = vkvRingStep(draw, c, Ortho::GetDistance(c, first), static_cast<size_t>(n));
+    if (step == 0) {
+        vkvDotFor(draw, c);
+        return;
+    }
+    const int k = static_cast<int>(step);
+    const int last = static_cast<int>(ringSpan(static_cast<size_t>(n), step));
     GPoint3d prev = first;
-    for (int i = 1; i < n; ++i) {
+    for (int i = k; i <= last; i += k) {
         const GPoint3d p = m_circle.Get(i);
         draw.DrawLine(prev, p);
         prev = p;
@@ -280,9 +296,14 @@ void ElmRDXVector::DrawFillCircle(Brushwork& draw)
         return;
     const GPoint3d& c = m_pid.GetNPoint();
     const GPoint3d first = m_circle.Get(0);
-    draw.DrawTriangle(c, first, m_circle.Get(n - 1));
+    const size_t step = vkvRingStep(draw, c, Ortho::GetDistance(c, first), static_cast<size_t>(n));
+    if (step == 0) // the ring's dot covers it
+        return;
+    const int k = static_cast<int>(step);
+    const int last = static_cast<int>(ringSpan(static_cast<size_t>(n), step));
+    draw.DrawTriangle(c, first, m_circle.Get(last));
     GPoint3d prev = first;
-    for (int i = 1; i < n; ++i) {
+    for (int i = k; i <= last; i += k) {
         const GPoint3d p = m_circle.Get(i);
         draw.DrawTriangle(c, prev, p);
         prev = p;
@@ -317,10 +338,18 @@ void ElmRDXPole::DrawSupport(Brushwork& draw)
         return;
     const GPoint3d s0 = m_start.Get(0);
     const GPoint3d e0 = m_end.Get(0);
+    const GPoint3d& c = m_start.Center();
+    const size_t step = vkvRingStep(draw, c, Ortho::GetDistance(c, s0), static_cast<size_t>(n));
+    if (step == 0) { // thinner than a pixel: its axis
+        draw.DrawLine(c, m_end.Center());
+        return;
+    }
+    const int k = static_cast<int>(step);
+    const int last = static_cast<int>(ringSpan(static_cast<size_t>(n), step));
     GPoint3d s = s0, e = e0;
-    for (int i = 0; i + 1 < n; ++i) {
-        const GPoint3d sn = m_start.Get(i + 1);
-        const GPoint3d en = m_end.Get(i + 1);
+    for (int i = 0; i + k <= last; i += k) {
+        const GPoint3d sn = m_start.Get(i + k);
+        const GPoint3d en = m_end.Get(i + k);
         draw.DrawLine(s, sn);
         draw.DrawLine(e, en);
         draw.DrawLine(sn, en);
@@ -343,12 +372,19 @@ void ElmRDXPole::DrawFill(Brushwork& draw)
         d.ToUnit();
         return d;
     };
+    const size_t count = static_cast<size_t>(n);
+    const size_t step = n < 2 ? 1
+                              : vkvRingStep(draw, m_start.Center(),
+                                            Ortho::GetDistance(m_start.Center(), m_start.Get(0)), count);
+    if (step == 0) // the axis drawn by DrawSupport covers it
+        return;
+    const size_t last = n < 2 ? 0 : ringSpan(count, step);
     std::vector<GPoint3d> points;
     std::vector<GPoint3d> normals;
     points.reserve(2 * static_cast<size_t>(n) + 2);
     normals.reserve(2 * static_cast<size_t>(n) + 2);
-    for (int i = 0; i <= n; ++i) {
-        const int k = i % n;
+    for (size_t i = 0; i <= last + step; i += step) {
+        const int k = static_cast<int>(i > last ? 0 : i);
         const GPoint3d s = m_start.Get(k);
         const GPoint3d e = m_end.Get(k);
         points.push_back(s);
