@@ -252,6 +252,40 @@ void GLShapeTable::RemoveAll()
     m_body->store.Clear();
 }
 
+std::vector<GLShape*> GLShapeTable::DetachAll()
+{
+    GLList& top = *m_body->root.m_list;
+    std::vector<GLShape*> out;
+    out.reserve(static_cast<std::size_t>(top.Count())); // the one allocation, before any change
+    const bool own = m_body->handles == &m_body->store;
+    for (GLListItem* item = top.Top(); item; item = item->NextItem()) {
+        GLShape* shape = static_cast<GLShape*>(item);
+        if (!own)
+            removeShape(shape);
+        out.push_back(shape);
+    }
+    if (own)
+        m_body->store.Clear();
+    for (GLShape* shape : out) {
+        top.Remove(shape, false);
+        shape->m_parent = nullptr;
+        shape->m_number = 0;
+    }
+    return out;
+}
+
+bool GLShapeTable::DetachShape(GLShape* shape)
+{
+    GLList& top = *m_body->root.m_list;
+    if (!shape || shape->OwnerList() != &top)
+        return false;
+    removeShape(shape);
+    top.Remove(shape, false);
+    shape->m_parent = nullptr;
+    shape->m_number = 0;
+    return true;
+}
+
 GLShape* GLShapeTable::GetShape(unsigned no)
 {
     return reinterpret_cast<GLShape*>(static_cast<std::uintptr_t>(m_body->handles->Get(no)));

@@ -689,8 +689,10 @@ unsigned resolve(const KindGroup& g, int id)
     return e ? e->GetNo() : 0;
 }
 
-// The elements hold the ids they refer to (KindGroup); each becomes a shape number.
-void resolveLinks(BuildContext& ctx)
+// The elements hold the ids they refer to (KindGroup); each becomes a shape number. False when
+// `cancelled` said so on the way (the links are then half made).
+template <class Cancelled>
+bool resolveLinks(BuildContext& ctx, Cancelled cancelled)
 {
     KindGroup& lanes = ctx.group(3);
     // Instance links, section by section (rows 4-41) and id by id.
@@ -710,6 +712,8 @@ void resolveLinks(BuildContext& ctx)
         });
     }
 
+    if (cancelled())
+        return false;
     // Stripes and bicycle lanes point at their outer frame.
     const KindGroup& frames = ctx.group(18);
     for (int row : {19, 20}) {
@@ -723,7 +727,10 @@ void resolveLinks(BuildContext& ctx)
     const KindGroup& nodes = ctx.group(2);
     const KindGroup& crossings = ctx.group(10);
     auto id = [](unsigned raw) { return static_cast<int>(raw); };
+    std::size_t count = 0;
     for (ElmRDXBase* element : lanes.elements) {
+        if ((++count & 4095) == 0 && cancelled())
+            return false;
         ElmRDXLane* e = static_cast<ElmRDXLane*>(element);
         e->NoDtlane() = resolve(dtlanes, id(e->NoDtlane()));
         e->NoBNID() = resolve(nodes, id(e->NoBNID()));
@@ -738,6 +745,7 @@ void resolveLinks(BuildContext& ctx)
         e->NoFLID4() = resolve(lanes, id(e->NoFLID4()));
         e->NoClossID() = resolve(crossings, id(e->NoClossID()));
     }
+    return true;
 }
 
 } // namespace
@@ -944,17 +952,42 @@ bool buildElements(GLShapeTable& table, const ChangeParam& param, VelkoraFileDat
             delete folder;
             return false;
         }
+        std::size_t placed = 0;
+        bool stopped = false;
         for (KindGroup& g : ctx.groups) {
-            if (!g.block)
+            if (!g.block || stopped)
                 continue;
             folder->AddShape(g.block, true);
             for (ElmRDXBase* e : g.elements) {
+                if ((++placed & 4095) == 0 && run.cancelled()) {
+                    stopped = true;
+                    break;
+                }
                 if (e)
                     g.block->AddShape(e, true);
             }
         }
+        if (stopped || !resolveLinks(ctx, [&run] { return run.cancelled(); })) {
+            // Cancelled: the folder and whatever did not reach it go behind the build's end.
+            std::vector<GLShape*> shapes;
+            for (KindGroup& g : ctx.groups) {
+                for (ElmRDXBase* e : g.elements) {
+                    if (e && !e->GetParentBlock())
+                        shapes.push_back(e);
+                }
+                if (g.block && !g.block->GetParentBlock())
+                    shapes.push_back(g.block);
+            }
+            table.DetachShape(folder);
+            shapes.push_back(folder);
+            ctx.placed = true;
+            VelkoraFreeLater([shapes = std::move(shapes)] {
+                for (GLShape* shape : shapes)
+                    delete shape;
+            });
+            return false;
+        }
         ctx.placed = true;
-        resolveLinks(ctx);
     } catch (const std::bad_alloc&) {
         run.outOfMemory = true;
         if (run.outOfMemoryFile.empty())

@@ -1,8 +1,10 @@
 #include "VelkoraLoad.h"
 
+#include "VelkoraFollowUp.h"
 #include "VelkoraMemory.h"
 #include "VistaDocItemVKV.h"
 
+#include <Figura.h>
 #include <Nimbus.h>
 #include <Ortho.h>
 #include <VKShape.h>
@@ -106,6 +108,19 @@ void freeLater(std::unique_ptr<VelkoraFileData[]> tables)
     VelkoraFreeLater([held]() mutable { held.reset(); });
 }
 
+// Empties the element table at once; its shapes are freed behind the task's end.
+void removeElementsLater(VistaDocItemVKV& doc)
+{
+    doc.FollowUp().CancelAndWait();
+    std::vector<GLShape*> shapes = doc.GetRDXElmDB().DetachAll();
+    if (shapes.empty())
+        return;
+    VelkoraFreeLater([shapes = std::move(shapes)] {
+        for (GLShape* s : shapes)
+            delete s;
+    });
+}
+
 } // namespace
 
 bool VelkoraLoadPointTask(VistaDocItemVKV& doc, const std::wstring& path, VelkoraLoadMonitor& monitor)
@@ -194,7 +209,12 @@ bool loadFolder(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatV
     if (status.outOfMemory)
         diagnostics.push_back(outOfMemory(status.outOfMemoryFile));
 
-    if (ok && !monitor.IsCancel()) {
+    if (ok && monitor.IsCancel()) {
+        // Cancelled once the map stood: it goes without keeping the dialog up.
+        removeElementsLater(doc);
+        return false;
+    }
+    if (ok) {
         monitor.SetPos(VelkoraFolderProgressColour);
         monitor.SetMsg(L"Velkoraデータ色設定中...");
         doc.SetRDXDataColor(doc.GetLastFolder());

@@ -782,12 +782,12 @@ TEST(BuildStops, CancelAndOutOfMemoryLeaveNothingBehind)
         const char* name;
         int threads;
         bool outOfMemory;
+        bool atTheEnd; // once every record is built: while the elements are placed and linked
     };
     const Case cases[] = {
-        {"cancel, one thread", 1, false},
-        {"cancel, three threads", 3, false},
-        {"out of memory, one thread", 1, true},
-        {"out of memory, three threads", 3, true},
+        {"cancel, one thread", 1, false, false},          {"cancel, three threads", 3, false, false},
+        {"cancel after the last record", 1, false, true}, {"out of memory, one thread", 1, true, false},
+        {"out of memory, three threads", 3, true, false},
     };
     for (const Case& c : cases) {
         VelkoraFileData pointTable;
@@ -801,11 +801,12 @@ TEST(BuildStops, CancelAndOutOfMemoryLeaveNothingBehind)
         VelkoraBuildOptions options;
         options.threads = c.threads;
         options.cancel = &cancel;
-        options.progress = [&](long long, long long) {
+        options.progress = [&](long long done, long long total) {
             ++reports;
             if (c.outOfMemory)
                 throw std::bad_alloc();
-            cancel = true;
+            if (!c.atTheEnd || done == total)
+                cancel = true;
         };
         VelkoraBuildStatus status;
         EXPECT_FALSE(VelkoraBuildElements(scene.table, param, tables.data(), static_cast<int>(tables.size()),
@@ -813,7 +814,8 @@ TEST(BuildStops, CancelAndOutOfMemoryLeaveNothingBehind)
             << c.name;
         EXPECT_EQ(scene.table.TopShape(), nullptr) << c.name;
         EXPECT_GE(reports, 1) << c.name;
-        EXPECT_LE(reports, c.threads) << c.name << ": only the chunks under way end";
+        if (!c.atTheEnd)
+            EXPECT_LE(reports, c.threads) << c.name << ": only the chunks under way end";
         EXPECT_EQ(status.cancelled, !c.outOfMemory) << c.name;
         EXPECT_EQ(status.outOfMemory, c.outOfMemory) << c.name;
         if (c.outOfMemory) {
