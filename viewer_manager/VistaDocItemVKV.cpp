@@ -10,8 +10,10 @@
 #include <Nimbus.h>
 #include <VKShape.h>
 #include <VelkoraBuild.h>
+#include <VelkoraReaper.h>
 
 #include <filesystem>
+#include <new>
 
 struct VistaDocItemVKV::Holder
 {
@@ -186,5 +188,19 @@ void VistaDocItemVKV::RemovePoints()
 void VistaDocItemVKV::RemoveVelkora()
 {
     m_holder->followUp.CancelAndWait();
-    m_holder->elements.RemoveAll();
+    // The table is empty at once; freeing a large map's elements (a sixth of a second at scale
+    // 100) happens on the reaper thread, and the next load waits for it before it reads.
+    std::vector<GLShape*> shapes;
+    try {
+        shapes = m_holder->elements.DetachAll();
+    } catch (const std::bad_alloc&) {
+        m_holder->elements.RemoveAll();
+        return;
+    }
+    if (shapes.empty())
+        return;
+    VelkoraFreeLater([shapes = std::move(shapes)] {
+        for (GLShape* s : shapes)
+            delete s;
+    });
 }
