@@ -13,6 +13,7 @@
 #include <VelkoraRoad.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -149,19 +150,33 @@ bool loadFolder(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatV
     monitor.SetPos(0);
     monitor.SetMsg(L"Velkoraデータ読み込み中...");
 
-    VelkoraReadOptions reading;
-    reading.threads = parallel ? 0 : 1;
-    reading.cancel = monitor.CancelFlag();
+    VelkoraReadOptions options;
+    options.threads = parallel ? 0 : 1;
+    options.cancel = monitor.CancelFlag();
     int shownRead = 0;
-    reading.progress = [&](int done, int listed) {
+    options.progress = [&](int done, int listed) {
         const int pos = listed > 0 ? done * (VelkoraFolderProgressBuild - 1) / listed : 0;
         if (pos != shownRead) {
             shownRead = pos;
             monitor.SetPos(pos);
         }
     };
+    // A monitor without a flag is watched, so that the reader stops soon after a cancel.
+    std::atomic<bool> cancel{false}, reading{true};
+    std::thread watch;
+    if (!options.cancel) {
+        options.cancel = &cancel;
+        watch = std::thread([&] {
+            while (reading && !monitor.IsCancel())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            cancel = monitor.IsCancel();
+        });
+    }
     VelkoraReadResult read =
-        VelkoraReadFolder(std::filesystem::path(VelkoraToUtf8(folder)), version, reading);
+        VelkoraReadFolder(std::filesystem::path(VelkoraToUtf8(folder)), version, options);
+    reading = false;
+    if (watch.joinable())
+        watch.join();
     // The point task told what it found in point.csv already.
     std::vector<VelkoraDiagnostic>& diagnostics = doc.LoadDiagnostics();
     const std::vector<VelkoraDiagnostic> told = diagnostics;
@@ -187,12 +202,12 @@ bool loadFolder(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatV
 
     monitor.SetPos(VelkoraFolderProgressBuild);
     monitor.SetMsg(L"Velkoraデータ構成中...");
-    VelkoraBuildOptions options;
-    options.threads = parallel ? 0 : 1;
-    options.cancel = monitor.CancelFlag();
-    options.releaseTables = true;
+    VelkoraBuildOptions building;
+    building.threads = parallel ? 0 : 1;
+    building.cancel = monitor.CancelFlag();
+    building.releaseTables = true;
     int shown = VelkoraFolderProgressBuild;
-    options.progress = [&](long long done, long long total) {
+    building.progress = [&](long long done, long long total) {
         const int span = VelkoraFolderProgressColour - VelkoraFolderProgressBuild - 1;
         const int pos =
             VelkoraFolderProgressBuild + (total > 0 ? static_cast<int>(done * span / total) : span);
@@ -202,7 +217,7 @@ bool loadFolder(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatV
         }
     };
     VelkoraBuildStatus status;
-    const bool ok = doc.AddVelkoraData(tables.get(), n, options, &status);
+    const bool ok = doc.AddVelkoraData(tables.get(), n, building, &status);
     if (status.cancelled)
         freeLater(std::move(tables));
     tables.reset();
