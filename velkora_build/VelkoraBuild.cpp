@@ -271,6 +271,8 @@ bool lineEnds(const BuildContext& ctx, int lid, GPoint3d& p1, GPoint3d& p2)
     return a && b;
 }
 
+// The band's offset to its right side: the map offset w (cos(θ + 90°), sin(θ + 90°), 0) as a
+// drawing offset; the left side lies as far the other way (θ - 90°).
 void whiteLineSides(const BuildContext& ctx, const VKWhiteLineObj& o, ElmRDXInstWhiteLine& e)
 {
     GPoint3d p1, p2;
@@ -278,27 +280,20 @@ void whiteLineSides(const BuildContext& ctx, const VKWhiteLineObj& o, ElmRDXInst
         return;
     const double theta = Ortho::GetAngle(GPoint(p1.x, p1.y), GPoint(p2.x, p2.y));
     const double w = o.Width() / 2.0;
-    auto side = [&](double phi) {
-        const GPoint3d off(w * std::cos(phi), w * std::sin(phi), 0.0);
-        return GLine3d(ctx.param.Convert(p1 + off), ctx.param.Convert(p2 + off));
-    };
-    e.LineR() = side(theta + kDeg90);
-    e.LineL() = side(theta - kDeg90);
+    e.SetBand(ctx.param.ConvertVector(w * std::cos(theta + kDeg90), w * std::sin(theta + kDeg90), 0.0));
 }
 
+// The top edge lies Heigth above the line; the outer edge Width beside it, to the side Dir
+// selects.
 void curbLines(const BuildContext& ctx, const VKCurbStoneObj& o, ElmRDXInstCurbStone& e)
 {
     GPoint3d p1, p2;
     if (!lineEnds(ctx, o.LID(), p1, p2))
         return;
     const double theta = Ortho::GetAngle(GPoint(p1.x, p1.y), GPoint(p2.x, p2.y));
-    const GPoint3d up(0.0, 0.0, o.Heigth());
-    const GPoint3d h1 = p1 + up;
-    const GPoint3d h2 = p2 + up;
     const double phi = o.Dir() == 1 ? theta - kDeg90 : theta + kDeg90;
-    const GPoint3d side(o.Width() * std::cos(phi), o.Width() * std::sin(phi), 0.0);
-    e.LineH() = GLine3d(ctx.param.Convert(h1), ctx.param.Convert(h2));
-    e.LineW() = GLine3d(ctx.param.Convert(h1 + side), ctx.param.Convert(h2 + side));
+    e.SetRise(ctx.param.ConvertVector(0.0, 0.0, o.Heigth()),
+              ctx.param.ConvertVector(o.Width() * std::cos(phi), o.Width() * std::sin(phi), 0.0));
 }
 
 // ---- the builders --------------------------------------------------------------------

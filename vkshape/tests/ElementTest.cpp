@@ -513,28 +513,29 @@ TEST(Copying, FeatureFieldsSurviveCopyTo)
     curb.Heigth() = 0.15;
     curb.Width() = 0.2;
     curb.Dir() = 1;
-    curb.LineW() = GLine3d(GPoint3d(1, 2, 3), GPoint3d(4, 5, 6));
+    curb.SetRise(GVector3d(0, 0, 3), GVector3d(3, 5, 0));
     SetLine(curb.LID(), GPoint3d(0, 0, 0), GPoint3d(1, 0, 0));
     ElmRDXInstCurbStone curbCopy;
     ASSERT_TRUE(curb.CopyTo(curbCopy));
     EXPECT_EQ(curbCopy.Heigth(), 0.15);
     EXPECT_EQ(curbCopy.Width(), 0.2);
     EXPECT_EQ(curbCopy.Dir(), 1);
-    EXPECT_EQ(curbCopy.LineW().P1(), GPoint3d(4, 5, 6));
+    EXPECT_EQ(curbCopy.LineW().P1(), GPoint3d(4, 5, 3));
+    EXPECT_EQ(curbCopy.LineH().P0(), GPoint3d(0, 0, 3));
     EXPECT_EQ(curbCopy.LID().FPID().GetNPoint(), GPoint3d(1, 0, 0));
 
     ElmRDXInstWhiteLine white;
     white.Color() = 'Y';
     white.Type() = 1;
     white.Width() = 0.15;
-    white.LineL() = GLine3d(GPoint3d(1, 1, 1), GPoint3d(2, 2, 2));
+    white.SetBand(GVector3d(-1, -1, -1));
     std::unique_ptr<GLShape> cloned(white.Clone());
     auto* whiteCopy = dynamic_cast<ElmRDXInstWhiteLine*>(cloned.get());
     ASSERT_NE(whiteCopy, nullptr);
     EXPECT_EQ(whiteCopy->Color(), 'Y');
     EXPECT_EQ(whiteCopy->Type(), 1);
     EXPECT_EQ(whiteCopy->Width(), 0.15);
-    EXPECT_EQ(whiteCopy->LineL().P0(), GPoint3d(1, 1, 1));
+    EXPECT_EQ(whiteCopy->LineL().P0(), GPoint3d(1, 1, 1)) << "the held line at zero, the band copied";
 
     ElmRDXInstPedestrianCrossing crossing;
     crossing.Type() = 1;

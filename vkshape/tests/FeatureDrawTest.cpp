@@ -67,8 +67,7 @@ std::unique_ptr<ElmRDXInstCurbStone> Curb()
     auto c = LineFeature<ElmRDXInstCurbStone>();
     c->Heigth() = 0.2;
     c->Width() = 0.3;
-    c->LineH() = GLine3d(GPoint3d(0, 0, 0.2), GPoint3d(1, 0, 0.2));
-    c->LineW() = GLine3d(GPoint3d(0, 0.3, 0.2), GPoint3d(1, 0.3, 0.2));
+    c->SetRise(GVector3d(0, 0, 0.2), GVector3d(0, 0.3, 0));
     return c;
 }
 
@@ -77,8 +76,7 @@ std::unique_ptr<ElmRDXInstWhiteLine> WhiteLine(int type, char color)
     auto w = LineFeature<ElmRDXInstWhiteLine>();
     w->Type() = type;
     w->Color() = color;
-    w->LineR() = GLine3d(GPoint3d(0, -0.1, 0), GPoint3d(1, -0.1, 0));
-    w->LineL() = GLine3d(GPoint3d(0, 0.1, 0), GPoint3d(1, 0.1, 0));
+    w->SetBand(GVector3d(0, -0.1, 0)); // right side at y -0.1, left at 0.1
     return w;
 }
 
@@ -86,7 +84,7 @@ std::unique_ptr<ElmRDXInstWhiteLine> WhiteLine(int type, char color)
 std::unique_ptr<ElmRDXInstWhiteLine> ZeroWidthWhiteLine(char color)
 {
     auto w = WhiteLine(0, color);
-    w->LineR() = w->LineL() = GLine3d(GPoint3d(0, 0, 0), GPoint3d(1, 0, 0));
+    w->SetBand(GVector3d(0, 0, 0));
     return w;
 }
 
@@ -235,9 +233,11 @@ TEST(FeatureDrawGeometry, WhiteLineBandBetweenSideLines)
     w->Draw(paint.draw);
     auto prims = paint.Prims();
     ASSERT_EQ(prims.size(), 2u);
-    const GLine3d& r = w->LineR();
-    const GLine3d& l = w->LineL();
-    const GPoint3d expected[2][3] = {{r.P0(), r.P1(), l.P0()}, {l.P0(), l.P1(), r.P1()}};
+    // LineR from (0,-0.1,0) to (1,-0.1,0), LineL from (0,0.1,0) to (1,0.1,0)
+    const GPoint3d r0(0, -0.1, 0), r1(1, -0.1, 0), l0(0, 0.1, 0), l1(1, 0.1, 0);
+    EXPECT_EQ(w->LineR().P0(), r0);
+    EXPECT_EQ(w->LineL().P1(), l1);
+    const GPoint3d expected[2][3] = {{r0, r1, l0}, {l0, l1, r1}};
     for (int t = 0; t < 2; ++t)
         for (int k = 0; k < 3; ++k)
             EXPECT_TRUE(VertexIs(prims[t].vertices[k], expected[t][k]))
