@@ -41,6 +41,8 @@ VelkoraDiagnostic outOfMemory(const std::wstring& file)
 
 namespace {
 
+bool fillPointStore(VistaDocItemVKV& doc, const VelkoraFileData& data, VelkoraLoadMonitor& monitor);
+
 bool loadPoints(VistaDocItemVKV& doc, const std::wstring& path, VelkoraLoadMonitor& monitor)
 {
     VelkoraWaitFreed();
@@ -55,7 +57,12 @@ bool loadPoints(VistaDocItemVKV& doc, const std::wstring& path, VelkoraLoadMonit
     const std::filesystem::path file(VelkoraToUtf8(path));
     reader.ReadFile(file, 1, &data, file.parent_path());
     doc.LoadDiagnostics() = data.Diagnostics();
+    return fillPointStore(doc, data, monitor);
+}
 
+// The point store from a read point table, normalized, x and y exchanged. False on cancel.
+bool fillPointStore(VistaDocItemVKV& doc, const VelkoraFileData& data, VelkoraLoadMonitor& monitor)
+{
     PointCloudPoints cloud;
     GArea3d extent;
     bool first = true;
@@ -139,6 +146,8 @@ bool VelkoraLoadPointTask(VistaDocItemVKV& doc, const std::wstring& path, Velkor
 
 namespace {
 
+bool buildFromRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMonitor& monitor, bool parallel);
+
 bool loadFolder(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
                 VelkoraLoadMonitor& monitor, bool parallel)
 {
@@ -177,6 +186,12 @@ bool loadFolder(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatV
     reading = false;
     if (watch.joinable())
         watch.join();
+    return buildFromRead(doc, read, monitor, parallel);
+}
+
+// The element tree of a read folder: its tables' elements, colours and arrow heads.
+bool buildFromRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMonitor& monitor, bool parallel)
+{
     // The point task told what it found in point.csv already.
     std::vector<VelkoraDiagnostic>& diagnostics = doc.LoadDiagnostics();
     const std::vector<VelkoraDiagnostic> told = diagnostics;
@@ -254,6 +269,40 @@ bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, Vel
         doc.RemoveVelkora();
         const std::filesystem::path name = std::filesystem::path(folder).filename();
         doc.LoadDiagnostics().push_back(outOfMemory(name.empty() ? folder : name.wstring()));
+        return false;
+    }
+}
+
+bool VelkoraLoadRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMonitor* monitor)
+{
+    VelkoraLoadMonitor none;
+    VelkoraLoadMonitor& m = monitor ? *monitor : none;
+    doc.RemoveAll();
+    std::unique_lock<std::shared_mutex> lock(doc.DataMutex());
+    try {
+        VelkoraWaitFreed();
+        doc.LoadDiagnostics().clear();
+        const VelkoraFileData* points = nullptr;
+        for (const VelkoraReadTable& t : read.tables) {
+            if (t.fileTypeId == 1 && t.data) {
+                points = t.data.get();
+                break;
+            }
+        }
+        if (!points || !fillPointStore(doc, *points, m) || doc.GetNPoints().GetPointCount() <= 0) {
+            doc.GetNPoints().RemoveAll();
+            return false;
+        }
+        m.SetTitle(L"データ読込");
+        m.SetRange(0, VelkoraFolderProgressEnd);
+        const bool ok = buildFromRead(doc, read, m, true);
+        lock.unlock();
+        VelkoraReleaseFreeMemory();
+        return ok;
+    } catch (const std::bad_alloc&) {
+        doc.GetNPoints().RemoveAll();
+        doc.RemoveVelkora();
+        doc.LoadDiagnostics().push_back(outOfMemory(L"point.csv"));
         return false;
     }
 }

@@ -99,6 +99,11 @@ private:
     VelkoraFormatVersion m_version;
 };
 
+// A whole load from a folder read already (velkora-inspect reads it to list its tables): the
+// point store from its point table, then the element tree. Its tables are emptied. True when
+// both stages succeeded.
+bool VelkoraLoadRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMonitor* monitor = nullptr);
+
 // A whole load in one call, without dialogs: empties the document, loads folder/point.csv and
 // then the folder. True when both stages succeeded.
 bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,

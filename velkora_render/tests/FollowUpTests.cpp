@@ -126,15 +126,16 @@ TEST_F(FollowUpTest, JobsStartAfterTheFirstPictureAndTheViewDrawsMeanwhile)
 
 TEST_F(FollowUpTest, ANewLoadStopsTheRunningJobsBeforeItWritesTheMap)
 {
-    Signal started;
+    Signal started[2];
     std::atomic<int> runs{0}, cancelled{0}, secondJob{0};
     VelkoraFollowUp& follow = map.Doc().FollowUp();
     follow.AddJob(L"checks", [&](const VelkoraFollowUpContext& c) {
-        ++runs;
+        const int run = runs++;
         std::shared_lock<std::shared_mutex> lock;
         if (!c.LockShared(lock))
             return;
-        started.Raise();
+        if (run < 2)
+            started[run].Raise();
         // Polls its flag as a long job does, holding the map all the while.
         while (!c.cancel)
             std::this_thread::yield();
@@ -144,7 +145,7 @@ TEST_F(FollowUpTest, ANewLoadStopsTheRunningJobsBeforeItWritesTheMap)
 
     Load();
     drawnLines();
-    ASSERT_TRUE(started.Wait());
+    ASSERT_TRUE(started[0].Wait());
     // The next load empties the document first: the job lets go of the map before that.
     Load();
     EXPECT_EQ(cancelled.load(), 1);
@@ -153,9 +154,10 @@ TEST_F(FollowUpTest, ANewLoadStopsTheRunningJobsBeforeItWritesTheMap)
 
     // The new map's jobs start with its first picture.
     EXPECT_EQ(drawnLines(), 1);
-    ASSERT_TRUE(started.Wait());
+    ASSERT_TRUE(started[1].Wait());
     follow.CancelAndWait();
     EXPECT_EQ(runs.load(), 2);
+    EXPECT_EQ(cancelled.load(), 2);
 }
 
 TEST_F(FollowUpTest, JobsGetTheMapTheyFollowAndRemovedJobsDoNotRun)

@@ -178,6 +178,29 @@ TEST(FolderTask, OutOfMemoryWhileBuildingFailsCleanly)
     EXPECT_EQ(blockCount(doc), 1);
 }
 
+// A folder read already builds the same map as a load that reads it, without reading again.
+TEST(FolderTask, LoadFromAReadFolder)
+{
+    VelkoraFixture f;
+    writeSmallMap(f);
+    VistaDocItemVKV loaded;
+    ASSERT_TRUE(VelkoraLoadMap(loaded, f.Folder(), VelkoraFormat110));
+    VelkoraReadResult read = VelkoraReadFolder(f.Dir(), VelkoraFormat110);
+    VistaDocItemVKV fromRead;
+    ASSERT_TRUE(VelkoraLoadRead(fromRead, read));
+    EXPECT_EQ(fromRead.GetNPoints().GetPointCount(), loaded.GetNPoints().GetPointCount());
+    const auto a = VelkoraListDataBlocks(loaded.GetRDXElmDB());
+    const auto b = VelkoraListDataBlocks(fromRead.GetRDXElmDB());
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+        EXPECT_EQ(VelkoraFormatBlockLine(a[i]), VelkoraFormatBlockLine(b[i]));
+    EXPECT_TRUE(read.tables.empty()) << "the tables went into the map";
+
+    VelkoraReadResult none = VelkoraReadFolder(f.Dir() / "no-such-folder", VelkoraFormat110);
+    EXPECT_FALSE(VelkoraLoadRead(fromRead, none));
+    EXPECT_EQ(fromRead.GetRDXElmDB().TopShape(), nullptr);
+}
+
 TEST(FolderTask, EmptyPointTableBuildsNothing)
 {
     VelkoraFixture f;
