@@ -398,6 +398,16 @@ void commitTable(BuildContext& ctx, const VelkoraFileData& data, Chunk* chunks, 
             continue;
         ctx.groups[r].elementById.Reserve(data.GetMaxId(), data.Count());
     }
+    // Room first, so that nothing below allocates: an element is in a group or in its chunk,
+    // never in both, whatever runs out.
+    std::size_t perRow[VelkoraKindRowCount + 1] = {};
+    for (int c = 0; c < count; ++c)
+        for (const Built& b : chunks[c].built)
+            ++perRow[b.row];
+    for (int r = 1; r <= VelkoraKindRowCount; ++r) {
+        if (perRow[r] > 0)
+            ctx.group(r).elements.reserve(ctx.group(r).elements.size() + perRow[r]);
+    }
     for (int c = 0; c < count; ++c) {
         for (Built& b : chunks[c].built) {
             KindGroup& g = ctx.group(b.row);
@@ -795,8 +805,9 @@ bool buildBatch(BuildContext& ctx, BuildRun& run, VelkoraFileData* tables, const
         return true;
     std::vector<Chunk> chunks;
     std::vector<std::pair<std::size_t, int>> spans; // first chunk and chunk count per table
-    for (int t : batch) {
-        const VelkoraFileData& data = tables[t];
+    std::vector<int> tableOf;                       // batch position of each chunk's table
+    for (std::size_t k = 0; k < batch.size(); ++k) {
+        const VelkoraFileData& data = tables[batch[k]];
         const std::size_t first = chunks.size();
         for (int b = 0; b < data.Count(); b += kChunkObjects) {
             Chunk c;
@@ -804,9 +815,40 @@ bool buildBatch(BuildContext& ctx, BuildRun& run, VelkoraFileData* tables, const
             c.begin = b;
             c.end = std::min(data.Count(), b + kChunkObjects);
             chunks.push_back(std::move(c));
+            tableOf.push_back(static_cast<int>(k));
         }
         spans.emplace_back(first, static_cast<int>(chunks.size() - first));
     }
+    // Tables are entered in their order as soon as all their chunks are built, and then
+    // emptied (with releaseTables), so that the read objects of the whole batch and all its
+    // elements are not held at once.
+    std::unique_ptr<std::atomic<int>[]> remaining(new std::atomic<int>[batch.size()]);
+    for (std::size_t k = 0; k < batch.size(); ++k)
+        remaining[k] = spans[k].second;
+    std::mutex commitMutex;
+    std::size_t committed = 0;
+    auto advance = [&] {
+        std::lock_guard<std::mutex> lock(commitMutex);
+        while (committed < batch.size() && remaining[committed].load() == 0 && !run.stopped()) {
+            const std::size_t k = committed;
+            try {
+                commitTable(ctx, tables[batch[k]], chunks.data() + spans[k].first, spans[k].second);
+            } catch (const std::bad_alloc&) {
+                run.outOfMemoryFile = tables[batch[k]].FileName();
+                run.outOfMemory = true;
+                return;
+            }
+            if (run.options.releaseTables)
+                tables[batch[k]].Clear();
+            ++committed;
+        }
+    };
+    auto buildAt = [&](const BuildContext& readOnly, int i) {
+        Chunk& c = chunks[static_cast<std::size_t>(i)];
+        buildOne(readOnly, run, c);
+        if (!c.skipped && !c.outOfMemory && --remaining[tableOf[static_cast<std::size_t>(i)]] == 0)
+            advance();
+    };
     const int n = static_cast<int>(chunks.size());
     int threads = run.options.threads;
     if (threads <= 0)
@@ -814,13 +856,13 @@ bool buildBatch(BuildContext& ctx, BuildRun& run, VelkoraFileData* tables, const
     threads = std::max(1, std::min(threads, n));
     const BuildContext& readOnly = ctx;
     if (threads == 1) {
-        for (Chunk& c : chunks)
-            buildOne(readOnly, run, c);
+        for (int i = 0; i < n; ++i)
+            buildAt(readOnly, i);
     } else {
         std::atomic<int> next{0};
         auto work = [&] {
             for (int i = next.fetch_add(1); i < n; i = next.fetch_add(1))
-                buildOne(readOnly, run, chunks[static_cast<std::size_t>(i)]);
+                buildAt(readOnly, i);
         };
         std::vector<std::thread> pool;
         try {
@@ -833,6 +875,7 @@ bool buildBatch(BuildContext& ctx, BuildRun& run, VelkoraFileData* tables, const
         for (std::thread& th : pool)
             th.join();
     }
+    advance(); // tables without records
     if (run.stopped()) {
         for (std::size_t k = 0; k < chunks.size(); ++k) {
             if (chunks[k].outOfMemory && run.outOfMemoryFile.empty())
@@ -849,12 +892,6 @@ bool buildBatch(BuildContext& ctx, BuildRun& run, VelkoraFileData* tables, const
             });
         }
         return false;
-    }
-    for (std::size_t k = 0; k < batch.size(); ++k) {
-        commitTable(ctx, tables[batch[k]], chunks.data() + spans[k].first, spans[k].second);
-        // Its elements keep what they need: the read objects can go.
-        if (run.options.releaseTables)
-            tables[batch[k]].Clear();
     }
     return true;
 }
@@ -938,6 +975,11 @@ bool buildElements(GLShapeTable& table, const ChangeParam& param, VelkoraFileDat
         }
         if (!buildBatch(ctx, run, tables, batch) || run.cancelled())
             return false;
+        // Every element stands: the primitive tables are not needed for placing or linking.
+        if (run.options.releaseTables) {
+            for (int i = 0; i < count; ++i)
+                tables[i].Clear();
+        }
 
         folder = new ElmRDXFolderBlock;
         wchar_t name[32];
@@ -993,10 +1035,6 @@ bool buildElements(GLShapeTable& table, const ChangeParam& param, VelkoraFileDat
             table.RemoveShape(folder);
         }
         return false;
-    }
-    if (run.options.releaseTables) {
-        for (int i = 0; i < count; ++i)
-            tables[i].Clear();
     }
     return true;
 }
