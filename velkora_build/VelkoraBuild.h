@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+class ElementRDXDataBlock;
 class ElmRDXFolderBlock;
 class GLColorTable;
 class GLShapeTable;
@@ -43,6 +44,13 @@ bool VelkoraBuildElements(GLShapeTable& table, const ChangeParam& param, Velkora
 // The same with only the number of threads.
 bool VelkoraBuildElements(GLShapeTable& table, const ChangeParam& param, VelkoraFileData* tables, int count,
                           int threads = 1);
+
+// The "エリア" and "ライン" blocks after the 41 kinds are built empty and keep the records they
+// are made from; filling one makes its elements (with the block's colour and display flags) and
+// lets the records go. False when `block` is no such block or is filled already. Arrow heads of
+// the new elements are then up to the caller (VelkoraSetArrowPoints).
+bool VelkoraFillPrimitiveBlock(ElementRDXDataBlock& block);
+bool VelkoraIsPendingPrimitiveBlock(const ElementRDXDataBlock& block);
 
 // Arrow head from p to q with length s (drawing units): tip q, left and right corners.
 void VelkoraComputeArrow(const GPoint3d& p, const GPoint3d& q, double s, GPoint3d out[3]);

@@ -203,6 +203,7 @@ bool buildFromRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMon
         if (!again)
             diagnostics.push_back(d);
     }
+    doc.LoadRecordCount() = read.RecordCount();
     const int n = static_cast<int>(read.tables.size());
     std::unique_ptr<VelkoraFileData[]> tables(new VelkoraFileData[static_cast<std::size_t>(std::max(n, 1))]);
     for (int i = 0; i < n; ++i)

@@ -25,6 +25,7 @@ struct VistaDocItemVKV::Holder
     std::function<void()> folderLoaded;
     mutable std::shared_mutex mutex;
     std::vector<VelkoraDiagnostic> diagnostics;
+    long long records = 0;
     VelkoraFollowUp followUp; // last: it ends before the map goes
 };
 
@@ -76,6 +77,8 @@ const std::vector<VelkoraDiagnostic>& VistaDocItemVKV::LoadDiagnostics() const
 {
     return m_holder->diagnostics;
 }
+
+long long& VistaDocItemVKV::LoadRecordCount() { return m_holder->records; }
 
 void VistaDocItemVKV::SetTaskRunner(VelkoraTaskRunner runner) { m_holder->runner = std::move(runner); }
 

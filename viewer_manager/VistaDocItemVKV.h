@@ -98,6 +98,8 @@ public:
     // and every table in listing order. Written by the loading tasks.
     std::vector<VelkoraDiagnostic>& LoadDiagnostics();
     const std::vector<VelkoraDiagnostic>& LoadDiagnostics() const;
+    // Records read by the last folder task over all its tables.
+    long long& LoadRecordCount();
 
 private:
     struct Holder;
