@@ -48,6 +48,8 @@ namespace {
 
 unsigned slotOf(unsigned no, int shift) { return (no >> shift) & 0xFFu; }
 
+constexpr std::uint64_t kNumbers = 0xFFFFFFFFull; // 1 ... 0xFFFFFFFF
+
 } // namespace
 
 GLShapeHandle::GLShapeHandle() : m_root(new Node(24)) {}
@@ -68,8 +70,35 @@ unsigned GLShapeHandle::Issue(std::uint64_t value)
             return no;
         }
     }
-    Store(m_max + 1, value);
-    return m_max;
+    if (m_max != 0xFFFFFFFFu) {
+        Store(m_max + 1, value);
+        return m_max;
+    }
+    const unsigned no = FindFree(m_root, 0);
+    if (no != 0)
+        Store(no, value);
+    return no;
+}
+
+// The lowest number below node (whose slots extend prefix) that holds no value, 0 when none.
+unsigned GLShapeHandle::FindFree(const Node* node, unsigned prefix)
+{
+    for (unsigned s = 0; s < 256; ++s) {
+        const unsigned no = prefix | (s << node->shift);
+        if (node->shift == 0) {
+            if (no != 0 && !node->isSet(s))
+                return no;
+            continue;
+        }
+        const Node* c = node->child[s];
+        if (!c)
+            return no != 0 ? no : 1;
+        const std::uint64_t room = (std::uint64_t(1) << node->shift) - (no == 0 ? 1 : 0);
+        if (c->values < room)
+            if (const unsigned found = FindFree(c, no))
+                return found;
+    }
+    return 0;
 }
 
 bool GLShapeHandle::Store(unsigned no, std::uint64_t value)
@@ -196,7 +225,7 @@ GLShapeTable::GLShapeTable(const GLShapeTable& src) : m_body(new Body(this, null
 
 GLShapeTable::~GLShapeTable()
 {
-    m_body->root.RemoveAll();
+    RemoveAll();
     delete m_body;
 }
 
@@ -242,8 +271,48 @@ bool GLShapeTable::RemoveShape(GLShape* shape) { return m_body->root.RemoveShape
 
 void GLShapeTable::RemoveAll()
 {
+    if (m_body->handles == &m_body->store) {
+        // Every number is the table's own: drop them at once instead of one by one.
+        m_body->store.Clear();
+        m_body->root.m_list->RemoveAll();
+        return;
+    }
     m_body->root.RemoveAll();
     m_body->store.Clear();
+}
+
+std::vector<GLShape*> GLShapeTable::DetachAll()
+{
+    GLList& top = *m_body->root.m_list;
+    std::vector<GLShape*> out;
+    out.reserve(static_cast<std::size_t>(top.Count())); // the one allocation, before any change
+    const bool own = m_body->handles == &m_body->store;
+    for (GLListItem* item = top.Top(); item; item = item->NextItem()) {
+        GLShape* shape = static_cast<GLShape*>(item);
+        if (!own)
+            removeShape(shape);
+        out.push_back(shape);
+    }
+    if (own)
+        m_body->store.Clear();
+    for (GLShape* shape : out) {
+        top.Remove(shape, false);
+        shape->m_parent = nullptr;
+        shape->m_number = 0;
+    }
+    return out;
+}
+
+bool GLShapeTable::DetachShape(GLShape* shape)
+{
+    GLList& top = *m_body->root.m_list;
+    if (!shape || shape->OwnerList() != &top)
+        return false;
+    removeShape(shape);
+    top.Remove(shape, false);
+    shape->m_parent = nullptr;
+    shape->m_number = 0;
+    return true;
 }
 
 GLShape* GLShapeTable::GetShape(unsigned no)
@@ -266,6 +335,24 @@ const GLProperty& GLShapeTable::Property() const { return m_body->property; }
 GLShapeHandle* GLShapeTable::GetHandleTable() const { return m_body->handles; }
 const GLShapeHandle& GLShapeTable::GetNoHandleTable() const { return m_body->noRefs; }
 void GLShapeTable::Draw(Brushwork& draw) { m_body->root.Draw(draw); }
+
+namespace {
+
+std::uint64_t unnumbered(const GLShape* shape)
+{
+    std::uint64_t n = shape->GetNo() == 0 ? 1 : 0;
+    if (shape->GetFlag() & GLShapeFlagBlock)
+        for (const GLShape* c = static_cast<const GLShapeBlock*>(shape)->TopShape(); c; c = c->GetNextShape())
+            n += unnumbered(c);
+    return n;
+}
+
+} // namespace
+
+bool GLShapeTable::canNumber(const GLShape* shape) const
+{
+    return unnumbered(shape) <= kNumbers - m_body->handles->Count();
+}
 
 void GLShapeTable::addShape(GLShape* shape, unsigned no)
 {

@@ -5,6 +5,7 @@
 #include <VelkoraBuild.h>
 #include <VelkoraFixture.h>
 #include <VelkoraKindTable.h>
+#include <VelkoraReaper.h>
 
 #include <Figura.h>
 #include <Nimbus.h>
@@ -14,7 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <cmath>
+#include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -221,6 +227,10 @@ TEST_F(TownTest, BlocksInKindOrderWithTypesAndColours)
         {L"横断歩道：その他", 1126, 3, 1, 255, 0, 0},
         {L"信号：赤", 1133, 1, 1, 255, 0, 0},
         {L"信号：その他", 1133, 9, 2, 255, 165, 0}, // types 0 and 6, orange
+        // After the 41 rows: every area and every line of the primitive tables.
+        // (their elements are made when they are first shown; the list counts them already)
+        {L"エリア", 1106, 0, 4, 0, 255, 255},
+        {L"ライン", 1105, 0, 6, 128, 128, 128},
     };
     ASSERT_EQ(folder()->GetName(), L"LoadData01");
     const std::vector<VelkoraBlockInfo> blocks = VelkoraListDataBlocks(scene.table);
@@ -237,7 +247,7 @@ TEST_F(TownTest, BlocksInKindOrderWithTypesAndColours)
         EXPECT_EQ(b.green, w.g) << what;
         EXPECT_EQ(b.blue, w.b) << what;
     }
-    EXPECT_EQ(VelkoraFormatBlockLine(blocks.back()),
+    EXPECT_EQ(VelkoraFormatBlockLine(blocks[blocks.size() - 3]),
               "block 信号：その他 id 1133 type 9 elements 2 colour 255,165,0");
 
     // Typed flags, file names, colour index on the block and colour on its elements.
@@ -281,6 +291,101 @@ TEST_F(TownTest, LaneLinks)
         EXPECT_EQ(c.got, c.want) << c.name;
     // The numbers name the elements in the table.
     EXPECT_EQ(scene.table.GetShape(lane1->NoBNID()), element<ElmRDXNode>(L"ノード", 1));
+}
+
+// A record with id 0 builds its element but takes no part in the instance links.
+TEST(BuildLinks, InstanceIdZeroIsNotLinked)
+{
+    VelkoraFixture f;
+    f.Write("point.csv", "ID,B,L,H,Bx,Ly,Ref,MCode1,MCode2,MCode3",
+            {"1,0,0,0,0,0,0,0,0,0", "2,0,0,0,10,0,0,0,0,0"});
+    f.Write("line.csv", "ID,BPID,FPID,BLID,FLID", {"1,1,2,0,0"});
+    f.Write("node.csv", "ID,PID", {"1,1", "2,2"});
+    f.Write("lane.csv",
+            "ID,DID,BLID,FLID,BNID,FNID,JCT,BLID2,BLID3,BLID4,FLID2,FLID3,FLID4,ClossID,Span,LCnt,Lno",
+            {"1,0,0,0,1,2,0,0,0,0,0,0,0,0,5,1,1"});
+    f.Write("roadedge.csv", "ID,LID,LinkID", {"0,1,1", "2,1,1"});
+    f.Write("idx.csv", "No,Code,File", {"1,R001,roadedge.csv"});
+    BuildScene scene;
+    ASSERT_TRUE(scene.Load(f.Folder()));
+    ElmRDXLane* lane = nullptr;
+    std::map<int, ElmRDXInstRoadEdge*> edges;
+    auto* folder = dynamic_cast<ElmRDXFolderBlock*>(scene.table.TopShape());
+    ASSERT_NE(folder, nullptr);
+    for (GLShape* b = folder->TopShape(); b; b = b->GetNextShape()) {
+        for (GLShape* s = static_cast<GLShapeBlock*>(b)->TopShape(); s; s = s->GetNextShape()) {
+            if (auto* l = dynamic_cast<ElmRDXLane*>(s))
+                lane = l;
+            if (auto* e = dynamic_cast<ElmRDXInstRoadEdge*>(s))
+                edges[e->RDXID()] = e;
+        }
+    }
+    ASSERT_NE(lane, nullptr);
+    ASSERT_EQ(edges.size(), 2u) << "both road edges are built";
+    EXPECT_EQ(edges[0]->NoLinkID(), 0u) << "id 0 is not linked";
+    EXPECT_EQ(edges[2]->NoLinkID(), lane->GetNo());
+    ASSERT_EQ(lane->GetCountNoDereDB(), 1);
+    EXPECT_EQ(lane->GetNoDereDB(0), edges[2]->GetNo());
+}
+
+// The area and line blocks stand after the kinds, hidden, one element per record in id order,
+// with the geometry of the primitive tables; the 41 rows before them do not change.
+TEST_F(TownTest, AreaAndLineBlocksAfterTheKinds)
+{
+    ElementRDXDataBlock* areas = block(L"エリア");
+    ElementRDXDataBlock* lines = block(L"ライン");
+    ASSERT_TRUE(areas && lines);
+    EXPECT_FALSE(areas->IsDrawFlag()) << "off by default";
+    EXPECT_FALSE(lines->IsDrawFlag()) << "off by default";
+    EXPECT_TRUE(areas->IsListDraw());
+    EXPECT_EQ(lines->GetFileName(), L"line.csv");
+    EXPECT_EQ(areas->GetFileName(), L"area.csv");
+    EXPECT_EQ(lines->GetNextShape(), nullptr) << "the last block";
+    EXPECT_EQ(areas->GetNextShape(), lines);
+    // Empty until filled, once; a kind's block is never filled.
+    EXPECT_EQ(lines->GetCount(), 0);
+    EXPECT_EQ(VelkoraBlockElementCount(*lines), 6);
+    EXPECT_TRUE(VelkoraIsPendingPrimitiveBlock(*lines));
+    ElementRDXDataBlock* edge = block(L"道路縁");
+    ASSERT_NE(edge, nullptr);
+    EXPECT_FALSE(VelkoraFillPrimitiveBlock(*edge));
+    lines->SetFlag(0x1000); // arrows on before it is filled
+    ASSERT_TRUE(VelkoraFillPrimitiveBlock(*lines));
+    EXPECT_FALSE(VelkoraIsPendingPrimitiveBlock(*lines));
+    EXPECT_FALSE(VelkoraFillPrimitiveBlock(*lines)) << "filled once";
+    ASSERT_TRUE(VelkoraFillPrimitiveBlock(*areas));
+    EXPECT_EQ(lines->GetCount(), 6);
+    EXPECT_EQ(areas->GetCount(), 4);
+    std::vector<int> ids;
+    for (GLShape* s = lines->TopShape(); s; s = s->GetNextShape()) {
+        auto* l = dynamic_cast<ElmRDXLine*>(s);
+        ASSERT_NE(l, nullptr);
+        ids.push_back(l->RDXID());
+    }
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    auto* diagonal = dynamic_cast<ElmRDXLine*>(
+        lines->TopShape()->GetNextShape()->GetNextShape()->GetNextShape()->GetNextShape()->GetNextShape());
+    ASSERT_NE(diagonal, nullptr);
+    expectNear(diagonal->BPID().GetNPoint(), draw(0, 0, 0), "line 6 start");
+    expectNear(diagonal->FPID().GetNPoint(), draw(10, 10, 0), "line 6 end");
+    auto* ring = dynamic_cast<ElmRDXArea*>(areas->TopShape());
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->GetCount(), 4) << "area 1 is the ring of lines 1-4";
+    // The block's colour and its display flags reach the new elements; they have numbers.
+    EXPECT_EQ(diagonal->VkvAttribute().color.red, 128);
+    EXPECT_EQ(ring->VkvAttribute().color.blue, 255);
+    EXPECT_TRUE(diagonal->IsArrowFlag());
+    EXPECT_FALSE(ring->IsArrowFlag());
+    EXPECT_NE(diagonal->GetNo(), 0u);
+    EXPECT_EQ(scene.table.GetShape(diagonal->GetNo()), diagonal);
+    // The kinds keep their rows: the extra rows are found after them.
+    const VelkoraKindRow* area = VelkoraKindFind(1106, 0);
+    const VelkoraKindRow* line = VelkoraKindFind(1105, 0);
+    ASSERT_TRUE(area && line);
+    EXPECT_EQ(area->row, 42);
+    EXPECT_EQ(line->row, 43);
+    EXPECT_EQ(VelkoraKindTable()[40].row, 41);
+    EXPECT_EQ(std::wstring(VelkoraKindTable()[40].name), L"踏切ゾーン");
 }
 
 TEST_F(TownTest, InstanceAndCrosswalkLinks)
@@ -419,8 +524,8 @@ TEST_F(TownTest, ComputedPoints)
     ASSERT_EQ(pole.GetPoint3dCircleStart().GetCount(), 20);
     ASSERT_EQ(pole.GetPoint3dCircleEnd().GetCount(), 20);
     for (int i = 0; i < 20; ++i) {
-        const GPoint3d& b = pole.GetPoint3dCircleStart().Points()[static_cast<std::size_t>(i)];
-        const GPoint3d& t = pole.GetPoint3dCircleEnd().Points()[static_cast<std::size_t>(i)];
+        const GPoint3d b = pole.GetPoint3dCircleStart().Get(i);
+        const GPoint3d t = pole.GetPoint3dCircleEnd().Get(i);
         EXPECT_NEAR(b.z, draw(5, 5, 1).z, 1e-12) << "bottom ring is horizontal, point " << i;
         EXPECT_NEAR(Ortho::GetDistance(b, pole.GetPoint3dCircleStart().Center()), 0.025, 1e-12) << i;
         EXPECT_NEAR(t.z, draw(5, 5, 4).z, 1e-12) << "top ring, point " << i;
@@ -475,25 +580,31 @@ TEST_F(TownTest, ArrowHeads)
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(scene.SetArrows(c.size)) << c.name;
-        const VKVGLShapeAttr& a = element<ElmRDXInstWhiteLine>(L"白線：実線", 1)->LID().VkvAttribute();
-        expectNear(a.arrowPoint[0], c.tip, std::string(c.name) + " tip");
-        expectNear(a.arrowPoint[1], c.left, std::string(c.name) + " left");
-        expectNear(a.arrowPoint[2], c.right, std::string(c.name) + " right");
+        GPoint3d a[3];
+        element<ElmRDXInstWhiteLine>(L"白線：実線", 1)->LID().GetArrowPoints(a);
+        expectNear(a[0], c.tip, std::string(c.name) + " tip");
+        expectNear(a[1], c.left, std::string(c.name) + " left");
+        expectNear(a[2], c.right, std::string(c.name) + " right");
     }
     ASSERT_TRUE(scene.SetArrows(1.0));
     // A zero-length line: all three points at its end.
-    const VKVGLShapeAttr& z = element<ElmRDXInstRoadEdge>(L"道路縁", 3)->LID().VkvAttribute();
+    GPoint3d z[3];
+    element<ElmRDXInstRoadEdge>(L"道路縁", 3)->LID().GetArrowPoints(z);
     for (int i = 0; i < 3; ++i)
-        expectNear(z.arrowPoint[i], draw(0, 0, 0), "degenerate arrow point " + std::to_string(i));
+        expectNear(z[i], draw(0, 0, 0), "degenerate arrow point " + std::to_string(i));
     // Lanes run from the back node to the forward node.
-    const VKVGLShapeAttr& l = element<ElmRDXLane>(L"レーン", 1)->VkvAttribute();
-    expectNear(l.arrowPoint[0], draw(10, 10, 0), "lane tip");
-    EXPECT_NEAR(Ortho::GetDistance(l.arrowPoint[1], l.arrowPoint[2]), 0.1, 1e-12) << "lane arrow width";
+    GPoint3d l[3];
+    element<ElmRDXLane>(L"レーン", 1)->GetArrowPoints(l);
+    expectNear(l[0], draw(10, 10, 0), "lane tip");
+    EXPECT_NEAR(Ortho::GetDistance(l[1], l[2]), 0.1, 1e-12) << "lane arrow width";
     // Every line of an area gets its own.
     ElmRDXArea& area = element<ElmRDXInstGutter>(L"側溝：蓋なし", 1)->AID();
-    for (int i = 0; i < area.GetCount(); ++i)
-        expectNear(area.Get(i)->VkvAttribute().arrowPoint[0], area.Get(i)->FPID().GetNPoint(),
-                   "area line " + std::to_string(i));
+    for (int i = 0; i < area.GetCount(); ++i) {
+        GPoint3d p[3];
+        area.Get(i)->GetArrowPoints(p);
+        expectNear(p[0], area.Get(i)->FPID().GetNPoint(), "area line " + std::to_string(i));
+        EXPECT_NEAR(Ortho::GetDistance(p[1], p[2]), 0.1, 1e-12) << "area line " << i;
+    }
 }
 
 // ---- builds from tables made in memory -------------------------------------------------
@@ -603,9 +714,10 @@ TEST(BuildInMemory, KindFromTwoTablesMakesOneBlock)
     tables[4].Add(std::make_unique<VKRoadEdgeObj>(2, 1, 40));
     ASSERT_TRUE(scene.Build(tables, 5));
     const std::vector<VelkoraBlockInfo> blocks = VelkoraListDataBlocks(scene.table);
-    ASSERT_EQ(blocks.size(), 2u);
+    ASSERT_EQ(blocks.size(), 3u);
     EXPECT_EQ(blocks[1].elements, 2);
     EXPECT_EQ(blocks[1].fileName, L"a.csv");
+    EXPECT_EQ(blocks[2].name, L"ライン");
     ElmRDXFolderBlock* f = dynamic_cast<ElmRDXFolderBlock*>(scene.table.TopShape());
     ElmRDXLane* lane = dynamic_cast<ElmRDXLane*>(dynamic_cast<GLShapeBlock*>(f->TopShape())->TopShape());
     ASSERT_NE(lane, nullptr);
@@ -688,7 +800,8 @@ TEST(BuildInMemory, MissingReferencesKeepZeroParts)
     EXPECT_EQ(w->LID().RDXID(), 0);
 }
 
-// Building on one thread and on all cores gives the same tree, numbers and links included.
+// Building on one thread and on all cores gives the same tree, numbers and links included, and
+// so does emptying the tables as the build goes.
 TEST(BuildThreads, SameTreeForAnyThreadCount)
 {
     const std::wstring folder = VELKORA_SAMPLES_DIR L"/town-1.10";
@@ -699,12 +812,19 @@ TEST(BuildThreads, SameTreeForAnyThreadCount)
     for (int i = 0; i < n; ++i)
         reader.ReadFile(i, &tables[static_cast<std::size_t>(i)]);
 
+    const VelkoraBuildOptions* options = nullptr;
     auto signature = [&](int threads) {
         BuildScene scene;
         VelkoraFileData pointTable;
         reader.ReadFile((folder + L"/point.csv").c_str(), 1, &pointTable);
         scene.SetPoints(pointTable);
-        EXPECT_TRUE(scene.Build(tables.data(), n, threads));
+        if (options) {
+            ChangeParam param;
+            EXPECT_TRUE(VelkoraMakeChangeParam(scene.points, &param));
+            EXPECT_TRUE(VelkoraBuildElements(scene.table, param, tables.data(), n, *options));
+        } else {
+            EXPECT_TRUE(scene.Build(tables.data(), n, threads));
+        }
         std::string sig;
         ForEachDataBlock(scene.table, [&sig](ElementRDXDataBlock& b) {
             sig += VelkoraToUtf8(b.GetName()) + "\n";
@@ -728,6 +848,89 @@ TEST(BuildThreads, SameTreeForAnyThreadCount)
     EXPECT_GT(one.size(), 10000u);
     EXPECT_EQ(signature(0), one);
     EXPECT_EQ(signature(3), one);
+
+    // Emptying every table as soon as its elements stand changes nothing in the tree.
+    VelkoraBuildOptions release;
+    release.threads = 0;
+    release.releaseTables = true;
+    options = &release;
+    EXPECT_EQ(signature(0), one);
+    for (const VelkoraFileData& t : tables)
+        EXPECT_EQ(t.Count(), 0) << VelkoraToUtf8(t.FileName());
+}
+
+namespace {
+
+std::vector<VelkoraFileData> readSample(const std::wstring& folder, VelkoraFileData& points)
+{
+    VelkoraFileRead reader;
+    reader.ReadFile((folder + L"/point.csv").c_str(), 1, &points);
+    EXPECT_EQ(reader.SetSelectFolder(folder.c_str()), 0);
+    std::vector<VelkoraFileData> tables(static_cast<std::size_t>(reader.GetCount()));
+    for (int i = 0; i < reader.GetCount(); ++i)
+        reader.ReadFile(i, &tables[static_cast<std::size_t>(i)]);
+    return tables;
+}
+
+} // namespace
+
+// A cancel stops the build within the chunks already under way, and memory running out ends it
+// as a failure naming the table; either way nothing reaches the table.
+TEST(BuildStops, CancelAndOutOfMemoryLeaveNothingBehind)
+{
+    struct Case
+    {
+        const char* name;
+        int threads;
+        bool outOfMemory;
+        bool atTheEnd; // once every record is built: while the elements are placed and linked
+    };
+    const Case cases[] = {
+        {"cancel, one thread", 1, false, false},          {"cancel, three threads", 3, false, false},
+        {"cancel after the last record", 1, false, true}, {"out of memory, one thread", 1, true, false},
+        {"out of memory, three threads", 3, true, false},
+    };
+    for (const Case& c : cases) {
+        VelkoraFileData pointTable;
+        std::vector<VelkoraFileData> tables = readSample(VELKORA_SAMPLES_DIR L"/town-1.10", pointTable);
+        BuildScene scene;
+        scene.SetPoints(pointTable);
+        ChangeParam param;
+        ASSERT_TRUE(VelkoraMakeChangeParam(scene.points, &param));
+        std::atomic<bool> cancel{false};
+        int reports = 0;
+        VelkoraBuildOptions options;
+        options.threads = c.threads;
+        options.cancel = &cancel;
+        options.progress = [&](long long done, long long total) {
+            ++reports;
+            if (c.outOfMemory)
+                throw std::bad_alloc();
+            if (!c.atTheEnd || done == total)
+                cancel = true;
+        };
+        VelkoraBuildStatus status;
+        EXPECT_FALSE(VelkoraBuildElements(scene.table, param, tables.data(), static_cast<int>(tables.size()),
+                                          options, &status))
+            << c.name;
+        EXPECT_EQ(scene.table.TopShape(), nullptr) << c.name;
+        EXPECT_GE(reports, 1) << c.name;
+        if (!c.atTheEnd) {
+            EXPECT_LE(reports, c.threads) << c.name << ": only the chunks under way end";
+        }
+        EXPECT_EQ(status.cancelled, !c.outOfMemory) << c.name;
+        EXPECT_EQ(status.outOfMemory, c.outOfMemory) << c.name;
+        if (c.outOfMemory) {
+            bool named = false;
+            for (const VelkoraFileData& t : tables)
+                named = named || t.FileName() == status.outOfMemoryFile;
+            EXPECT_TRUE(named) << c.name << ": " << VelkoraToUtf8(status.outOfMemoryFile);
+        }
+        // The same tables build in full afterwards.
+        EXPECT_TRUE(
+            VelkoraBuildElements(scene.table, param, tables.data(), static_cast<int>(tables.size()), 1))
+            << c.name;
+    }
 }
 
 // The walk visits the data blocks of every folder in order and passes over other shapes.
@@ -758,4 +961,28 @@ TEST(BlockWalk, FoldersThenTheirDataBlocks)
     GLShapeDrawing empty;
     ForEachDataBlock(empty, [&](ElementRDXDataBlock&) { ADD_FAILURE() << "no blocks in an empty table"; });
     EXPECT_EQ(VelkoraLastFolder(empty), nullptr);
+}
+
+// What is handed to the reaper is freed on another thread, in order; waiting returns once all
+// of it is done.
+TEST(Reaper, FreesInOrderOnAnotherThreadAndWaitsForAll)
+{
+    std::mutex m;
+    std::vector<int> order;
+    std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> otherThread{true};
+    for (int i = 0; i < 50; ++i) {
+        VelkoraFreeLater([&, i] {
+            if (std::this_thread::get_id() == caller)
+                otherThread = false;
+            std::lock_guard<std::mutex> g(m);
+            order.push_back(i);
+        });
+    }
+    VelkoraWaitFreed();
+    std::lock_guard<std::mutex> g(m);
+    ASSERT_EQ(order.size(), 50u);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
+    EXPECT_TRUE(otherThread.load());
 }
