@@ -1264,6 +1264,14 @@ bool VelkoraIsPendingPrimitiveBlock(const ElementRDXDataBlock& block)
     return p && p->source;
 }
 
+int VelkoraBlockElementCount(const ElementRDXDataBlock& block)
+{
+    const auto* p = dynamic_cast<const PrimitiveBlock*>(&block);
+    if (p && p->source)
+        return static_cast<int>(p->areas ? p->source->areas.size() : p->source->lines.size());
+    return block.GetCount();
+}
+
 bool VelkoraFillPrimitiveBlock(ElementRDXDataBlock& block)
 {
     auto* p = dynamic_cast<PrimitiveBlock*>(&block);

@@ -51,6 +51,8 @@ bool VelkoraBuildElements(GLShapeTable& table, const ChangeParam& param, Velkora
 // the new elements are then up to the caller (VelkoraSetArrowPoints).
 bool VelkoraFillPrimitiveBlock(ElementRDXDataBlock& block);
 bool VelkoraIsPendingPrimitiveBlock(const ElementRDXDataBlock& block);
+// The elements a block holds, or will hold once filled.
+int VelkoraBlockElementCount(const ElementRDXDataBlock& block);
 
 // Arrow head from p to q with length s (drawing units): tip q, left and right corners.
 void VelkoraComputeArrow(const GPoint3d& p, const GPoint3d& q, double s, GPoint3d out[3]);

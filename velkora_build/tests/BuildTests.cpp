@@ -228,9 +228,9 @@ TEST_F(TownTest, BlocksInKindOrderWithTypesAndColours)
         {L"信号：赤", 1133, 1, 1, 255, 0, 0},
         {L"信号：その他", 1133, 9, 2, 255, 165, 0}, // types 0 and 6, orange
         // After the 41 rows: every area and every line of the primitive tables.
-        // (their elements are made when they are first shown)
-        {L"エリア", 1106, 0, 0, 0, 255, 255},
-        {L"ライン", 1105, 0, 0, 128, 128, 128},
+        // (their elements are made when they are first shown; the list counts them already)
+        {L"エリア", 1106, 0, 4, 0, 255, 255},
+        {L"ライン", 1105, 0, 6, 128, 128, 128},
     };
     ASSERT_EQ(folder()->GetName(), L"LoadData01");
     const std::vector<VelkoraBlockInfo> blocks = VelkoraListDataBlocks(scene.table);
@@ -344,6 +344,7 @@ TEST_F(TownTest, AreaAndLineBlocksAfterTheKinds)
     EXPECT_EQ(areas->GetNextShape(), lines);
     // Empty until filled, once; a kind's block is never filled.
     EXPECT_EQ(lines->GetCount(), 0);
+    EXPECT_EQ(VelkoraBlockElementCount(*lines), 6);
     EXPECT_TRUE(VelkoraIsPendingPrimitiveBlock(*lines));
     ElementRDXDataBlock* edge = block(L"道路縁");
     ASSERT_NE(edge, nullptr);
