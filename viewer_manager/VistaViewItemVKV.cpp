@@ -1,5 +1,6 @@
 #include "VistaViewItemVKV.h"
 
+#include "VelkoraFollowUp.h"
 #include "VistaDocItemVKV.h"
 #include "VistaVKV.h"
 
@@ -108,6 +109,8 @@ void VistaViewItemVKV::OnDraw(Lumen* view)
     DrawVelkoraElement(view);
     if (m_state->hasModelPoint)
         DrawMoveModelPoint();
+    // The new map is on screen: what can wait for it starts now.
+    doc->FollowUp().OnPictureDrawn();
 }
 
 void VistaViewItemVKV::DrawBottom()

@@ -253,8 +253,9 @@ TEST(FolderDialog, TheRealDialogShowsThePromptAndJapaneseButtons)
         EXPECT_TRUE(buttons.contains(QStringLiteral("キャンセル"))) << buttons.join(",").toStdString();
         EXPECT_EQ(startedIn, QDir::cleanPath(map)) << "starts in the initial folder";
         EXPECT_EQ(result, accept ? 1 : 2);
-        if (accept)
+        if (accept) {
             EXPECT_EQ(QString::fromStdWString(dlg.GetFolderPath()), QDir::cleanPath(map));
+        }
     }
 }
 
