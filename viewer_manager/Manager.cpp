@@ -47,7 +47,7 @@ struct Manager::Data
     bool paneSized = false;
 };
 
-Manager::Manager() : m_data(new Data)
+Manager::Manager() : m_data(new Data), m_inspect(nullptr)
 {
     m_data->owner = this;
     m_data->app = &VistaVKV::Instance();
@@ -63,6 +63,7 @@ Manager::~Manager()
     }
     if (m_data->app->GetManager() == this)
         m_data->app->SetManager(nullptr);
+    destroyInspection();
     BaseViewPane* pane = m_data->pane.data();
     if (pane)
         pane->SetOperation(nullptr);
@@ -100,6 +101,7 @@ bool Manager::Init(QMainWindow* frame, QWidget* bar, QAbstractButton* button)
 
     SetDefault();
     CreateDockablePane(frame);
+    initInspection(frame);
     return true;
 }
 
@@ -189,6 +191,7 @@ bool Manager::LoadVelkoraData(short version, const std::wstring& folder, bool co
     DocPaneRDXViewUpdate();
     if (m_data->view)
         m_data->view->RemoveAll();
+    ClearSelection();
 
     const bool ok = loadStages(version, folder);
     if (ok) {

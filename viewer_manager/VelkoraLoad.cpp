@@ -1,5 +1,6 @@
 #include "VelkoraLoad.h"
 
+#include "VelkoraLoadedMap.h"
 #include "VistaDocItemVKV.h"
 
 #include <Nimbus.h>
@@ -113,6 +114,19 @@ bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, sho
     monitor.SetPos(1);
     monitor.SetMsg(L"Velkoraデータ構成中...");
     const bool ok = doc.AddVelkoraData(tables.get(), n);
+    if (ok) {
+        // The tables stay for the questions asked of single records.
+        auto kept = std::make_shared<VelkoraLoadedMap>();
+        kept->folder = folder;
+        kept->version = version;
+        kept->count = n;
+        for (int i = 0; i < n; ++i)
+            kept->listing.push_back({reader.GetFileName(i), reader.GetFilePath(i), reader.GetFileID(i), -1});
+        kept->listingDiagnostics = reader.GetDiagnostics();
+        doc.MakeChangeParam(&kept->param);
+        kept->tables = std::move(tables);
+        doc.SetLoadedMap(std::move(kept));
+    }
     tables.reset();
 
     if (ok && !monitor.IsCancel()) {
@@ -124,6 +138,35 @@ bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, sho
     }
     doc.RemoveVelkora();
     return false;
+}
+
+bool VelkoraLoadInspectTask(VistaDocItemVKV& doc, VelkoraLoadMonitor& monitor)
+{
+    std::shared_ptr<VelkoraLoadedMap> map;
+    std::unique_ptr<VelkoraPickIndex> pick;
+    monitor.EnableCancel(true);
+    monitor.SetTitle(L"データ検査");
+    monitor.SetRange(0, 1);
+    monitor.SetPos(0);
+    monitor.SetMsg(L"選択用索引作成中...");
+    {
+        // Reading only: the view may draw the map meanwhile.
+        std::shared_lock<std::shared_mutex> lock(doc.DataMutex());
+        map = doc.LoadedMap();
+        if (!map)
+            return false;
+        pick = VelkoraPickIndex::Build(doc.GetRDXElmDB(), map->param, map->tables.get(), map->count, 0,
+                                       [&monitor] { return monitor.IsCancel(); });
+    }
+    if (!pick || monitor.IsCancel())
+        return false;
+    {
+        std::unique_lock<std::shared_mutex> lock(doc.DataMutex());
+        if (doc.LoadedMap() == map)
+            map->pick = std::move(pick);
+    }
+    monitor.SetPos(1);
+    return true;
 }
 
 bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, short version,
@@ -138,7 +181,10 @@ bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, short vers
         return false;
     if (!VelkoraLoadPointTask(doc, point, m))
         return false;
-    return VelkoraLoadFolderTask(doc, folder, version, m);
+    if (!VelkoraLoadFolderTask(doc, folder, version, m))
+        return false;
+    VelkoraLoadInspectTask(doc, m);
+    return true;
 }
 
 short VelkoraParseFormat(const std::wstring& text)

@@ -88,8 +88,23 @@ private:
     short m_version;
 };
 
-// A whole load in one call, without dialogs: empties the document, loads folder/point.csv and
-// then the folder. True when both stages succeeded.
+// The inspection stage after a folder task: builds the picking index of the kept tables and
+// the element tree (reading the tree, which the view may draw meanwhile). False when
+// cancelled or when no map is kept (the map then has no index).
+bool VelkoraLoadInspectTask(VistaDocItemVKV& doc, VelkoraLoadMonitor& monitor);
+
+class VelkoraInspectTask : public VelkoraLoadTask
+{
+public:
+    explicit VelkoraInspectTask(VistaDocItemVKV& doc) : m_doc(doc) {}
+    bool Loop(VelkoraLoadMonitor& monitor) override { return VelkoraLoadInspectTask(m_doc, monitor); }
+
+private:
+    VistaDocItemVKV& m_doc;
+};
+
+// A whole load in one call, without dialogs: empties the document, loads folder/point.csv,
+// then the folder, then the inspection stage. True when the first two succeeded.
 bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, short version,
                     VelkoraLoadMonitor* monitor = nullptr);
 

@@ -3,6 +3,7 @@
 #include "VelkoraBuild.h"
 #include "VelkoraKindTable.h"
 #include "VelkoraLoad.h"
+#include "VelkoraLoadedMap.h"
 #include "VistaVKV.h"
 #include "VistaViewItemVKV.h"
 
@@ -20,6 +21,7 @@ struct VistaDocItemVKV::Holder
     std::function<void()> folderLoaded;
     mutable std::shared_mutex mutex;
     std::vector<VelkoraDiagnostic> diagnostics;
+    std::shared_ptr<VelkoraLoadedMap> loaded;
 };
 
 VistaDocItemVKV::VistaDocItemVKV() : m_holder(new Holder)
@@ -68,6 +70,13 @@ const std::vector<VelkoraDiagnostic>& VistaDocItemVKV::LoadDiagnostics() const
     return m_holder->diagnostics;
 }
 
+std::shared_ptr<VelkoraLoadedMap> VistaDocItemVKV::LoadedMap() const { return m_holder->loaded; }
+
+void VistaDocItemVKV::SetLoadedMap(std::shared_ptr<VelkoraLoadedMap> map)
+{
+    m_holder->loaded = std::move(map);
+}
+
 void VistaDocItemVKV::SetTaskRunner(VelkoraTaskRunner runner) { m_holder->runner = std::move(runner); }
 
 void VistaDocItemVKV::SetFolderLoadedHook(std::function<void()> hook)
@@ -101,6 +110,8 @@ bool VistaDocItemVKV::LoadVelkoraFolder(const std::wstring& folder, short versio
 {
     VelkoraFolderTask task(*this, folder, version);
     if (runTask(m_holder->runner, task)) {
+        VelkoraInspectTask inspect(*this);
+        runTask(m_holder->runner, inspect);
         if (m_holder->folderLoaded)
             m_holder->folderLoaded();
         if (VistaViewItemVKV* view = GetViewVKV())
@@ -270,4 +281,8 @@ void VistaDocItemVKV::RemoveAll()
 
 void VistaDocItemVKV::RemovePoints() { m_holder->points.RemoveAll(); }
 
-void VistaDocItemVKV::RemoveVelkora() { m_holder->elements.RemoveAll(); }
+void VistaDocItemVKV::RemoveVelkora()
+{
+    m_holder->loaded.reset();
+    m_holder->elements.RemoveAll();
+}

@@ -8,6 +8,7 @@
 #include <VelkoraDiagnostic.h>
 
 #include <functional>
+#include <memory>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ class Manager;
 class NormalizedPointArray;
 class VelkoraFileData;
 class VelkoraLoadTask;
+struct VelkoraLoadedMap;
 class VistaViewItemVKV;
 class VistaVKV;
 
@@ -104,6 +106,11 @@ public:
     // and every table in listing order. Written by the loading tasks.
     std::vector<VelkoraDiagnostic>& LoadDiagnostics();
     const std::vector<VelkoraDiagnostic>& LoadDiagnostics() const;
+
+    // What the last load kept beside the element tree (read tables, picking index); null when
+    // no map is loaded. Set by the loading tasks, emptied with the element table.
+    std::shared_ptr<VelkoraLoadedMap> LoadedMap() const;
+    void SetLoadedMap(std::shared_ptr<VelkoraLoadedMap> map);
 
 private:
     struct Holder;

@@ -1,5 +1,7 @@
 #include "VistaViewItemVKV.h"
 
+#include "VelkoraLoadedMap.h"
+#include "VelkoraSelection.h"
 #include "VistaDocItemVKV.h"
 #include "VistaVKV.h"
 
@@ -13,6 +15,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <chrono>
 #include <cmath>
 #include <mutex>
 #include <shared_mutex>
@@ -43,6 +46,12 @@ struct VistaViewItemVKV::State
     bool hasModelPoint = false;
     GPoint3d modelPoint;
     bool dragging = false;
+    // click detection
+    QPoint pressPoint;
+    std::chrono::steady_clock::time_point pressTime;
+    bool clickCandidate = false;
+    VelkoraSelection selection;
+    std::function<void(unsigned int, QPoint)> onClick;
 };
 
 VistaViewItemVKV::VistaViewItemVKV() : m_state(new State) {}
@@ -73,6 +82,18 @@ void VistaViewItemVKV::RemoveAll()
 {
     m_state->hasModelPoint = false;
     m_state->dragging = false;
+    m_state->clickCandidate = false;
+    m_state->selection.Clear();
+    m_state->selection.SetMeasurePoints({});
+}
+
+VelkoraSelection& VistaViewItemVKV::Selection() { return m_state->selection; }
+
+const VelkoraSelection& VistaViewItemVKV::Selection() const { return m_state->selection; }
+
+void VistaViewItemVKV::SetClickHandler(std::function<void(unsigned int, QPoint)> handler)
+{
+    m_state->onClick = std::move(handler);
 }
 
 bool VistaViewItemVKV::CreateOffscreen(const QSize& size) { return OnCreateOffscreen(size); }
@@ -91,8 +112,19 @@ void VistaViewItemVKV::OnDraw(Lumen* view)
     if (GetAppConfig().IsButtomView())
         DrawBottom();
     DrawVelkoraElement(view);
+    DrawSelection();
     if (m_state->hasModelPoint)
         DrawMoveModelPoint();
+}
+
+void VistaViewItemVKV::DrawSelection()
+{
+    const VelkoraSelection& sel = m_state->selection;
+    if (sel.IsEmpty() && sel.MeasurePoints().empty())
+        return;
+    VistaDocItemVKV* doc = GetDocItemVKV();
+    const std::shared_ptr<VelkoraLoadedMap> map = doc ? doc->LoadedMap() : nullptr;
+    sel.Draw(map ? map->pick.get() : nullptr);
 }
 
 void VistaViewItemVKV::DrawBottom()
@@ -243,6 +275,9 @@ void VistaViewItemVKV::onLButtonDown(unsigned int, QPoint pt)
         return;
     m_state->lastPoint = pt;
     m_state->dragging = true;
+    m_state->pressPoint = pt;
+    m_state->pressTime = std::chrono::steady_clock::now();
+    m_state->clickCandidate = true;
     NormalizedPointArraySet set;
     set.Add(doc->GetNPoints());
     Lumen& view = GetGLView();
@@ -268,6 +303,9 @@ void VistaViewItemVKV::onMouseMove(unsigned int flags, QPoint pt)
 {
     if (!m_state->dragging)
         return;
+    // Moving further than a click may: a drag has started.
+    if (std::hypot(double(pt.x() - m_state->pressPoint.x()), double(pt.y() - m_state->pressPoint.y())) > 3.0)
+        m_state->clickCandidate = false;
     if (flags & kLeft) {
         Lumen& view = GetGLView();
         const double k = 0.001;
@@ -315,7 +353,18 @@ void VistaViewItemVKV::onMouseMove(unsigned int flags, QPoint pt)
     m_state->lastPoint = pt;
 }
 
-void VistaViewItemVKV::onLButtonUp(unsigned int, QPoint) { m_state->dragging = false; }
+void VistaViewItemVKV::onLButtonUp(unsigned int flags, QPoint pt)
+{
+    m_state->dragging = false;
+    if (!m_state->clickCandidate)
+        return;
+    m_state->clickCandidate = false;
+    const auto held = std::chrono::steady_clock::now() - m_state->pressTime;
+    const double moved =
+        std::hypot(double(pt.x() - m_state->pressPoint.x()), double(pt.y() - m_state->pressPoint.y()));
+    if (moved <= 3.0 && held <= std::chrono::milliseconds(400) && !(flags & kRight) && m_state->onClick)
+        m_state->onClick(flags, pt);
+}
 
 void VistaViewItemVKV::onLButtonDblClk(unsigned int flags, QPoint pt)
 {
@@ -346,7 +395,7 @@ void VistaViewItemVKV::onLButtonDblClk(unsigned int flags, QPoint pt)
     }
 }
 
-void VistaViewItemVKV::onRButtonDown(unsigned int, QPoint) {}
+void VistaViewItemVKV::onRButtonDown(unsigned int, QPoint) { m_state->clickCandidate = false; }
 
 void VistaViewItemVKV::onRButtonUp(unsigned int flags, QPoint)
 {

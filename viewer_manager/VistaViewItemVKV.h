@@ -8,10 +8,13 @@
 #include <QPoint>
 #include <QSize>
 
+#include <functional>
+
 class Brushwork;
 class Lumen;
 class Manager;
 class QPainter;
+class VelkoraSelection;
 class VistaDocItemVKV;
 class VistaVKV;
 
@@ -41,8 +44,15 @@ public:
 
     bool IsModelPoint() const;
     const GPoint3d& GetModelPoint() const;
-    // Clears the model point and the drag state.
+    // Clears the model point, the drag state, the selection and the measured points.
     void RemoveAll();
+
+    // The selected record and the measured points, drawn over the map.
+    VelkoraSelection& Selection();
+    const VelkoraSelection& Selection() const;
+    // Called for a left click: press and release within 3 pixels and 400 ms, no drag started
+    // and no other button pressed meanwhile.
+    void SetClickHandler(std::function<void(unsigned int flags, QPoint point)> handler);
 
     VistaVKV& GetAppVKV() const;
     AppConfig& GetAppConfig() const;
@@ -57,6 +67,8 @@ public:
     void DrawBottom();
     void DrawVelkoraElement(Lumen* view);
     void DrawMoveModelPoint();
+    // The selection and the measured segment over the map (skipped with nothing selected).
+    void DrawSelection();
     void PaintBCompass(Lumen* view, QPainter& painter);
 
 private:

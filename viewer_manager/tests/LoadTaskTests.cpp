@@ -2,6 +2,8 @@
 
 #include "VelkoraFixture.h"
 
+#include <VelkoraLoadedMap.h>
+
 #include <VelkoraViewerManager.h>
 
 #include <Figura.h>
@@ -235,9 +237,11 @@ TEST(EntryPoints, RunnerAndHook)
     doc.SetFolderLoadedHook([&] { ++hooks; });
     ASSERT_TRUE(doc.LoadFilePoint((f.Dir() / "point.csv").wstring()));
     ASSERT_TRUE(doc.LoadVelkoraFolder(f.Folder(), VelkoraFormat110));
-    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(runs, 3); // points, folder, then the inspection stage
     EXPECT_EQ(hooks, 1);
     EXPECT_EQ(blockCount(doc), 1);
+    ASSERT_TRUE(doc.LoadedMap());
+    EXPECT_TRUE(doc.LoadedMap()->pick);
     okResult = false; // as a dialog ended by cancel
     ASSERT_TRUE(doc.LoadVelkoraFolder(f.Folder(), VelkoraFormat110));
     EXPECT_EQ(hooks, 1);

@@ -1,0 +1,47 @@
+#pragma once
+// What a load keeps beside the element tree: the read tables (for the records' fields and
+// references), the conversion to drawing coordinates and the picking index.
+
+#include "VelkoraPickIndex.h"
+#include "VistaDocItemVKV.h"
+
+#include <VelkoraDiagnostic.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+class VelkoraFileData;
+
+struct VelkoraLoadedTable
+{
+    std::wstring fileName; // as listed
+    std::filesystem::path path;
+    int fileTypeId = -1;
+    int result = -1; // read result (0: read)
+};
+
+struct VelkoraLoadedMap
+{
+    VelkoraLoadedMap();
+    ~VelkoraLoadedMap();
+    VelkoraLoadedMap(const VelkoraLoadedMap&) = delete;
+    VelkoraLoadedMap& operator=(const VelkoraLoadedMap&) = delete;
+
+    std::wstring folder;
+    short version = 1;
+    std::unique_ptr<VelkoraFileData[]> tables; // in listing order
+    int count = 0;
+    std::vector<VelkoraLoadedTable> listing; // one per table
+    std::vector<VelkoraDiagnostic> listingDiagnostics;
+    ChangeParam param;
+    std::unique_ptr<VelkoraPickIndex> pick;
+
+    // The first table listed under fileName, or -1.
+    int FindTable(const std::wstring& fileName) const;
+    // The first table of a file type id, or -1.
+    int FindKind(int fileTypeId) const;
+    // Drawing coordinates back to map coordinates (Bx, Ly, H).
+    GPoint3d ToMap(const GPoint3d& drawing) const;
+};

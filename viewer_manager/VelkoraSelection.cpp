@@ -1,0 +1,104 @@
+#include "VelkoraSelection.h"
+
+#include <BrushworkGL.h>
+#include <VKShape.h>
+
+namespace {
+
+constexpr unsigned kPeculiarFlag = 0x100000;
+
+void drawPrimitives(const BrushworkGL& gl, const std::vector<VelkoraPickIndex::Primitive>& prims,
+                    unsigned long rgb, float width)
+{
+    const double r = (rgb & 0xFF) / 255.0, g = ((rgb >> 8) & 0xFF) / 255.0, b = ((rgb >> 16) & 0xFF) / 255.0;
+    gl.PolygonMode(GL_FRONT, GL_FILL);
+    gl.PolygonMode(GL_BACK, GL_FILL);
+    gl.Begin(GL_TRIANGLES);
+    gl.Color4d(r, g, b, 0.6);
+    for (const auto& p : prims)
+        if (p.kind == 3)
+            for (int k = 0; k < 3; ++k)
+                gl.Vertex3d(p.v[k].x, p.v[k].y, p.v[k].z);
+    gl.End();
+    gl.LineWidth(width);
+    gl.Begin(GL_LINES);
+    gl.Color4d(r, g, b, 1.0);
+    for (const auto& p : prims)
+        if (p.kind == 2)
+            for (int k = 0; k < 2; ++k)
+                gl.Vertex3d(p.v[k].x, p.v[k].y, p.v[k].z);
+    gl.End();
+    gl.PointSize(width + 4.0f);
+    gl.Begin(GL_POINTS);
+    gl.Color4d(r, g, b, 1.0);
+    for (const auto& p : prims)
+        if (p.kind == 1)
+            gl.Vertex3d(p.v[0].x, p.v[0].y, p.v[0].z);
+    gl.End();
+}
+
+bool peculiarOf(const VelkoraPickIndex* index, int element)
+{
+    if (!index || element < 0 || element >= index->ElementCount())
+        return false;
+    const ElementRDXDataBlock* b = index->GetElement(element).block;
+    return b && (b->GetFlag() & kPeculiarFlag) != 0;
+}
+
+} // namespace
+
+void VelkoraSelection::Clear()
+{
+    m_fileName.clear();
+    m_id = 0;
+    m_element = -1;
+    m_recordPrims.clear();
+    m_referenced.clear();
+}
+
+void VelkoraSelection::Set(const std::wstring& fileName, int id, int element,
+                           std::vector<VelkoraPickIndex::Primitive> recordPrimitives)
+{
+    m_fileName = fileName;
+    m_id = id;
+    m_element = element;
+    m_recordPrims = std::move(recordPrimitives);
+    m_referenced.clear();
+}
+
+void VelkoraSelection::Draw(const VelkoraPickIndex* index) const
+{
+    if (IsEmpty() && m_measure.empty())
+        return;
+    const BrushworkGL& gl = BrushworkGL::Current();
+    gl.Disable(GL_DEPTH_TEST);
+    if (!IsEmpty()) {
+        if (index)
+            for (int e : m_referenced)
+                drawPrimitives(gl, index->Primitives(e, peculiarOf(index, e)), kReferenced, 5.0f);
+        std::vector<VelkoraPickIndex::Primitive> own = m_recordPrims;
+        if (index && m_element >= 0) {
+            const auto prims = index->Primitives(m_element, peculiarOf(index, m_element));
+            own.insert(own.end(), prims.begin(), prims.end());
+        }
+        drawPrimitives(gl, own, kHighlight, 7.0f);
+    }
+    if (!m_measure.empty()) {
+        std::vector<VelkoraPickIndex::Primitive> prims;
+        for (const GPoint3d& p : m_measure) {
+            VelkoraPickIndex::Primitive q;
+            q.kind = 1;
+            q.v[0] = p;
+            prims.push_back(q);
+        }
+        if (m_measure.size() == 2) {
+            VelkoraPickIndex::Primitive q;
+            q.kind = 2;
+            q.v[0] = m_measure[0];
+            q.v[1] = m_measure[1];
+            prims.push_back(q);
+        }
+        drawPrimitives(gl, prims, kHighlight, 3.0f);
+    }
+    gl.Enable(GL_DEPTH_TEST);
+}
