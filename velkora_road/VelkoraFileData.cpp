@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
+
+#include "VelkoraText.h"
 
 namespace {
 constexpr int64_t kGrowthStep = 5000;
@@ -80,11 +84,34 @@ VelkoraFileData::~VelkoraFileData()
     delete m_Index;
 }
 
-void VelkoraFileData::Add(VKBaseObj* obj)
+VelkoraFileData::VelkoraFileData(VelkoraFileData&& other) : m_Index(new Index) { *this = std::move(other); }
+
+VelkoraFileData& VelkoraFileData::operator=(VelkoraFileData&& other)
+{
+    if (this == &other)
+        return *this;
+    Clear();
+    m_ID = other.m_ID;
+    m_FileName = std::move(other.m_FileName);
+    m_Objects.swap(other.m_Objects);
+    m_Lines.swap(other.m_Lines);
+    m_ExtraColumns.swap(other.m_ExtraColumns);
+    m_ExtraText.swap(other.m_ExtraText);
+    m_Diagnostics.swap(other.m_Diagnostics);
+    std::swap(m_Index, other.m_Index);
+    other.Clear();
+    other.m_FileName.clear();
+    return *this;
+}
+
+void VelkoraFileData::Add(VKBaseObj* obj, int line)
 {
     if (!obj)
         return;
     m_Objects.push_back(obj);
+    m_Lines.push_back(line);
+    if (!m_ExtraColumns.empty())
+        m_ExtraText.resize(m_Objects.size());
     const int position = static_cast<int>(m_Objects.size()) - 1;
     if (obj->ID() < 0)
         return;
@@ -129,6 +156,9 @@ void VelkoraFileData::Clear()
     for (VKBaseObj* o : m_Objects)
         delete o;
     m_Objects.clear();
+    m_Lines.clear();
+    m_ExtraColumns.clear();
+    m_ExtraText.clear();
     m_Index->Clear();
     m_Diagnostics.clear();
     m_ID = -1;
@@ -136,6 +166,43 @@ void VelkoraFileData::Clear()
 
 void VelkoraFileData::Reserve(int n)
 {
-    if (n > 0)
+    if (n > 0) {
         m_Objects.reserve(m_Objects.size() + static_cast<size_t>(n));
+        m_Lines.reserve(m_Lines.size() + static_cast<size_t>(n));
+    }
+}
+
+int VelkoraFileData::LineOf(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_Lines.size()))
+        return 0;
+    return m_Lines[static_cast<size_t>(index)];
+}
+
+std::vector<std::wstring> VelkoraFileData::ExtraValues(int index) const
+{
+    std::vector<std::wstring> values(m_ExtraColumns.size());
+    if (index < 0 || index >= static_cast<int>(m_ExtraText.size()))
+        return values;
+    std::string_view rest(m_ExtraText[static_cast<size_t>(index)]);
+    for (size_t k = 0; k < values.size() && !rest.empty(); ++k) {
+        const size_t comma = rest.find(',');
+        values[k] = VelkoraDecodeText(rest.substr(0, comma));
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    return values;
+}
+
+void VelkoraFileData::SetExtraColumns(std::vector<std::wstring> names)
+{
+    m_ExtraColumns = std::move(names);
+    m_ExtraText.resize(m_ExtraColumns.empty() ? 0 : m_Objects.size());
+}
+
+void VelkoraFileData::SetExtraText(int index, std::string bytes)
+{
+    if (m_ExtraColumns.empty() || index < 0 || index >= Count())
+        return;
+    m_ExtraText.resize(m_Objects.size());
+    m_ExtraText[static_cast<size_t>(index)] = std::move(bytes);
 }

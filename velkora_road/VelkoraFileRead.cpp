@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <unistd.h>
 #include <cstdio>
@@ -162,10 +164,12 @@ bool IsSafeRelative(const std::string& name)
     return true;
 }
 
-void Diag(std::vector<VelkoraDiagnostic>& list, VelkoraSeverity sev, std::wstring file, int line,
-          std::wstring reason, int id = 0)
+using Code = VelkoraDiagnosticCode;
+
+void Diag(std::vector<VelkoraDiagnostic>& list, Code code, VelkoraSeverity sev, std::wstring file, int line,
+          std::wstring reason, int id = 0, int column = 0)
 {
-    list.push_back(VelkoraDiagnostic{sev, std::move(file), line, id, std::move(reason)});
+    list.push_back(VelkoraDiagnostic{sev, std::move(file), line, id, std::move(reason), code, column});
 }
 
 int ThreadCount(int requested)
@@ -214,6 +218,8 @@ struct Job
     std::wstring name;
     int fd = -1;
     std::atomic<bool> readFailed{false};
+    std::vector<std::wstring> extraColumns; // header names beyond the kind's columns
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // One piece of a table's record lines, parsed on its own.
@@ -222,6 +228,8 @@ struct Piece
     Job* job;
     size_t begin, end; // byte range, starting at a line start
     std::vector<VKBaseObj*> objects;
+    std::vector<int> lines_;                    // line of each object, relative to the piece
+    std::vector<std::string> extras;            // extra fields of each object, when the table has any
     std::vector<VelkoraDiagnostic> diagnostics; // line numbers relative to the piece
     int lines = 0;
     size_t firstNul = std::string::npos;
@@ -247,12 +255,12 @@ void Open(Job& job, std::vector<Chunk>& chunks)
     std::error_code ec;
     fs::file_status st = fs::status(job.path, ec);
     if (!fs::exists(st)) {
-        Diag(diags, VelkoraSeverity::Error, name, 0, L"file missing");
+        Diag(diags, Code::MissingTable, VelkoraSeverity::Error, name, 0, L"file missing");
         job.result = VelkoraMissing;
         return;
     }
     if (fs::is_directory(st)) {
-        Diag(diags, VelkoraSeverity::Error, name, 0, L"cannot open: is a directory");
+        Diag(diags, Code::NotRegularFile, VelkoraSeverity::Error, name, 0, L"cannot open: is a directory");
         job.result = VelkoraCannotOpen;
         return;
     }
@@ -261,7 +269,7 @@ void Open(Job& job, std::vector<Chunk>& chunks)
         // Not a plain file of known size: read it in one go.
         std::string bytes;
         if (!ReadWhole(job.path, bytes)) {
-            Diag(diags, VelkoraSeverity::Error, name, 0, L"cannot open or read the file");
+            Diag(diags, Code::CannotOpen, VelkoraSeverity::Error, name, 0, L"cannot open or read the file");
             job.result = VelkoraCannotOpen;
             return;
         }
@@ -273,7 +281,7 @@ void Open(Job& job, std::vector<Chunk>& chunks)
     }
     job.fd = ::open(job.path.c_str(), O_RDONLY | O_CLOEXEC);
     if (job.fd < 0) {
-        Diag(diags, VelkoraSeverity::Error, name, 0, L"cannot open the file");
+        Diag(diags, Code::CannotOpen, VelkoraSeverity::Error, name, 0, L"cannot open the file");
         job.result = VelkoraCannotOpen;
         return;
     }
@@ -282,7 +290,7 @@ void Open(Job& job, std::vector<Chunk>& chunks)
     if (!job.text) {
         ::close(job.fd);
         job.fd = -1;
-        Diag(diags, VelkoraSeverity::Error, name, 0, L"file too large for memory");
+        Diag(diags, Code::OutOfMemory, VelkoraSeverity::Error, name, 0, L"file too large for memory");
         job.result = VelkoraCannotOpen;
         return;
     }
@@ -306,6 +314,33 @@ void ReadChunk(const Chunk& c)
     }
 }
 
+// Header names beyond the kind's columns (trailing empty names dropped).
+std::vector<std::wstring> ExtraHeaderNames(int fileTypeId, std::string_view header)
+{
+    if (!header.empty() && header.back() == '\r')
+        header.remove_suffix(1);
+    const size_t known = VelkoraColumns(fileTypeId).size();
+    std::vector<std::wstring> names;
+    size_t field = 0;
+    while (true) {
+        const size_t comma = header.find(',');
+        if (field >= known) {
+            std::string_view name = header.substr(0, comma);
+            const size_t b = name.find_first_not_of(" \t");
+            name = b == std::string_view::npos ? std::string_view()
+                                               : name.substr(b, name.find_last_not_of(" \t") - b + 1);
+            names.push_back(VelkoraDecodeText(name));
+        }
+        ++field;
+        if (comma == std::string_view::npos)
+            break;
+        header.remove_prefix(comma + 1);
+    }
+    while (!names.empty() && names.back().empty())
+        names.pop_back();
+    return names;
+}
+
 // Checks a table whose bytes are in; leaves records to parse when the result is 0.
 void Check(Job& job)
 {
@@ -318,13 +353,13 @@ void Check(Job& job)
     std::vector<VelkoraDiagnostic>& diags = job.data->Diagnostics();
     const std::wstring name = LastComponent(job.path);
     if (job.readFailed) {
-        Diag(diags, VelkoraSeverity::Error, name, 0, L"cannot read the file");
+        Diag(diags, Code::CannotOpen, VelkoraSeverity::Error, name, 0, L"cannot read the file");
         job.text.reset();
         job.result = VelkoraCannotOpen;
         return;
     }
     if (job.size == 0) {
-        Diag(diags, VelkoraSeverity::Error, name, 0, L"empty file: no header line");
+        Diag(diags, Code::EmptyTable, VelkoraSeverity::Error, name, 0, L"empty file: no header line");
         job.text.reset();
         job.result = VelkoraBadArgument;
         return;
@@ -332,7 +367,7 @@ void Check(Job& job)
     job.data->FileName() = name;
     job.name = name;
     if (!VelkoraIsTableKind(job.id)) {
-        Diag(diags, VelkoraSeverity::Error, name, 0,
+        Diag(diags, Code::BadKind, VelkoraSeverity::Error, name, 0,
              L"file type id " + std::to_wstring(job.id) + L" has no table");
         job.text.reset();
         job.result = VelkoraBadKind;
@@ -341,6 +376,7 @@ void Check(Job& job)
     const char* text = job.text.get();
     const void* lf = std::memchr(text, '\n', job.size);
     job.recordsBegin = lf ? static_cast<size_t>(static_cast<const char*>(lf) - text) + 1 : job.size;
+    job.extraColumns = ExtraHeaderNames(job.id, std::string_view(text, lf ? job.recordsBegin - 1 : job.size));
     if (const void* nul = std::memchr(text, '\0', job.recordsBegin))
         job.firstNul = static_cast<size_t>(static_cast<const char*>(nul) - text);
     job.pending = true;
@@ -364,7 +400,7 @@ void SplitIntoPieces(Job& job, int threads, std::vector<Piece>& pieces)
             const void* lf = std::memchr(job.text.get() + to, '\n', end - to);
             to = lf ? static_cast<size_t>(static_cast<const char*>(lf) - job.text.get()) + 1 : end;
         }
-        pieces.push_back(Piece{&job, from, to, {}, {}, 0, std::string::npos});
+        pieces.push_back(Piece{&job, from, to, {}, {}, {}, {}, 0, std::string::npos});
         from = to;
     }
 }
@@ -377,17 +413,24 @@ void ParsePiece(Piece& piece)
     if (const void* nul = std::memchr(p, '\0', static_cast<size_t>(end - p)))
         piece.firstNul = static_cast<size_t>(static_cast<const char*>(nul) - job.text.get());
     const int columns = static_cast<int>(VelkoraColumns(job.id).size());
+    const bool extras = !job.extraColumns.empty();
     piece.objects.reserve(static_cast<size_t>((end - p) / 24 + 1));
+    piece.lines_.reserve(piece.objects.capacity());
     while (p < end) {
+        if ((piece.lines & 4095) == 0 && job.cancel && job.cancel->load(std::memory_order_relaxed))
+            break;
         const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         const char* lineEnd = lf ? lf : end;
         ++piece.lines;
         VelkoraRecordCursor cursor(p, lineEnd);
         VKBaseObj* obj = VelkoraParseRecord(job.id, cursor);
         piece.objects.push_back(obj);
+        piece.lines_.push_back(piece.lines);
+        if (extras)
+            piece.extras.emplace_back(cursor.Rest());
         if (cursor.Missing() > 0 && piece.diagnostics.size() < kMaxDiagnostics + 1) {
             const bool blank = lineEnd == p || (lineEnd == p + 1 && *p == '\r');
-            Diag(piece.diagnostics, VelkoraSeverity::Warning, job.name, piece.lines,
+            Diag(piece.diagnostics, Code::BadLine, VelkoraSeverity::Warning, job.name, piece.lines,
                  blank ? std::wstring(L"empty line")
                        : L"line has " + std::to_wstring(columns - cursor.Missing()) + L" of " +
                              std::to_wstring(columns) + L" fields; the rest read as 0",
@@ -405,12 +448,17 @@ void Finish(Job& job, std::vector<Piece*>& pieces)
     for (Piece* piece : pieces)
         total += piece->objects.size();
     data.Reserve(static_cast<int>(std::min<size_t>(total, INT32_MAX)));
+    data.SetExtraColumns(job.extraColumns);
     int lineBase = 1; // the header
     size_t dropped = 0;
     for (Piece* piece : pieces) {
-        for (VKBaseObj* o : piece->objects)
-            data.Add(o);
+        for (size_t k = 0; k < piece->objects.size(); ++k) {
+            data.Add(piece->objects[k], lineBase + piece->lines_[k]);
+            if (k < piece->extras.size() && !piece->extras[k].empty())
+                data.SetExtraText(data.Count() - 1, std::move(piece->extras[k]));
+        }
         piece->objects.clear();
+        piece->extras.clear();
         for (VelkoraDiagnostic& d : piece->diagnostics) {
             if (data.Diagnostics().size() >= kMaxDiagnostics) {
                 ++dropped;
@@ -422,7 +470,8 @@ void Finish(Job& job, std::vector<Piece*>& pieces)
         lineBase += piece->lines;
     }
     if (dropped > 0)
-        Diag(data.Diagnostics(), VelkoraSeverity::Warning, job.name, 0, L"further diagnostics left out");
+        Diag(data.Diagnostics(), Code::LeftOut, VelkoraSeverity::Warning, job.name, 0,
+             L"further diagnostics left out");
     size_t nul = job.firstNul;
     for (Piece* piece : pieces)
         nul = std::min(nul, piece->firstNul);
@@ -431,15 +480,21 @@ void Finish(Job& job, std::vector<Piece*>& pieces)
         const int line = 1 + static_cast<int>(std::count(text, text + nul, '\n'));
         data.Diagnostics().insert(data.Diagnostics().begin(),
                                   VelkoraDiagnostic{VelkoraSeverity::Warning, job.name, line, 0,
-                                                    L"NUL byte: binary data in a text table"});
+                                                    L"NUL byte: binary data in a text table",
+                                                    Code::BinaryData});
     }
     data.ID() = job.id;
     job.text.reset();
 }
 
-void RunJobs(std::vector<Job>& jobs, int threads)
+bool Cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(); }
+
+void RunJobs(std::vector<Job>& jobs, int threads, const std::atomic<bool>* cancel = nullptr,
+             const std::function<void(int, int)>* progress = nullptr)
 {
     threads = ThreadCount(threads);
+    for (Job& job : jobs)
+        job.cancel = cancel;
     std::vector<std::vector<Chunk>> perJob(jobs.size());
     ParallelFor(jobs.size(), threads, [&](size_t i) { Open(jobs[i], perJob[i]); });
     std::vector<Chunk> chunks;
@@ -449,7 +504,7 @@ void RunJobs(std::vector<Job>& jobs, int threads)
     ParallelFor(jobs.size(), threads, [&](size_t i) { Check(jobs[i]); });
     std::vector<Piece> pieces;
     for (Job& job : jobs)
-        if (job.pending)
+        if (job.pending && !Cancelled(cancel))
             SplitIntoPieces(job, threads, pieces);
     // Largest pieces first keeps the threads busy to the end.
     std::vector<size_t> order(pieces.size());
@@ -459,12 +514,26 @@ void RunJobs(std::vector<Job>& jobs, int threads)
         return pieces[a].end - pieces[a].begin > pieces[b].end - pieces[b].begin;
     });
     ParallelFor(order.size(), threads, [&](size_t i) { ParsePiece(pieces[order[i]]); });
+    if (Cancelled(cancel)) {
+        for (Piece& piece : pieces)
+            for (VKBaseObj* o : piece.objects)
+                delete o;
+        for (Job& job : jobs)
+            job.text.reset();
+        return;
+    }
     std::vector<std::vector<Piece*>> byJob(jobs.size());
     for (Piece& piece : pieces)
         byJob[static_cast<size_t>(piece.job - jobs.data())].push_back(&piece);
+    std::mutex progressMutex;
+    int done = 0;
     ParallelFor(jobs.size(), threads, [&](size_t i) {
         if (jobs[i].pending)
             Finish(jobs[i], byJob[i]);
+        if (progress && *progress) {
+            std::lock_guard<std::mutex> lock(progressMutex);
+            (*progress)(++done, static_cast<int>(jobs.size()));
+        }
     });
 }
 
@@ -487,16 +556,16 @@ struct VelkoraFileRead::Impl
         }
     }
 
-    // Checks the folder argument; returns 0 or 1 and sets folder.
-    int CheckFolder(const wchar_t* text, fs::path& folder)
+    // Checks the folder argument; returns 0 or 1.
+    int CheckFolder(const fs::path& folder)
     {
-        if (!text || !*text) {
-            Diag(diagnostics, VelkoraSeverity::Error, L"", 0, L"no folder given");
+        if (folder.empty()) {
+            Diag(diagnostics, Code::NoFolder, VelkoraSeverity::Error, L"", 0, L"no folder given");
             return VelkoraNoFolder;
         }
-        folder = ToPath(text);
         if (!IsDirectory(folder)) {
-            Diag(diagnostics, VelkoraSeverity::Error, text, 0, L"not an existing folder");
+            Diag(diagnostics, Code::NoFolder, VelkoraSeverity::Error, VelkoraDecodeText(folder.native()), 0,
+                 L"not an existing folder");
             return VelkoraNoFolder;
         }
         return VelkoraOk;
@@ -509,21 +578,26 @@ VelkoraFileRead::~VelkoraFileRead() { delete m; }
 
 int VelkoraFileRead::SetSelectFolder(const wchar_t* folderText)
 {
-    fs::path folder;
-    if (int r = m->CheckFolder(folderText, folder))
+    return SetSelectFolder(folderText ? ToPath(folderText) : fs::path());
+}
+
+int VelkoraFileRead::SetSelectFolder(const fs::path& folder)
+{
+    if (int r = m->CheckFolder(folder))
         return r;
     const fs::path idx = folder / "idx.csv";
     if (!Exists(idx)) {
-        Diag(m->diagnostics, VelkoraSeverity::Error, L"idx.csv", 0, L"file missing");
+        Diag(m->diagnostics, Code::MissingTable, VelkoraSeverity::Error, L"idx.csv", 0, L"file missing");
         return VelkoraMissing;
     }
     std::string text;
     if (IsDirectory(idx) || !ReadWhole(idx, text)) {
-        Diag(m->diagnostics, VelkoraSeverity::Error, L"idx.csv", 0, L"cannot open the file");
+        Diag(m->diagnostics, Code::CannotOpen, VelkoraSeverity::Error, L"idx.csv", 0,
+             L"cannot open the file");
         return VelkoraCannotOpen;
     }
     if (!Exists(folder / "point.csv")) {
-        Diag(m->diagnostics, VelkoraSeverity::Error, L"point.csv", 0, L"file missing");
+        Diag(m->diagnostics, Code::MissingTable, VelkoraSeverity::Error, L"point.csv", 0, L"file missing");
         return VelkoraNoPoint;
     }
     m->ListPrimitives(folder);
@@ -541,14 +615,14 @@ int VelkoraFileRead::SetSelectFolder(const wchar_t* folderText)
             continue;
         std::vector<std::string_view> fields = SplitIndexLine(line);
         if (fields.size() < 3) {
-            Diag(m->diagnostics, VelkoraSeverity::Warning, L"idx.csv", lineNo,
+            Diag(m->diagnostics, Code::BadLine, VelkoraSeverity::Warning, L"idx.csv", lineNo,
                  L"fewer than three fields: line skipped");
             continue;
         }
         const std::wstring code = VelkoraDecodeText(fields[1]);
         const int id = VelkoraCodeToFileTypeId(code);
         if (id < 0) {
-            Diag(m->diagnostics, VelkoraSeverity::Error, L"idx.csv", lineNo,
+            Diag(m->diagnostics, Code::UnknownCode, VelkoraSeverity::Error, L"idx.csv", lineNo,
                  L"unknown code \"" + code + L"\": listing ends here");
             return VelkoraBadKind;
         }
@@ -556,11 +630,12 @@ int VelkoraFileRead::SetSelectFolder(const wchar_t* folderText)
         std::replace(name.begin(), name.end(), '\\', '/');
         const std::wstring shown = VelkoraDecodeText(name);
         if (name.empty()) {
-            Diag(m->diagnostics, VelkoraSeverity::Warning, L"idx.csv", lineNo, L"no file name: line skipped");
+            Diag(m->diagnostics, Code::BadLine, VelkoraSeverity::Warning, L"idx.csv", lineNo,
+                 L"no file name: line skipped");
             continue;
         }
         if (!IsSafeRelative(name)) {
-            Diag(m->diagnostics, VelkoraSeverity::Warning, L"idx.csv", lineNo,
+            Diag(m->diagnostics, Code::RefusedPath, VelkoraSeverity::Warning, L"idx.csv", lineNo,
                  L"refused path \"" + shown + L"\": not inside the folder; line skipped");
             continue;
         }
@@ -577,11 +652,15 @@ int VelkoraFileRead::SetSelectFolder(const wchar_t* folderText)
 
 int VelkoraFileRead::SetSelectFolderByNames(const wchar_t* folderText)
 {
-    fs::path folder;
-    if (int r = m->CheckFolder(folderText, folder))
+    return SetSelectFolderByNames(folderText ? ToPath(folderText) : fs::path());
+}
+
+int VelkoraFileRead::SetSelectFolderByNames(const fs::path& folder)
+{
+    if (int r = m->CheckFolder(folder))
         return r;
     if (!Exists(folder / "point.csv")) {
-        Diag(m->diagnostics, VelkoraSeverity::Error, L"point.csv", 0, L"file missing");
+        Diag(m->diagnostics, Code::MissingTable, VelkoraSeverity::Error, L"point.csv", 0, L"file missing");
         return VelkoraNoPoint;
     }
     m->ListPrimitives(folder);
@@ -595,8 +674,12 @@ int VelkoraFileRead::SetSelectFolderByNames(const wchar_t* folderText)
 
 int VelkoraFileRead::SetSelectFolder100(const wchar_t* folderText)
 {
-    fs::path folder;
-    if (int r = m->CheckFolder(folderText, folder))
+    return SetSelectFolder100(folderText ? ToPath(folderText) : fs::path());
+}
+
+int VelkoraFileRead::SetSelectFolder100(const fs::path& folder)
+{
+    if (int r = m->CheckFolder(folder))
         return r;
     for (const VelkoraTableEntry& t : VelkoraTableList100()) {
         fs::path p = FindSpelling(folder, t.FileName);
@@ -666,6 +749,13 @@ int VelkoraFileRead::ReadFile(const fs::path& path, int fileTypeId, VelkoraFileD
 
 std::vector<int> VelkoraFileRead::ReadAll(VelkoraFileData* const* tables, int count, int threads) const
 {
+    return ReadAll(tables, count, threads, nullptr, {});
+}
+
+std::vector<int> VelkoraFileRead::ReadAll(VelkoraFileData* const* tables, int count, int threads,
+                                          const std::atomic<bool>* cancel,
+                                          const std::function<void(int, int)>& progress) const
+{
     std::vector<int> results(static_cast<size_t>(std::max(count, 0)), VelkoraBadArgument);
     std::vector<size_t> slot;
     for (int i = 0; i < count && tables; ++i)
@@ -678,7 +768,7 @@ std::vector<int> VelkoraFileRead::ReadAll(VelkoraFileData* const* tables, int co
         jobs[j].id = e.id;
         jobs[j].data = tables[slot[j]];
     }
-    RunJobs(jobs, threads);
+    RunJobs(jobs, threads, cancel, &progress);
     for (size_t j = 0; j < jobs.size(); ++j)
         results[slot[j]] = jobs[j].result;
     return results;

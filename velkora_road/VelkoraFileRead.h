@@ -1,7 +1,9 @@
 // Lists the tables of a map folder and reads each into a VelkoraFileData.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,10 @@ public:
     // Lists the 25 fixed tables of a 1.00 folder, present or not (a missing one reads as 2).
     // Each name is found under its UTF-8 spelling first, then under its CP932 spelling.
     int SetSelectFolder100(const wchar_t* folder);
+    // The same on native paths.
+    int SetSelectFolder(const std::filesystem::path& folder);
+    int SetSelectFolderByNames(const std::filesystem::path& folder);
+    int SetSelectFolder100(const std::filesystem::path& folder);
 
     int GetCount() const;
     // File type id of the listed table, or -1 when index is out of range.
@@ -55,6 +61,12 @@ public:
     // entries are skipped), on up to `threads` threads (0: all cores). Large tables are split
     // across threads; the result equals reading the tables one by one. Returns the codes.
     std::vector<int> ReadAll(VelkoraFileData* const* tables, int count, int threads = 0) const;
+    // The same, stopping soon after *cancel turns true (the tables then stay empty), and
+    // calling progress(tables done, tables) as tables finish (on any reading thread, one
+    // call at a time).
+    std::vector<int> ReadAll(VelkoraFileData* const* tables, int count, int threads,
+                             const std::atomic<bool>* cancel,
+                             const std::function<void(int, int)>& progress) const;
 
     // Threads a single ReadFile may use for a large table (0: all cores, 1: none; default 0).
     void SetThreadCount(int threads);

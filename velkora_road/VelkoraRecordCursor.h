@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "VelkoraNumberRules.h"
 #include "VelkoraText.h"
@@ -42,6 +43,16 @@ public:
     }
     // Number of fields asked for that the line did not have.
     int Missing() const { return m_missing; }
+    // The fields after those read so far, without the line's CR (empty when none follow).
+    std::string_view Rest() const
+    {
+        if (!m_afterComma)
+            return {};
+        const char* e = m_end;
+        if (e > m_p && e[-1] == '\r')
+            --e;
+        return std::string_view(m_p, static_cast<size_t>(e - m_p));
+    }
 
 private:
     // True when the line has a next field; counts a missing one.

@@ -8,4 +8,5 @@
 #include "VelkoraKinds.h"
 #include "VelkoraNumber.h"
 #include "VelkoraObj.h"
+#include "VelkoraReadFolder.h"
 #include "VelkoraText.h"

@@ -168,7 +168,8 @@ bool CMainFrame::StartFirstLoad(const ViewerOptions& options)
 {
     bool ok;
     if (options.folder.empty())
-        ok = m_manager->LoadVelkoraData(options.version);
+        ok = m_manager->LoadVelkoraData(options.version == VelkoraFormatDetect ? VelkoraFormat110
+                                                                               : options.version);
     else
         ok = m_manager->LoadVelkoraData(options.version, options.folder);
     if (ok) {
@@ -199,10 +200,10 @@ bool CMainFrame::OnCmdMsg(unsigned id)
     switch (id) {
     case ID_VELKORA_LOAD110:
     case ID_VELKORA_LOAD:
-        m.LoadVelkoraData(1);
+        m.LoadVelkoraData(VelkoraFormat110);
         return true;
     case ID_VELKORA_LOAD100:
-        m.LoadVelkoraData(0);
+        m.LoadVelkoraData(VelkoraFormat100);
         return true;
     case ID_VIEW_DATALIST:
         toggleDataList();

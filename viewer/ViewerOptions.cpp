@@ -4,21 +4,17 @@
 
 namespace {
 
-bool parseFormat(const std::wstring& text, short& version)
+bool parseFormat(const std::wstring& text, VelkoraFormatVersion& version)
 {
-    if (text == L"1.00" || text == L"1.0" || text == L"100") {
-        version = 0;
+    if (text == L"1.0" || text == L"100") {
+        version = VelkoraFormat100;
         return true;
     }
-    if (text == L"1.10" || text == L"1.1" || text == L"110") {
-        version = 1;
+    if (text == L"1.1" || text == L"110") {
+        version = VelkoraFormat110;
         return true;
     }
-    if (text == L"names") {
-        version = 2;
-        return true;
-    }
-    return false;
+    return VelkoraParseLayout(std::wstring_view(text), version);
 }
 
 } // namespace
@@ -27,7 +23,7 @@ std::wstring ViewerUsage()
 {
     return L"Usage: VelkoraViewer [--format 1.00|1.10|names] [FOLDER]\n"
            L"  Opens the lane-level road map in FOLDER, or asks for a folder when none is given.\n"
-           L"  --format F   table layout of the folder: 1.00, 1.10 (default) or names\n"
+           L"  --format F   table layout of the folder: 1.00, 1.10 or names (default: what it holds)\n"
            L"  -h, --help   show this text\n";
 }
 

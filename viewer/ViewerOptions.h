@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include <VelkoraReadFolder.h>
+
 struct ViewerOptions
 {
-    short version = 1;   // 0 = 1.00, 1 = 1.10, 2 = English table names
+    // --format; Detect: by what the folder holds (the folder prompt asks for 1.10)
+    VelkoraFormatVersion version = VelkoraFormatDetect;
     std::wstring folder; // opened at start instead of asking; empty = ask
     bool help = false;
 };

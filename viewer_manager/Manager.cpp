@@ -143,7 +143,7 @@ bool Manager::CreateDockablePane(QMainWindow* frame)
 
 // ---------------------------------------------------------------------------------------------
 
-bool Manager::LoadVelkoraData(short version)
+bool Manager::LoadVelkoraData(VelkoraFormatVersion version)
 {
     if (IsLoadData()) {
         const int answer = UtensilPrompt::MessageBox(
@@ -164,12 +164,12 @@ bool Manager::LoadVelkoraData(short version)
     return LoadVelkoraData(version, dialog.GetFolderPath(), false);
 }
 
-bool Manager::LoadVelkoraData(short version, const std::wstring& folder)
+bool Manager::LoadVelkoraData(VelkoraFormatVersion version, const std::wstring& folder)
 {
     return LoadVelkoraData(version, folder, true);
 }
 
-bool Manager::LoadVelkoraData(short version, const std::wstring& folder, bool confirm)
+bool Manager::LoadVelkoraData(VelkoraFormatVersion version, const std::wstring& folder, bool confirm)
 {
     if (confirm && IsLoadData()) {
         const int answer = UtensilPrompt::MessageBox(
@@ -204,7 +204,7 @@ bool Manager::LoadVelkoraData(short version, const std::wstring& folder, bool co
     return ok;
 }
 
-bool Manager::loadStages(short version, const std::wstring& folder)
+bool Manager::loadStages(VelkoraFormatVersion version, const std::wstring& folder)
 {
     VistaDocItemVKV* doc = m_data->doc;
     ManagerLoadReport& report = m_data->report;
@@ -227,12 +227,16 @@ bool Manager::loadStages(short version, const std::wstring& folder)
         return false;
     }
 
-    // A 1.10 folder without an index is read by the English table names.
-    short readVersion = version;
-    if (version == VelkoraFormat110 && !Utensil::ExistsFile(Utensil::JoinPath(folder, L"idx.csv"))) {
-        readVersion = VelkoraFormatNames;
+    // A folder that plainly holds another layout than asked for is read as what it holds.
+    const VelkoraFormatVersion readVersion =
+        VelkoraChooseLayout(std::filesystem::path(VelkoraToUtf8(folder)), version, true);
+    report.layout = readVersion;
+    if (version == VelkoraFormat110 && readVersion == VelkoraFormatNames)
         report.info = L"idx.csv がないため、英語名のテーブルを読み込みました。";
-    }
+    else if (version == VelkoraFormat110 && readVersion == VelkoraFormat100)
+        report.info = L"idx.csv がないため、1.00 形式のテーブルを読み込みました。";
+    else if (version == VelkoraFormat100 && readVersion == VelkoraFormat110)
+        report.info = L"idx.csv があるため、1.10 形式で読み込みました。";
     doc->LoadVelkoraFolder(folder, readVersion);
 
     if (m_data->lastTaskCancelled) {
@@ -248,39 +252,25 @@ bool Manager::loadStages(short version, const std::wstring& folder)
         // Nothing to show is no map: the commands stay as before any load.
         doc->RemoveAll();
         return false;
-    } else {
-        report.shown = true;
-        collectListingNotes(folder, readVersion);
     }
-    return true;
-}
-
-void Manager::collectListingNotes(const std::wstring& folder, short version)
-{
+    report.shown = true;
     // What the reader skipped or read in part: unknown or bad index lines, refused paths,
-    // unreadable tables, short or broken lines. A missing table is told once, below, and is
-    // no problem in a 1.00 folder, where every table is optional.
-    std::vector<std::wstring>& notes = m_data->report.notes;
-    for (const VelkoraDiagnostic& d : m_data->doc->LoadDiagnostics()) {
-        if (d.Line == 0 && d.Reason == L"file missing")
+    // unreadable tables, short or broken lines. A missing table is no problem in a 1.00
+    // folder, where every table is optional.
+    for (const VelkoraDiagnostic& d : doc->LoadDiagnostics()) {
+        if (d.Severity == VelkoraSeverity::Note)
             continue;
+        if (d.Code == VelkoraDiagnosticCode::MissingTable) {
+            if (readVersion != VelkoraFormat100)
+                report.notes.push_back(d.FileName + L": テーブルがないため読み飛ばしました");
+            continue;
+        }
         std::wstring line = d.FileName;
         if (d.Line > 0)
             line += L" " + std::to_wstring(d.Line) + L"行目";
-        notes.push_back(line + L": " + d.Reason);
+        report.notes.push_back(line + L": " + d.Reason);
     }
-    VelkoraFileRead lister;
-    if (version == VelkoraFormat110)
-        lister.SetSelectFolder(folder.c_str());
-    else if (version == VelkoraFormatNames)
-        lister.SetSelectFolderByNames(folder.c_str());
-    else
-        return;
-    for (int i = 0; i < lister.GetCount(); ++i) {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(lister.GetFilePath(i), ec))
-            notes.push_back(lister.GetFileName(i) + L": テーブルがないため読み飛ばしました");
-    }
+    return true;
 }
 
 int Manager::countDataBlocks() const

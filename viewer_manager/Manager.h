@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <VelkoraReadFolder.h>
+
 class AttributePane;
 class BaseViewPane;
 class QAbstractButton;
@@ -21,10 +23,11 @@ class VistaVKV;
 // What the last load found wrong, for the message that follows it.
 struct ManagerLoadReport
 {
-    bool shown = false;              // something of the map is on screen
-    std::wstring reason;             // why nothing is shown (empty when something is)
-    std::vector<std::wstring> notes; // skipped tables and lines
-    std::wstring info;               // how the folder was read, for the status bar
+    bool shown = false;                                // something of the map is on screen
+    std::wstring reason;                               // why nothing is shown (empty when something is)
+    std::vector<std::wstring> notes;                   // skipped tables and lines
+    std::wstring info;                                 // how the folder was read, for the status bar
+    VelkoraFormatVersion layout = VelkoraFormatDetect; // the layout read (Detect: none)
 };
 
 class Manager
@@ -38,10 +41,11 @@ public:
     // Binds the frame, the ribbon bar and the data-list button once the window exists.
     bool Init(QMainWindow* frame, QWidget* bar, QAbstractButton* button);
 
-    // The load command: version 0 = format 1.00, 1 = format 1.10, 2 = English table names.
-    bool LoadVelkoraData(short version);
+    // The load command for a layout (Detect: by what the folder holds). A folder that plainly
+    // holds another layout than asked for is read as what it holds; the report says so.
+    bool LoadVelkoraData(VelkoraFormatVersion version);
     // The same for a known folder: no folder prompt (the confirmation still applies).
-    bool LoadVelkoraData(short version, const std::wstring& folder);
+    bool LoadVelkoraData(VelkoraFormatVersion version, const std::wstring& folder);
     bool IsLoadData() const;
 
     // Offers an event to the application first (the wheel goes to the view under the mouse);
@@ -121,12 +125,11 @@ public:
     AttributePane* GetAttributePane() const;
 
 private:
-    bool LoadVelkoraData(short version, const std::wstring& folder, bool confirm);
+    bool LoadVelkoraData(VelkoraFormatVersion version, const std::wstring& folder, bool confirm);
     void initInspection(QMainWindow* frame);
     void destroyInspection();
-    bool loadStages(short version, const std::wstring& folder);
+    bool loadStages(VelkoraFormatVersion version, const std::wstring& folder);
     int countDataBlocks() const;
-    void collectListingNotes(const std::wstring& folder, short version);
     void showReport();
 
     struct Data;

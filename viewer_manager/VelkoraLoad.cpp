@@ -69,7 +69,7 @@ bool VelkoraLoadPointTask(VistaDocItemVKV& doc, const std::wstring& path, Velkor
     return !monitor.IsCancel();
 }
 
-bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, short version,
+bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
                            VelkoraLoadMonitor& monitor, bool parallel)
 {
     std::unique_lock<std::shared_mutex> lock(doc.DataMutex());
@@ -79,31 +79,26 @@ bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, sho
     monitor.SetPos(0);
     monitor.SetMsg(L"Velkoraデータ読み込み中...");
 
-    VelkoraFileRead reader;
-    if (version == VelkoraFormat110)
-        reader.SetSelectFolder(folder.c_str());
-    else if (version == VelkoraFormat100)
-        reader.SetSelectFolder100(folder.c_str());
-    else if (version == VelkoraFormatNames)
-        reader.SetSelectFolderByNames(folder.c_str());
-    else {
-        doc.RemoveVelkora();
-        return false;
-    }
-    const int n = reader.GetCount();
-    std::unique_ptr<VelkoraFileData[]> tables(new VelkoraFileData[static_cast<std::size_t>(std::max(n, 1))]);
-    {
-        std::vector<VelkoraFileData*> targets(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i)
-            targets[static_cast<std::size_t>(i)] = &tables[i];
-        if (!parallel)
-            reader.SetThreadCount(1);
-        reader.ReadAll(targets.data(), n, parallel ? 0 : 1);
-    }
+    VelkoraReadOptions options;
+    options.threads = parallel ? 0 : 1;
+    options.cancel = monitor.CancelFlag();
+    VelkoraReadResult read =
+        VelkoraReadFolder(std::filesystem::path(VelkoraToUtf8(folder)), version, options);
     std::vector<VelkoraDiagnostic>& diagnostics = doc.LoadDiagnostics();
-    diagnostics.insert(diagnostics.end(), reader.GetDiagnostics().begin(), reader.GetDiagnostics().end());
-    for (int i = 0; i < n; ++i)
-        diagnostics.insert(diagnostics.end(), tables[i].Diagnostics().begin(), tables[i].Diagnostics().end());
+    diagnostics.insert(diagnostics.end(), read.diagnostics.begin(), read.diagnostics.end());
+    const int n = static_cast<int>(read.tables.size());
+    std::unique_ptr<VelkoraFileData[]> tables(new VelkoraFileData[static_cast<std::size_t>(std::max(n, 1))]);
+    auto kept = std::make_shared<VelkoraLoadedMap>();
+    kept->folder = folder;
+    kept->version = read.layout;
+    kept->count = n;
+    kept->diagnostics = read.diagnostics;
+    for (int i = 0; i < n; ++i) {
+        VelkoraReadTable& t = read.tables[static_cast<std::size_t>(i)];
+        kept->listing.push_back({t.fileName, t.path, t.fileTypeId, t.result});
+        tables[i] = std::move(*t.data);
+    }
+    read.tables.clear();
 
     if (monitor.IsCancel()) {
         tables.reset();
@@ -116,13 +111,6 @@ bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, sho
     const bool ok = doc.AddVelkoraData(tables.get(), n);
     if (ok) {
         // The tables stay for the questions asked of single records.
-        auto kept = std::make_shared<VelkoraLoadedMap>();
-        kept->folder = folder;
-        kept->version = version;
-        kept->count = n;
-        for (int i = 0; i < n; ++i)
-            kept->listing.push_back({reader.GetFileName(i), reader.GetFilePath(i), reader.GetFileID(i), -1});
-        kept->listingDiagnostics = reader.GetDiagnostics();
         doc.MakeChangeParam(&kept->param);
         kept->tables = std::move(tables);
         doc.SetLoadedMap(std::move(kept));
@@ -169,7 +157,7 @@ bool VelkoraLoadInspectTask(VistaDocItemVKV& doc, VelkoraLoadMonitor& monitor)
     return true;
 }
 
-bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, short version,
+bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
                     VelkoraLoadMonitor* monitor)
 {
     VelkoraLoadMonitor none;
@@ -185,15 +173,4 @@ bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, short vers
         return false;
     VelkoraLoadInspectTask(doc, m);
     return true;
-}
-
-short VelkoraParseFormat(const std::wstring& text)
-{
-    if (text == L"1.00")
-        return VelkoraFormat100;
-    if (text == L"1.10")
-        return VelkoraFormat110;
-    if (text == L"names")
-        return VelkoraFormatNames;
-    return -1;
 }

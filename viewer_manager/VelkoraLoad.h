@@ -3,6 +3,8 @@
 #include <atomic>
 #include <string>
 
+#include <VelkoraReadFolder.h>
+
 class VistaDocItemVKV;
 
 // What a loading task reports and polls. A wait dialog implements it; the defaults do nothing
@@ -17,6 +19,8 @@ public:
     virtual void SetRange(int, int) {}
     virtual void SetPos(int) {}
     virtual bool IsCancel() const { return false; }
+    // A flag that turns true on cancel, for work that polls it between records; may be null.
+    virtual const std::atomic<bool>* CancelFlag() const { return nullptr; }
 };
 
 // A monitor whose cancel request is a flag that another thread may set.
@@ -25,6 +29,7 @@ class VelkoraCancelFlagMonitor : public VelkoraLoadMonitor
 public:
     explicit VelkoraCancelFlagMonitor(const std::atomic<bool>& cancel) : m_cancel(cancel) {}
     bool IsCancel() const override { return m_cancel.load(); }
+    const std::atomic<bool>* CancelFlag() const override { return &m_cancel; }
 
 private:
     const std::atomic<bool>& m_cancel;
@@ -39,22 +44,15 @@ public:
     virtual bool Loop(VelkoraLoadMonitor& monitor) = 0;
 };
 
-// Format versions of a map folder.
-enum VelkoraFormatVersion : short
-{
-    VelkoraFormat100 = 0,
-    VelkoraFormat110 = 1,
-    VelkoraFormatNames = 2, // point.csv and English-named feature tables, no idx.csv
-};
-
 // The point task: reads `path` as a point table, fills and normalizes the document's point
 // store (x and y exchanged). False when cancelled (the store stays empty).
 bool VelkoraLoadPointTask(VistaDocItemVKV& doc, const std::wstring& path, VelkoraLoadMonitor& monitor);
 
-// The folder task: reads every table of `folder` (tables on several threads when `parallel`),
-// builds the element tree, colours the kinds and computes the arrow heads. On cancel, an
-// unknown version or a failed build the element table is left empty and the result is false.
-bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, short version,
+// The folder task: reads every table of `folder` in the layout (Detect: what the folder
+// holds; tables on several threads when `parallel`), builds the element tree, colours the
+// kinds and computes the arrow heads. On cancel or a failed build the element table is left
+// empty and the result is false.
+bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
                            VelkoraLoadMonitor& monitor, bool parallel = true);
 
 class VelkoraPointTask : public VelkoraLoadTask
@@ -72,7 +70,7 @@ private:
 class VelkoraFolderTask : public VelkoraLoadTask
 {
 public:
-    VelkoraFolderTask(VistaDocItemVKV& doc, std::wstring folder, short version)
+    VelkoraFolderTask(VistaDocItemVKV& doc, std::wstring folder, VelkoraFormatVersion version)
         : m_doc(doc), m_folder(std::move(folder)), m_version(version)
     {}
     bool Loop(VelkoraLoadMonitor& monitor) override
@@ -80,12 +78,12 @@ public:
         return VelkoraLoadFolderTask(m_doc, m_folder, m_version, monitor);
     }
     const std::wstring& Folder() const { return m_folder; }
-    short Version() const { return m_version; }
+    VelkoraFormatVersion Version() const { return m_version; }
 
 private:
     VistaDocItemVKV& m_doc;
     std::wstring m_folder;
-    short m_version;
+    VelkoraFormatVersion m_version;
 };
 
 // The inspection stage after a folder task: builds the picking index of the kept tables and
@@ -105,8 +103,5 @@ private:
 
 // A whole load in one call, without dialogs: empties the document, loads folder/point.csv,
 // then the folder, then the inspection stage. True when the first two succeeded.
-bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, short version,
+bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
                     VelkoraLoadMonitor* monitor = nullptr);
-
-// "1.00", "1.10" or "names" → version; -1 for anything else.
-short VelkoraParseFormat(const std::wstring& text);

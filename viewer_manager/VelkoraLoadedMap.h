@@ -30,11 +30,11 @@ struct VelkoraLoadedMap
     VelkoraLoadedMap& operator=(const VelkoraLoadedMap&) = delete;
 
     std::wstring folder;
-    short version = 1;
+    int version = 1;                           // the layout read
     std::unique_ptr<VelkoraFileData[]> tables; // in listing order
     int count = 0;
-    std::vector<VelkoraLoadedTable> listing; // one per table
-    std::vector<VelkoraDiagnostic> listingDiagnostics;
+    std::vector<VelkoraLoadedTable> listing;    // one per table
+    std::vector<VelkoraDiagnostic> diagnostics; // the listing's, then every table's
     ChangeParam param;
     std::unique_ptr<VelkoraPickIndex> pick;
 

@@ -41,8 +41,7 @@ bool VelkoraParseRenderArgs(const QStringList& args, VelkoraRenderOptions& o, st
         } else if (a == "--format") {
             if (!value(i, a, v))
                 return false;
-            o.version = VelkoraParseFormat(v.toStdWString());
-            if (o.version < 0) {
+            if (!VelkoraParseLayout(v.toStdString(), o.version)) {
                 error = "unknown format '" + v.toStdString() + "' (1.00, 1.10 or names)";
                 return false;
             }
@@ -98,14 +97,6 @@ bool VelkoraParseRenderArgs(const QStringList& args, VelkoraRenderOptions& o, st
     return true;
 }
 
-short VelkoraDefaultFormat(const std::wstring& folder)
-{
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(std::filesystem::path(folder) / "idx.csv", ec))
-        return VelkoraFormat110;
-    return VelkoraFormatNames;
-}
-
 VelkoraOffscreenMap::VelkoraOffscreenMap()
 {
     VistaVKV& app = VistaVKV::Instance();
@@ -127,7 +118,7 @@ bool VelkoraOffscreenMap::Create(const QSize& size)
     return true;
 }
 
-bool VelkoraOffscreenMap::Load(const std::wstring& folder, short version)
+bool VelkoraOffscreenMap::Load(const std::wstring& folder, VelkoraFormatVersion version)
 {
     m_view.RemoveAll();
     return VelkoraLoadMap(m_doc, folder, version);
@@ -158,8 +149,7 @@ bool VelkoraRenderImage(const VelkoraRenderOptions& o, QImage& image, std::strin
         error = "no offscreen OpenGL context";
         return false;
     }
-    const short version = o.version >= 0 ? o.version : VelkoraDefaultFormat(o.folder);
-    if (!map.Load(o.folder, version)) {
+    if (!map.Load(o.folder, o.version)) {
         error = "the folder could not be loaded (no point.csv or nothing readable)";
         return false;
     }

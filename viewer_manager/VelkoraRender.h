@@ -15,8 +15,8 @@ struct VelkoraRenderOptions
 {
     std::wstring folder;
     std::wstring out;
-    short version = -1; // -1: 1.10 when the folder has idx.csv, else the English names
-    int view = 2;       // home position: 0 east, 1 west, 2 south, 3 north, 4 above
+    VelkoraFormatVersion version = VelkoraFormatDetect; // Detect: by what the folder holds
+    int view = 2; // home position: 0 east, 1 west, 2 south, 3 north, 4 above
     QSize size = QSize(800, 600);
     bool peculiar = false;
     bool arrows = false;
@@ -28,9 +28,6 @@ struct VelkoraRenderOptions
 // Parses the arguments after the program name. False with a message on a bad command line.
 bool VelkoraParseRenderArgs(const QStringList& args, VelkoraRenderOptions& options, std::string& error);
 std::string VelkoraRenderUsage();
-
-// The version a folder is read with when none is given.
-short VelkoraDefaultFormat(const std::wstring& folder);
 
 // A map document and a map view item on an offscreen view of the framework's application:
 // the window's drawing path without a window.
@@ -45,7 +42,7 @@ public:
     // Creates the offscreen view (with the near distance halved as the viewer's start-up does).
     bool Create(const QSize& size);
     // Loads a folder in one call; true when both stages succeeded.
-    bool Load(const std::wstring& folder, short version);
+    bool Load(const std::wstring& folder, VelkoraFormatVersion version);
     // One repaint with the 2D pass.
     QImage Render();
 

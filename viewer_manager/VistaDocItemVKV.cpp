@@ -106,7 +106,7 @@ bool VistaDocItemVKV::LoadFilePoint(const std::wstring& path)
     return runTask(m_holder->runner, task);
 }
 
-bool VistaDocItemVKV::LoadVelkoraFolder(const std::wstring& folder, short version)
+bool VistaDocItemVKV::LoadVelkoraFolder(const std::wstring& folder, VelkoraFormatVersion version)
 {
     VelkoraFolderTask task(*this, folder, version);
     if (runTask(m_holder->runner, task)) {

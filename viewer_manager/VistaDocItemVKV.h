@@ -6,6 +6,7 @@
 #include <Vista.h>
 
 #include <VelkoraDiagnostic.h>
+#include <VelkoraReadFolder.h>
 
 #include <functional>
 #include <memory>
@@ -72,7 +73,7 @@ public:
     // after a task that ended OK it calls the folder-loaded hook and redraws the view. It
     // returns true in every case.
     bool LoadFilePoint(const std::wstring& path);
-    bool LoadVelkoraFolder(const std::wstring& folder, short version);
+    bool LoadVelkoraFolder(const std::wstring& folder, VelkoraFormatVersion version);
 
     void SetTaskRunner(VelkoraTaskRunner runner);
     void SetFolderLoadedHook(std::function<void()> hook);

@@ -17,7 +17,8 @@ std::string InspectUsage()
            "  Lists the tables of a map folder with their kind, result code and record count,\n"
            "  then the reader's warnings and the data blocks the map builds (name, data id, type,\n"
            "  element count, colour). --dump FILE prints the records of one listed table.\n"
-           "  The default layout is 1.10 when the folder holds idx.csv, else names.\n";
+           "  The first line names the layout read; without --format it is the one the folder\n"
+           "  holds: 1.10 with idx.csv, else 1.00 with a Japanese-named table, else names.\n";
 }
 
 int ParseInspectArgs(const std::vector<std::string>& args, InspectOptions& o, std::string& message)
@@ -70,64 +71,43 @@ int ParseInspectArgs(const std::vector<std::string>& args, InspectOptions& o, st
 
 bool ListFolder(const InspectOptions& options, InspectListing& listing, std::string& error)
 {
-    listing.format = options.format;
-    if (listing.format.empty()) {
-        std::error_code ec;
-        listing.format = fs::exists(options.folder / "idx.csv", ec) ? "1.10" : "names";
-    }
-    const std::wstring folder = VelkoraDecodeText(options.folder.native());
-    if (listing.format == "1.00")
-        listing.listResult = listing.reader.SetSelectFolder100(folder.c_str());
-    else if (listing.format == "names")
-        listing.listResult = listing.reader.SetSelectFolderByNames(folder.c_str());
-    else
-        listing.listResult = listing.reader.SetSelectFolder(folder.c_str());
-    listing.tables.clear();
-    for (int i = 0; i < listing.reader.GetCount(); ++i)
-        listing.tables.push_back(std::make_unique<VelkoraFileData>());
-    listing.results.assign(listing.tables.size(), VelkoraBadArgument);
-    if (listing.listResult == VelkoraOk)
+    VelkoraFormatVersion layout = VelkoraFormatDetect;
+    if (!options.format.empty())
+        VelkoraParseLayout(options.format, layout);
+    listing.read = VelkoraReadFolder(options.folder, layout);
+    listing.format = VelkoraLayoutName(listing.read.layout);
+    if (listing.read.listing == VelkoraOk)
         return true;
     error = "cannot list " + options.folder.string() + " as " + listing.format + " (result " +
-            std::to_string(listing.listResult) + ")";
-    const auto& diags = listing.reader.GetDiagnostics();
-    if (!diags.empty())
-        error += ": " + VelkoraToUtf8(diags.back().Reason);
+            std::to_string(listing.read.listing) + ")";
+    for (auto it = listing.read.diagnostics.rbegin(); it != listing.read.diagnostics.rend(); ++it) {
+        if (it->Severity == VelkoraSeverity::Error) {
+            error += ": " + VelkoraToUtf8(it->Reason);
+            break;
+        }
+    }
     return false;
-}
-
-void ReadTables(InspectListing& listing)
-{
-    std::vector<VelkoraFileData*> raw;
-    for (auto& t : listing.tables)
-        raw.push_back(t.get());
-    listing.results = listing.reader.ReadAll(raw.data(), static_cast<int>(raw.size()));
 }
 
 void PrintTables(const InspectListing& listing, std::ostream& out)
 {
-    for (size_t i = 0; i < listing.tables.size(); ++i) {
-        const int index = static_cast<int>(i);
-        out << "table " << VelkoraToUtf8(listing.reader.GetFileName(index)) << " kind "
-            << listing.reader.GetFileID(index) << " result " << listing.results[i] << " records "
-            << listing.tables[i]->Count() << "\n";
-    }
+    for (const VelkoraReadTable& t : listing.read.tables)
+        out << "table " << VelkoraToUtf8(t.fileName) << " kind " << t.fileTypeId << " result " << t.result
+            << " records " << t.data->Count() << "\n";
 }
 
 namespace {
 void PrintDiagnostic(const VelkoraDiagnostic& d, std::ostream& out)
 {
-    out << "warning " << VelkoraToUtf8(d.FileName) << ":" << d.Line << " " << VelkoraToUtf8(d.Reason) << "\n";
+    out << (d.Severity == VelkoraSeverity::Note ? "note " : "warning ") << VelkoraToUtf8(d.FileName) << ":"
+        << d.Line << " " << VelkoraToUtf8(d.Reason) << "\n";
 }
 } // namespace
 
 void PrintDiagnostics(const InspectListing& listing, std::ostream& out)
 {
-    for (const VelkoraDiagnostic& d : listing.reader.GetDiagnostics())
+    for (const VelkoraDiagnostic& d : listing.read.diagnostics)
         PrintDiagnostic(d, out);
-    for (const auto& t : listing.tables)
-        for (const VelkoraDiagnostic& d : t->Diagnostics())
-            PrintDiagnostic(d, out);
 }
 
 std::string FormatRecord(const VKBaseObj& obj)
@@ -166,17 +146,16 @@ int RunInspect(const InspectOptions& options, std::ostream& out, std::ostream& e
             return 1;
         }
         const std::wstring wanted = VelkoraDecodeText(options.dump);
-        for (int i = 0; i < listing.reader.GetCount(); ++i) {
-            if (listing.reader.GetFileName(i) != wanted)
+        for (const VelkoraReadTable& t : listing.read.tables) {
+            if (t.fileName != wanted)
                 continue;
-            VelkoraFileData& data = *listing.tables[static_cast<size_t>(i)];
-            const int result = listing.reader.ReadFile(i, &data);
-            for (int r = 0; r < data.Count(); ++r)
-                out << FormatRecord(*data.Get(r)) << "\n";
-            for (const VelkoraDiagnostic& d : data.Diagnostics())
-                PrintDiagnostic(d, err);
-            if (result != VelkoraOk) {
-                err << "velkora-inspect: cannot read " << options.dump << " (result " << result << ")\n";
+            for (int r = 0; r < t.data->Count(); ++r)
+                out << FormatRecord(*t.data->Get(r)) << "\n";
+            for (const VelkoraDiagnostic& d : listing.read.diagnostics)
+                if (d.FileName == t.fileName)
+                    PrintDiagnostic(d, err);
+            if (t.result != VelkoraOk) {
+                err << "velkora-inspect: cannot read " << options.dump << " (result " << t.result << ")\n";
                 return 1;
             }
             return 0;
@@ -184,7 +163,7 @@ int RunInspect(const InspectOptions& options, std::ostream& out, std::ostream& e
         err << "velkora-inspect: no listed table is named " << options.dump << "\n";
         return 2;
     }
-    ReadTables(listing);
+    out << "layout " << listing.format << "\n";
     PrintTables(listing, out);
     PrintDiagnostics(listing, out);
     if (!listed) {
@@ -197,8 +176,8 @@ int RunInspect(const InspectOptions& options, std::ostream& out, std::ostream& e
 
 void PrintBlocks(const std::filesystem::path& folder, const std::string& format, std::ostream& out)
 {
-    const short version = VelkoraParseFormat(VelkoraDecodeText(format));
-    if (version < 0)
+    VelkoraFormatVersion version = VelkoraFormatDetect;
+    if (!VelkoraParseLayout(format, version))
         return;
     VistaDocItemVKV doc;
     if (!VelkoraLoadMap(doc, folder.wstring(), version))

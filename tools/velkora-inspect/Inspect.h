@@ -12,7 +12,7 @@
 struct InspectOptions
 {
     std::filesystem::path folder;
-    std::string format; // "1.00", "1.10", "names"; empty: 1.10 when idx.csv exists, else names
+    std::string format; // "1.00", "1.10", "names"; empty: by what the folder holds
     std::string dump;   // file name of one listed table whose records are printed instead
 };
 
@@ -20,24 +20,21 @@ struct InspectOptions
 int ParseInspectArgs(const std::vector<std::string>& args, InspectOptions& options, std::string& message);
 std::string InspectUsage();
 
-// A listed folder and, once read, its tables.
+// A folder as the reader read it.
 struct InspectListing
 {
-    std::string format; // the layout used
-    int listResult = 0; // result code of the listing
-    VelkoraFileRead reader;
-    std::vector<std::unique_ptr<VelkoraFileData>> tables; // one per listed table, read or not
-    std::vector<int> results;                             // read result per table
+    std::string format; // the layout read
+    VelkoraReadResult read;
 };
 
-// Lists the folder in the chosen layout; false when the listing failed (reason in error).
+// Lists and reads the folder in the chosen layout (or the one it holds); false when the
+// listing failed (reason in error; the tables listed before the failure are still read).
 bool ListFolder(const InspectOptions& options, InspectListing& listing, std::string& error);
-// Reads every listed table (on all cores).
-void ReadTables(InspectListing& listing);
 
 // "table <file name> kind <id> result <code> records <count>" per table, in listing order.
 void PrintTables(const InspectListing& listing, std::ostream& out);
-// "warning <file name>:<line> <reason>" per diagnostic: the listing's, then each table's.
+// "warning <file name>:<line> <reason>" per diagnostic ("note ..." for notes): the
+// listing's, then each table's.
 void PrintDiagnostics(const InspectListing& listing, std::ostream& out);
 // Builds the map of `folder` and prints one "block ..." line per data block in folder order.
 void PrintBlocks(const std::filesystem::path& folder, const std::string& format, std::ostream& out);

@@ -15,22 +15,22 @@ TEST(ViewerCommandLine, Cases)
         const char* name;
         std::vector<std::wstring> args;
         bool ok;
-        short version;
+        VelkoraFormatVersion version;
         std::wstring folder;
         bool help;
     } cases[] = {
-        {"nothing", {}, true, 1, L"", false},
-        {"folder only", {L"/maps/town"}, true, 1, L"/maps/town", false},
-        {"format 1.00 then folder", {L"--format", L"1.00", L"/m"}, true, 0, L"/m", false},
-        {"folder then format names", {L"/m", L"--format", L"names"}, true, 2, L"/m", false},
-        {"format with equals", {L"--format=1.10", L"東京"}, true, 1, L"東京", false},
-        {"help", {L"--help"}, true, 1, L"", true},
-        {"short help", {L"-h"}, true, 1, L"", true},
-        {"dash folder after --", {L"--", L"-odd"}, true, 1, L"-odd", false},
-        {"format without value", {L"--format"}, false, 1, L"", false},
-        {"unknown format", {L"--format", L"2.0"}, false, 1, L"", false},
-        {"unknown option", {L"--fast"}, false, 1, L"", false},
-        {"two folders", {L"/a", L"/b"}, false, 1, L"", false},
+        {"nothing", {}, true, VelkoraFormatDetect, L"", false},
+        {"folder only", {L"/maps/town"}, true, VelkoraFormatDetect, L"/maps/town", false},
+        {"format 1.00 then folder", {L"--format", L"1.00", L"/m"}, true, VelkoraFormat100, L"/m", false},
+        {"folder then format names", {L"/m", L"--format", L"names"}, true, VelkoraFormatNames, L"/m", false},
+        {"format with equals", {L"--format=1.10", L"東京"}, true, VelkoraFormat110, L"東京", false},
+        {"help", {L"--help"}, true, VelkoraFormatDetect, L"", true},
+        {"short help", {L"-h"}, true, VelkoraFormatDetect, L"", true},
+        {"dash folder after --", {L"--", L"-odd"}, true, VelkoraFormatDetect, L"-odd", false},
+        {"format without value", {L"--format"}, false, VelkoraFormat110, L"", false},
+        {"unknown format", {L"--format", L"2.0"}, false, VelkoraFormat110, L"", false},
+        {"unknown option", {L"--fast"}, false, VelkoraFormat110, L"", false},
+        {"two folders", {L"/a", L"/b"}, false, VelkoraFormat110, L"", false},
     };
     for (const Case& c : cases) {
         ViewerOptions o;

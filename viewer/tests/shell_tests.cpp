@@ -88,7 +88,7 @@ protected:
         WaitEventLoadRDX::SetLoopHook({});
     }
 
-    void start(const std::wstring& folder, short version = 1)
+    void start(const std::wstring& folder, VelkoraFormatVersion version = VelkoraFormat110)
     {
         ViewerOptions options;
         options.folder = folder;
@@ -606,10 +606,34 @@ TEST_F(ViewerTest, AFolderWithoutIndexLoadsByEnglishNames)
     const int rows = operation()->GetRowCount();
 
     // The same folder named as such on the command line.
-    start(dir.path().toStdWString(), 2);
+    start(dir.path().toStdWString(), VelkoraFormatNames);
     ASSERT_TRUE(manager().IsLoadData());
     EXPECT_EQ(operation()->GetRowCount(), rows);
     EXPECT_TRUE(prompts.empty());
+}
+
+// A 1.00 folder opened without a layout, or through the 1.10 command, is read as 1.00 with
+// every table, and the report says which layout was read.
+TEST_F(ViewerTest, AFolderIsReadInTheLayoutItHolds)
+{
+    start(kSample100, VelkoraFormat100);
+    const int rows = operation()->GetRowCount();
+    EXPECT_GE(rows, 35) << "one row per kind and type of the 25 tables";
+
+    start(kSample100, VelkoraFormatDetect);
+    ASSERT_TRUE(manager().IsLoadData());
+    EXPECT_EQ(operation()->GetRowCount(), rows);
+    EXPECT_EQ(manager().GetLastLoadReport().layout, VelkoraFormat100);
+    EXPECT_TRUE(manager().GetLastLoadReport().info.empty()) << "nothing asked, nothing to tell";
+    EXPECT_TRUE(prompts.empty());
+
+    answer = UTENSIL_IDYES;
+    ASSERT_TRUE(manager().LoadVelkoraData(VelkoraFormat110, kSample100));
+    EXPECT_EQ(operation()->GetRowCount(), rows);
+    const ManagerLoadReport& report = manager().GetLastLoadReport();
+    EXPECT_EQ(report.layout, VelkoraFormat100);
+    EXPECT_NE(report.info.find(L"1.00"), std::wstring::npos) << narrow(report.info);
+    EXPECT_TRUE(report.notes.empty()) << "the tables a 1.00 folder lacks are no problem";
 }
 
 TEST_F(ViewerTest, LoadsThatFindNothingSaySoWithTheReason)
@@ -642,7 +666,7 @@ TEST_F(ViewerTest, LoadsThatFindNothingSaySoWithTheReason)
     for (const Case& c : cases) {
         prompts.clear();
         ASSERT_FALSE(manager().IsLoadData()) << c.name;
-        manager().LoadVelkoraData(1, c.folder.toStdWString());
+        manager().LoadVelkoraData(VelkoraFormat110, c.folder.toStdWString());
         EXPECT_FALSE(manager().IsLoadData()) << c.name;
         ASSERT_EQ(prompts.size(), 1u) << c.name;
         EXPECT_NE(prompts[0].text.find(c.mention), std::wstring::npos)

@@ -112,19 +112,17 @@ TEST(FolderTask, MessagesAndResult)
     EXPECT_EQ(blockCount(doc), 1);
 }
 
-// Cancel after reading or after building, a failed build and an unknown version all leave the
-// element table empty.
+// Cancel after reading or after building and a failed build leave the element table empty.
 TEST(FolderTask, FailuresLeaveTableEmpty)
 {
     struct Case
     {
         const char* name;
-        short version;
+        VelkoraFormatVersion version;
         int cancelFrom;
     } cases[] = {
         {"cancel while reading", VelkoraFormat110, 0},
         {"cancel while building", VelkoraFormat110, 1},
-        {"unknown version", 5, -1},
     };
     for (const Case& c : cases) {
         VelkoraFixture f;
@@ -158,13 +156,13 @@ TEST(FolderTask, EmptyPointTableBuildsNothing)
     EXPECT_EQ(doc.GetRDXElmDB().TopShape(), nullptr);
 }
 
-// The three layouts build the same white line block.
+// The three layouts build the same white line block, asked for or detected.
 TEST(FolderTask, Layouts)
 {
     struct Case
     {
         const char* name;
-        short version;
+        VelkoraFormatVersion version;
         const char* file;
         bool idx;
     } cases[] = {
@@ -179,12 +177,14 @@ TEST(FolderTask, Layouts)
         f.Write(c.file, "ID,LID,Width,Color,Type,LinkID", {"1,1,0.15,W,2,0"});
         if (c.idx)
             f.Write("idx.csv", "No,Code,File", {std::string("1,P001,") + c.file});
-        VistaDocItemVKV doc;
-        ASSERT_TRUE(VelkoraLoadMap(doc, f.Folder(), c.version)) << c.name;
-        const std::vector<VelkoraBlockInfo> blocks = VelkoraListDataBlocks(doc.GetRDXElmDB());
-        ASSERT_EQ(blocks.size(), 1u) << c.name;
-        EXPECT_EQ(blocks[0].name, L"白線：破線(空白)") << c.name;
-        EXPECT_EQ(blocks[0].elements, 1) << c.name;
+        for (VelkoraFormatVersion asked : {c.version, VelkoraFormatDetect}) {
+            VistaDocItemVKV doc;
+            ASSERT_TRUE(VelkoraLoadMap(doc, f.Folder(), asked)) << c.name << " " << asked;
+            const std::vector<VelkoraBlockInfo> blocks = VelkoraListDataBlocks(doc.GetRDXElmDB());
+            ASSERT_EQ(blocks.size(), 1u) << c.name << " " << asked;
+            EXPECT_EQ(blocks[0].name, L"白線：破線(空白)") << c.name;
+            EXPECT_EQ(blocks[0].elements, 1) << c.name;
+        }
     }
 }
 

@@ -16,6 +16,7 @@ struct InspectRun
 {
     int code = -1;
     std::string out, err;
+    std::string layout;              // the first line
     std::vector<std::string> lines;  // table and warning lines
     std::vector<std::string> blocks; // data-block lines, which come last
 };
@@ -36,8 +37,12 @@ InspectRun Inspect(std::vector<std::string> args)
     r.out = out.str();
     r.err = err.str();
     std::istringstream s(r.out);
-    for (std::string line; std::getline(s, line);)
-        (line.rfind("block ", 0) == 0 ? r.blocks : r.lines).push_back(line);
+    for (std::string line; std::getline(s, line);) {
+        if (line.rfind("layout ", 0) == 0 && r.layout.empty() && r.lines.empty())
+            r.layout = line;
+        else
+            (line.rfind("block ", 0) == 0 ? r.blocks : r.lines).push_back(line);
+    }
     return r;
 }
 
@@ -96,6 +101,7 @@ TEST(Inspect, SampleListsEveryKind)
 {
     const InspectRun r = Inspect({kSample110});
     ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.layout, "layout 1.10");
     ASSERT_EQ(r.lines.size(), 36u) << r.out; // every kind once, no warnings
     std::set<int> kinds;
     for (const std::string& line : r.lines) {
@@ -176,6 +182,30 @@ TEST(Inspect, Layout100ShowsMissingTablesAndWarnings)
     EXPECT_EQ(r.lines[35], "warning 白線.csv:2 line has 4 of 6 fields; the rest read as 0") << r.out;
 }
 
+// Without --format the layout is the one the folder holds; the 1.00 sample lists all its tables.
+TEST(Inspect, DetectsTheLayoutOfTheSamples)
+{
+    struct Case
+    {
+        std::string folder;
+        const char* layout;
+        size_t tables;
+    } cases[] = {
+        {kSample100, "layout 1.00", 25},
+        {kSample110, "layout 1.10", 36},
+    };
+    for (const Case& c : cases) {
+        const InspectRun r = Inspect({c.folder});
+        ASSERT_EQ(r.code, 0) << c.folder << r.err;
+        EXPECT_EQ(r.layout, c.layout) << c.folder;
+        size_t read = 0;
+        for (const std::string& l : r.lines)
+            read += l.rfind("table ", 0) == 0 && l.find(" result 0 records ") != std::string::npos;
+        EXPECT_EQ(read, c.tables) << c.folder << "\n" << r.out;
+        EXPECT_FALSE(r.blocks.empty()) << c.folder;
+    }
+}
+
 TEST(Inspect, DefaultLayoutAndFailedListings)
 {
     Folder names("names");
@@ -183,6 +213,7 @@ TEST(Inspect, DefaultLayoutAndFailedListings)
     names.Write("roadedge.csv", "h\n1,2,3\n");
     const InspectRun r = Inspect({names.Str()});
     ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.layout, "layout names");
     EXPECT_EQ(r.lines, (std::vector<std::string>{"table point.csv kind 1 result 0 records 0",
                                                  "table roadedge.csv kind 11 result 0 records 1"}));
 

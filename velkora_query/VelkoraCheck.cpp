@@ -1,0 +1,644 @@
+#include "VelkoraCheck.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+#include <unordered_set>
+
+#include "VelkoraKinds.h"
+#include "VelkoraObj.h"
+#include "VelkoraParallel.h"
+#include "VelkoraRecord.h"
+#include "VelkoraText.h"
+
+using namespace velkora_query_detail;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Sev = VelkoraProblemSeverity;
+using Code = VelkoraProblemCode;
+
+constexpr VelkoraProblemCode kCodes[] = {
+    Code::BadLine,     Code::UnknownCode, Code::RefusedPath, Code::MissingTable, Code::UnknownFile,
+    Code::DuplicateId, Code::BadId,       Code::DanglingRef, Code::BrokenChain,  Code::Topology,
+    Code::Degenerate,  Code::BadValue,    Code::OddValue,    Code::Reader,
+};
+
+constexpr double kFar = 1e7;
+constexpr double kLongLane = 10000.0;
+
+std::wstring W(std::string_view s) { return std::wstring(s.begin(), s.end()); }
+std::wstring Num(long long v) { return std::to_wstring(v); }
+std::wstring Real(double v) { return VelkoraFormatReal(v); }
+
+int SlotOf(int kind, const char* column)
+{
+    const auto refs = VelkoraRefColumns(kind);
+    for (size_t k = 0; k < refs.size(); ++k)
+        if (std::strcmp(refs[k].Name, column) == 0)
+            return static_cast<int>(k);
+    return -1;
+}
+
+// Reader diagnostics as problems.
+Code CodeOf(const VelkoraDiagnostic& d)
+{
+    using D = VelkoraDiagnosticCode;
+    switch (d.Code) {
+    case D::BadLine:
+    case D::NumberOutOfRange:
+    case D::NotANumber:
+        return Code::BadLine;
+    case D::UnknownCode:
+        return Code::UnknownCode;
+    case D::RefusedPath:
+    case D::OutsideFolder:
+        return Code::RefusedPath;
+    case D::MissingTable:
+        return Code::MissingTable;
+    default:
+        return Code::Reader;
+    }
+}
+
+Sev SeverityOf(const VelkoraDiagnostic& d)
+{
+    switch (d.Severity) {
+    case VelkoraSeverity::Error:
+        return Sev::Error;
+    case VelkoraSeverity::Note:
+        return Sev::Note;
+    default:
+        return Sev::Warning;
+    }
+}
+
+class Checker
+{
+public:
+    explicit Checker(const VelkoraRefGraph& g) : g(g)
+    {
+        lineBP = SlotOf(2, "BPID");
+        lineFP = SlotOf(2, "FPID");
+        lineBL = SlotOf(2, "BLID");
+        lineFL = SlotOf(2, "FLID");
+        laneBN = SlotOf(9, "BNID");
+        laneFN = SlotOf(9, "FNID");
+        const char* const fl[] = {"FLID", "FLID2", "FLID3", "FLID4"};
+        const char* const bl[] = {"BLID", "BLID2", "BLID3", "BLID4"};
+        for (int k = 0; k < 4; ++k) {
+            laneFL[k] = SlotOf(9, fl[k]);
+            laneBL[k] = SlotOf(9, bl[k]);
+        }
+        nodePID = SlotOf(8, "PID");
+        // Lines the reader read in part: their zeros are its finding, not the map's.
+        partLines.resize(static_cast<size_t>(g.TableCount()));
+        for (int t = 0; t < g.TableCount(); ++t) {
+            const VelkoraFileData* data = g.Table(t).Data;
+            if (!data)
+                continue;
+            for (const VelkoraDiagnostic& d : data->Diagnostics())
+                if (d.Line > 0 && CodeOf(d) == Code::BadLine)
+                    partLines[static_cast<size_t>(t)].push_back(d.Line);
+            std::sort(partLines[static_cast<size_t>(t)].begin(), partLines[static_cast<size_t>(t)].end());
+        }
+    }
+
+    using List = std::vector<VelkoraProblem>;
+
+    void Add(List& out, Sev sev, Code code, VelkoraRecordKey key, std::wstring text,
+             std::wstring refFile = {}, int refId = 0) const
+    {
+        VelkoraProblem p;
+        p.Severity = sev;
+        p.Code = code;
+        p.File = g.Table(key.Table).FileName;
+        p.Line = g.LineOf(key);
+        p.Id = g.Object(key)->ID();
+        p.Text = std::move(text);
+        p.RefFile = std::move(refFile);
+        p.RefId = refId;
+        p.Record = key;
+        out.push_back(std::move(p));
+    }
+
+    void Diagnostics(List& out) const
+    {
+        for (const VelkoraDiagnostic& d : g.Map().Diagnostics)
+            out.push_back(FromDiagnostic(d));
+    }
+
+    VelkoraProblem FromDiagnostic(const VelkoraDiagnostic& d) const
+    {
+        VelkoraProblem p;
+        p.Severity = SeverityOf(d);
+        p.Code = CodeOf(d);
+        p.File = d.FileName;
+        p.Line = d.Line;
+        p.Id = d.Id;
+        p.Text = d.Reason;
+        return p;
+    }
+
+    void UnknownFiles(List& out) const
+    {
+        const VelkoraQueryMap& map = g.Map();
+        if (map.Folder.empty())
+            return;
+        std::unordered_set<std::string> named = {"faults.txt"};
+        if (map.Layout == "1.10")
+            named.insert("idx.csv");
+        for (const VelkoraQueryTable& t : map.Tables)
+            named.insert(t.Path.filename().native());
+        std::error_code ec;
+        for (fs::directory_iterator it(map.Folder, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code fe;
+            if (!it->is_regular_file(fe))
+                continue;
+            const std::string name = it->path().filename().native();
+            if (named.count(name))
+                continue;
+            VelkoraProblem p;
+            p.Severity = Sev::Note;
+            p.Code = Code::UnknownFile;
+            p.File = VelkoraDecodeText(name);
+            p.Text = L"not a table of the " + W(map.Layout.empty() ? "map's" : map.Layout) + L" layout";
+            out.push_back(std::move(p));
+        }
+    }
+
+    // The name a reference's target table goes by: the first table of the kind, else the
+    // kind's usual file name in this layout.
+    std::wstring TargetFile(int kind) const
+    {
+        const auto tables = g.TablesOfKind(kind);
+        if (!tables.empty())
+            return g.Table(tables.front()).FileName;
+        const VelkoraKind* k = VelkoraFindKind(kind);
+        if (!k)
+            return {};
+        if (kind <= 9)
+            return k->Code;
+        if (g.Map().Layout == "1.00" && k->Name100)
+            return k->Name100;
+        if (k->EnglishName)
+            return k->EnglishName;
+        return VelkoraKindName(kind) + L".csv";
+    }
+
+    // ID, duplicates, references and the kind's own checks of records [begin, end) of a table.
+    void Records(List& out, int table, int begin, int end) const
+    {
+        const VelkoraQueryTable& q = g.Table(table);
+        const int kind = q.FileTypeId;
+        const auto refs = VelkoraRefColumns(kind);
+        const auto& part = partLines[static_cast<size_t>(table)];
+        for (int i = begin; i < end; ++i) {
+            const VelkoraRecordKey key{table, i};
+            const VKBaseObj* obj = g.Object(key);
+            const int id = obj->ID();
+            if (id <= 0) {
+                if (!std::binary_search(part.begin(), part.end(), g.LineOf(key)))
+                    Add(out, Sev::Error, Code::BadId, key, L"ID " + Num(id) + L" is not positive");
+            } else {
+                const VelkoraRecordKey winner = g.Find(table, id);
+                if (winner.Valid() && winner != key) {
+                    Add(out, Sev::Error, Code::DuplicateId, key,
+                        L"ID " + Num(id) + L" is also on line " + Num(g.LineOf(winner)));
+                    Add(out, Sev::Error, Code::DuplicateId, winner,
+                        L"ID " + Num(id) + L" is also on line " + Num(g.LineOf(key)));
+                }
+            }
+            for (size_t k = 0; k < refs.size(); ++k) {
+                const int v = g.RefValue(key, static_cast<int>(k));
+                if (v <= 0 || g.RefTarget(key, static_cast<int>(k)).Valid())
+                    continue;
+                const int target = refs[k].Target;
+                const std::wstring file = TargetFile(target);
+                const std::wstring text =
+                    g.TablesOfKind(target).empty()
+                        ? W(refs[k].Name) + L" " + Num(v) + L": no " + VelkoraKindName(target) + L" table"
+                        : W(refs[k].Name) + L" " + Num(v) + L": no such " + VelkoraKindName(target) +
+                              L" in " + file;
+                Add(out, Sev::Error, Code::DanglingRef, key, text, file, v);
+            }
+            switch (kind) {
+            case 1:
+                if (const auto* p = dynamic_cast<const VKPointObj*>(obj))
+                    Point(out, key, *p);
+                break;
+            case 2:
+                Line(out, key);
+                break;
+            case 3:
+                Area(out, key);
+                break;
+            case 5:
+                if (const auto* p = dynamic_cast<const VKPoleObj*>(obj); p && !(p->Length() > 0))
+                    Add(out, Sev::Warning, Code::Degenerate, key,
+                        L"Length " + Real(p->Length()) + L" is not positive");
+                break;
+            case 9:
+                Lane(out, key);
+                break;
+            case 12:
+                if (const auto* o = dynamic_cast<const VKGutterObj*>(obj))
+                    Type(out, key, o->Type(), 0, 2);
+                break;
+            case 13:
+                if (const auto* o = dynamic_cast<const VKCurbStoneObj*>(obj); o && o->Width() == 0)
+                    Add(out, Sev::Note, Code::OddValue, key, L"Width 0");
+                break;
+            case 16:
+                if (const auto* o = dynamic_cast<const VKWhiteLineObj*>(obj)) {
+                    if (o->Width() == 0)
+                        Add(out, Sev::Note, Code::OddValue, key, L"Width 0");
+                    Type(out, key, o->Type(), 0, 2);
+                }
+                break;
+            case 19:
+                if (const auto* o = dynamic_cast<const VKPedestrianCrossingObj*>(obj))
+                    Type(out, key, o->Type(), 0, 2);
+                break;
+            case 21:
+                if (const auto* o = dynamic_cast<const VKGuardrailObj*>(obj))
+                    Type(out, key, o->Type(), 0, 1);
+                break;
+            case 27:
+                if (const auto* o = dynamic_cast<const VKSignalLampObj*>(obj))
+                    Type(out, key, o->Type(), 1, 5);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    void Type(List& out, VelkoraRecordKey key, int type, int lo, int hi) const
+    {
+        if (type >= lo && type <= hi)
+            return;
+        std::wstring list;
+        for (int v = lo; v <= hi; ++v)
+            list += (v > lo ? (v == hi ? L" or " : L", ") : L"") + Num(v);
+        Add(out, Sev::Note, Code::OddValue, key, L"Type " + Num(type) + L" is not " + list);
+    }
+
+    void Point(List& out, VelkoraRecordKey key, const VKPointObj& p) const
+    {
+        const std::pair<const char*, double> coords[] = {{"Bx", p.Bx()}, {"Ly", p.Ly()}, {"H", p.H()}};
+        for (const auto& [name, v] : coords) {
+            if (!std::isfinite(v))
+                Add(out, Sev::Error, Code::BadValue, key, W(name) + L" " + Real(v) + L" is not finite");
+            else if (std::abs(v) > kFar)
+                Add(out, Sev::Error, Code::BadValue, key,
+                    W(name) + L" " + Real(v) + L" lies more than 10000000 from the origin");
+        }
+    }
+
+    const VKPointObj* PointAt(VelkoraRecordKey key) const
+    {
+        return dynamic_cast<const VKPointObj*>(g.Object(key));
+    }
+
+    void Line(List& out, VelkoraRecordKey key) const
+    {
+        const int bp = g.RefValue(key, lineBP), fp = g.RefValue(key, lineFP);
+        if (bp > 0 && bp == fp) {
+            Add(out, Sev::Warning, Code::Degenerate, key, L"BPID and FPID are both point " + Num(bp));
+        } else {
+            const VKPointObj* a = PointAt(g.RefTarget(key, lineBP));
+            const VKPointObj* b = PointAt(g.RefTarget(key, lineFP));
+            if (a && b && a->Bx() == b->Bx() && a->Ly() == b->Ly() && a->H() == b->H())
+                Add(out, Sev::Warning, Code::Degenerate, key,
+                    L"BPID " + Num(bp) + L" and FPID " + Num(fp) + L" lie on one spot");
+        }
+        const int id = g.Object(key)->ID();
+        // The next line must name this one as its previous, and the previous as its next.
+        const std::pair<int, int> links[] = {{lineFL, lineBL}, {lineBL, lineFL}};
+        for (const auto& [slot, back] : links) {
+            const VelkoraRecordKey other = g.RefTarget(key, slot);
+            if (!other.Valid())
+                continue;
+            const int backId = g.RefValue(other, back);
+            if (backId != id) {
+                const char* here = slot == lineFL ? "FLID" : "BLID";
+                const char* there = slot == lineFL ? "BLID" : "FLID";
+                Add(out, Sev::Warning, Code::BrokenChain, key,
+                    W(here) + L" " + Num(g.RefValue(key, slot)) + L": line " + Num(g.RefValue(key, slot)) +
+                        L" has " + W(there) + L" " + Num(backId),
+                    g.Table(other.Table).FileName, g.RefValue(key, slot));
+            }
+        }
+    }
+
+    void Area(List& out, VelkoraRecordKey key) const
+    {
+        const int sl = g.RefValue(key, SlotOf(3, "SLID")), el = g.RefValue(key, SlotOf(3, "ELID"));
+        if (sl <= 0 || el <= 0) {
+            Add(out, Sev::Error, Code::BrokenChain, key,
+                L"no outline: SLID " + Num(sl) + L", ELID " + Num(el));
+            return;
+        }
+        const bool named =
+            g.RefTarget(key, SlotOf(3, "SLID")).Valid() && g.RefTarget(key, SlotOf(3, "ELID")).Valid();
+        if (!named)
+            return; // the missing line is reported as such
+        const VelkoraAreaChain chain = VelkoraWalkArea(g, key);
+        if (chain.End != VelkoraChainEnd::Reached) {
+            const int at = g.Object(chain.Last)->ID();
+            const std::wstring how =
+                chain.End == VelkoraChainEnd::Cycle ? L" runs into a cycle at line " : L" stops at line ";
+            Add(out, Sev::Error, Code::BrokenChain, key,
+                L"outline from SLID " + Num(sl) + how + Num(at) + L" before ELID " + Num(el),
+                g.Table(chain.Last.Table).FileName, at);
+            return;
+        }
+        std::vector<int> points;
+        for (VelkoraRecordKey line : chain.Lines)
+            points.push_back(g.RefValue(line, lineBP));
+        points.push_back(g.RefValue(chain.Lines.back(), lineFP));
+        std::sort(points.begin(), points.end());
+        points.erase(std::unique(points.begin(), points.end()), points.end());
+        points.erase(std::remove_if(points.begin(), points.end(), [](int p) { return p <= 0; }),
+                     points.end());
+        if (points.size() < 3)
+            Add(out, Sev::Warning, Code::Degenerate, key,
+                L"outline has " + Num(static_cast<long long>(points.size())) + L" distinct points");
+    }
+
+    // The point a lane node stands on.
+    VelkoraRecordKey NodePoint(VelkoraRecordKey node) const
+    {
+        return node.Valid() ? g.RefTarget(node, nodePID) : VelkoraRecordKey{};
+    }
+
+    void Lane(List& out, VelkoraRecordKey key) const
+    {
+        const int id = g.Object(key)->ID();
+        const int fn = g.RefValue(key, laneFN), bn = g.RefValue(key, laneBN);
+        const VelkoraRecordKey bNode = g.RefTarget(key, laneBN), fNode = g.RefTarget(key, laneFN);
+        if (bNode.Valid() && fNode.Valid()) {
+            const int bp = g.RefValue(bNode, nodePID), fp = g.RefValue(fNode, nodePID);
+            if (bp > 0 && bp == fp) {
+                Add(out, Sev::Warning, Code::Degenerate, key,
+                    L"BNID " + Num(bn) + L" and FNID " + Num(fn) + L" sit on point " + Num(bp));
+            } else if (const VKPointObj* a = PointAt(NodePoint(bNode)), *b = PointAt(NodePoint(fNode));
+                       a && b) {
+                const double d = std::sqrt((a->Bx() - b->Bx()) * (a->Bx() - b->Bx()) +
+                                           (a->Ly() - b->Ly()) * (a->Ly() - b->Ly()) +
+                                           (a->H() - b->H()) * (a->H() - b->H()));
+                if (d > kLongLane)
+                    Add(out, Sev::Note, Code::OddValue, key,
+                        L"length " + Real(std::round(d * 1000) / 1000) + L" between its nodes is over 10 km");
+            }
+        }
+        for (int k = 0; k < 4; ++k) {
+            const VelkoraRecordKey next = g.RefTarget(key, laneFL[k]);
+            if (!next.Valid())
+                continue;
+            const int nextId = g.RefValue(key, laneFL[k]);
+            const std::wstring field = W(VelkoraRefColumns(9)[static_cast<size_t>(laneFL[k])].Name);
+            const std::wstring file = g.Table(next.Table).FileName;
+            const int nextBn = g.RefValue(next, laneBN);
+            if (nextBn != fn)
+                Add(out, Sev::Warning, Code::Topology, key,
+                    field + L" " + Num(nextId) + L": FNID " + Num(fn) + L" is not BNID " + Num(nextBn) +
+                        L" of lane " + Num(nextId),
+                    file, nextId);
+            bool back = false;
+            for (int b = 0; b < 4; ++b)
+                back = back || g.RefValue(next, laneBL[b]) == id;
+            if (!back)
+                Add(out, Sev::Warning, Code::Topology, key,
+                    field + L" " + Num(nextId) + L": lane " + Num(nextId) + L" does not name lane " +
+                        Num(id) + L" in BLID to BLID4",
+                    file, nextId);
+        }
+    }
+
+    // Line chains along FLID that come back to themselves: one problem per cycle, at its first line.
+    void Cycles(List& out, int table) const
+    {
+        const int n = g.RecordCount(table);
+        std::vector<unsigned char> state(static_cast<size_t>(n), 0); // 0 new, 1 on the walk, 2 done
+        std::vector<int> path;
+        for (int s = 0; s < n; ++s) {
+            if (state[static_cast<size_t>(s)])
+                continue;
+            path.clear();
+            int cur = s;
+            while (cur >= 0 && state[static_cast<size_t>(cur)] == 0) {
+                state[static_cast<size_t>(cur)] = 1;
+                path.push_back(cur);
+                const VelkoraRecordKey next = g.RefTarget({table, cur}, lineFL);
+                cur = next.Valid() && next.Table == table ? next.Index : -1;
+            }
+            if (cur >= 0 && state[static_cast<size_t>(cur)] == 1) {
+                const auto from = std::find(path.rbegin(), path.rend(), cur).base() - 1;
+                const int first = *std::min_element(from, path.end());
+                const long long size = path.end() - from;
+                Add(out, Sev::Error, Code::BrokenChain, {table, first},
+                    L"FLID chain runs in a cycle of " + Num(size) + (size == 1 ? L" line" : L" lines"));
+            }
+            for (int p : path)
+                state[static_cast<size_t>(p)] = 2;
+        }
+    }
+
+private:
+    const VelkoraRefGraph& g;
+    int lineBP, lineFP, lineBL, lineFL, laneBN, laneFN, laneFL[4], laneBL[4], nodePID;
+    std::vector<std::vector<int>> partLines;
+};
+
+bool Before(const VelkoraProblem& a, const VelkoraProblem& b)
+{
+    if (a.File != b.File)
+        return a.File < b.File;
+    if (a.Line != b.Line)
+        return a.Line < b.Line;
+    const int c = std::strcmp(VelkoraProblemCodeName(a.Code), VelkoraProblemCodeName(b.Code));
+    if (c != 0)
+        return c < 0;
+    if (a.Id != b.Id)
+        return a.Id < b.Id;
+    return a.Text < b.Text;
+}
+
+std::string Json(std::string_view s)
+{
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+} // namespace
+
+const char* VelkoraSeverityName(VelkoraProblemSeverity severity)
+{
+    switch (severity) {
+    case Sev::Error:
+        return "error";
+    case Sev::Warning:
+        return "warning";
+    case Sev::Note:
+        return "note";
+    }
+    return "error";
+}
+
+const char* VelkoraProblemCodeName(VelkoraProblemCode code)
+{
+    switch (code) {
+    case Code::BadLine:
+        return "bad-line";
+    case Code::UnknownCode:
+        return "unknown-code";
+    case Code::RefusedPath:
+        return "refused-path";
+    case Code::MissingTable:
+        return "missing-table";
+    case Code::UnknownFile:
+        return "unknown-file";
+    case Code::DuplicateId:
+        return "duplicate-id";
+    case Code::BadId:
+        return "bad-id";
+    case Code::DanglingRef:
+        return "dangling-ref";
+    case Code::BrokenChain:
+        return "broken-chain";
+    case Code::Topology:
+        return "topology";
+    case Code::Degenerate:
+        return "degenerate";
+    case Code::BadValue:
+        return "bad-value";
+    case Code::OddValue:
+        return "odd-value";
+    case Code::Reader:
+        return "reader";
+    }
+    return "";
+}
+
+std::span<const VelkoraProblemCode> VelkoraProblemCodes() { return kCodes; }
+
+VelkoraCheckResult VelkoraCheckMap(const VelkoraRefGraph& graph, int threads)
+{
+    const Checker checker(graph);
+    struct Task
+    {
+        int kind; // 0 records, 1 cycles, 2 files and diagnostics
+        int table, begin, end;
+    };
+    std::vector<Task> tasks;
+    constexpr int kGrain = 16384;
+    for (int t = 0; t < graph.TableCount(); ++t) {
+        if (graph.Table(t).FileTypeId == 2 && graph.RecordCount(t) > 0)
+            tasks.push_back({1, t, 0, 0});
+    }
+    for (int t = 0; t < graph.TableCount(); ++t)
+        for (int b = 0; b < graph.RecordCount(t); b += kGrain)
+            tasks.push_back({0, t, b, std::min(graph.RecordCount(t), b + kGrain)});
+    tasks.push_back({2, -1, 0, 0});
+
+    std::vector<std::vector<VelkoraProblem>> found(tasks.size());
+    ParallelTasks(static_cast<int>(tasks.size()), threads, [&](int k) {
+        const Task& task = tasks[static_cast<size_t>(k)];
+        auto& out = found[static_cast<size_t>(k)];
+        if (task.kind == 0)
+            checker.Records(out, task.table, task.begin, task.end);
+        else if (task.kind == 1)
+            checker.Cycles(out, task.table);
+        else {
+            checker.Diagnostics(out);
+            checker.UnknownFiles(out);
+        }
+    });
+
+    VelkoraCheckResult result;
+    size_t total = 0;
+    for (const auto& f : found)
+        total += f.size();
+    result.Problems.reserve(total);
+    for (auto& f : found)
+        for (VelkoraProblem& p : f)
+            result.Problems.push_back(std::move(p));
+    std::sort(result.Problems.begin(), result.Problems.end(), Before);
+    for (const VelkoraProblem& p : result.Problems) {
+        if (p.Severity == Sev::Error)
+            ++result.Errors;
+        else if (p.Severity == Sev::Warning)
+            ++result.Warnings;
+        else
+            ++result.Notes;
+    }
+    for (int t = 0; t < graph.TableCount(); ++t)
+        if (graph.Table(t).Data && graph.Table(t).Result == 0)
+            ++result.Tables;
+    result.Records = graph.RecordCount();
+    return result;
+}
+
+std::string VelkoraFormatProblem(const VelkoraProblem& p)
+{
+    return std::string("problem ") + VelkoraSeverityName(p.Severity) + " " + VelkoraProblemCodeName(p.Code) +
+           " " + VelkoraToUtf8(p.File) + ":" + std::to_string(p.Line) + " id " + std::to_string(p.Id) + " " +
+           VelkoraToUtf8(p.Text);
+}
+
+std::string VelkoraFormatProblemJson(const VelkoraProblem& p)
+{
+    std::string s = "{\"severity\":" + Json(VelkoraSeverityName(p.Severity)) +
+                    ",\"code\":" + Json(VelkoraProblemCodeName(p.Code)) +
+                    ",\"file\":" + Json(VelkoraToUtf8(p.File)) + ",\"line\":" + std::to_string(p.Line) +
+                    ",\"id\":" + std::to_string(p.Id) + ",\"text\":" + Json(VelkoraToUtf8(p.Text));
+    if (!p.RefFile.empty())
+        s += ",\"ref_file\":" + Json(VelkoraToUtf8(p.RefFile)) + ",\"ref_id\":" + std::to_string(p.RefId);
+    return s + "}";
+}
+
+std::string VelkoraFormatCheckSummary(const VelkoraCheckResult& r)
+{
+    return "checked " + std::to_string(r.Tables) + " tables, " + std::to_string(r.Records) +
+           " records: " + std::to_string(r.Errors) + " errors, " + std::to_string(r.Warnings) +
+           " warnings, " + std::to_string(r.Notes) + " notes";
+}
+
+std::string VelkoraFormatCheckSummaryJson(const VelkoraCheckResult& r)
+{
+    return "{\"checked_tables\":" + std::to_string(r.Tables) + ",\"records\":" + std::to_string(r.Records) +
+           ",\"errors\":" + std::to_string(r.Errors) + ",\"warnings\":" + std::to_string(r.Warnings) +
+           ",\"notes\":" + std::to_string(r.Notes) + "}";
+}

@@ -1,0 +1,131 @@
+// The reference graph of a read map: every id field and the record it names, forward and
+// inverse, built once per load.
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "VelkoraDiagnostic.h"
+#include "VelkoraFileData.h"
+
+// One listed table of a read map.
+struct VelkoraQueryTable
+{
+    std::wstring FileName;                 // as listed (decoded last path component)
+    std::filesystem::path Path;            // full path
+    int FileTypeId = -1;                   // listed kind
+    int Result = -1;                       // read result code (0: read)
+    const VelkoraFileData* Data = nullptr; // its records; null when it was not read
+};
+
+// A read map: what a graph is built on. The tables' data must outlive the graph.
+struct VelkoraQueryMap
+{
+    std::filesystem::path Folder;
+    std::string Layout;                         // "1.00", "1.10" or "names"
+    std::vector<VelkoraQueryTable> Tables;      // in listing order
+    std::vector<VelkoraDiagnostic> Diagnostics; // the listing's, then every table's
+};
+
+// The map of a VelkoraReadFolder result (which must outlive it) read from `folder`.
+struct VelkoraReadResult;
+VelkoraQueryMap VelkoraQueryMapOf(const VelkoraReadResult& read, const std::filesystem::path& folder);
+
+// Which column names which kind. FileTypeId 0 stands for every feature kind (11-37).
+struct VelkoraRefRule
+{
+    int FileTypeId;
+    const char* Column;
+    int Target;
+};
+// The one table of reference columns; column names are those of VelkoraColumns.
+std::span<const VelkoraRefRule> VelkoraRefRules();
+
+// A reference column of a kind: its position in VelkoraColumns(kind), its name, its target kind.
+struct VelkoraRefColumn
+{
+    int Column;
+    const char* Name;
+    int Target;
+};
+// The reference columns of a kind in column order (empty for points and unknown ids).
+std::span<const VelkoraRefColumn> VelkoraRefColumns(int fileTypeId);
+
+// One record of a map: position of its table in VelkoraQueryMap::Tables and its position there.
+struct VelkoraRecordKey
+{
+    int Table = -1;
+    int Index = -1;
+    bool Valid() const { return Table >= 0 && Index >= 0; }
+    auto operator<=>(const VelkoraRecordKey&) const = default;
+};
+
+// One id field (> 0) of a record and the record it names.
+struct VelkoraRef
+{
+    int Slot = 0;            // position in VelkoraRefColumns(kind)
+    const char* Field = "";  // column name
+    int TargetKind = 0;      // file type id of the named kind
+    int TargetId = 0;        // the field's value
+    VelkoraRecordKey Target; // not Valid() when no table of the kind holds the id
+    bool Missing() const { return !Target.Valid(); }
+};
+
+// A record that names another one, and through which field.
+struct VelkoraReferrer
+{
+    VelkoraRecordKey Source;
+    int Slot = 0;
+    const char* Field = "";
+};
+
+class VelkoraRefGraph
+{
+public:
+    // Indexes every table's ids and resolves every reference, on `threads` threads (0: all cores).
+    explicit VelkoraRefGraph(VelkoraQueryMap map, int threads = 0);
+    ~VelkoraRefGraph();
+    VelkoraRefGraph(VelkoraRefGraph&&) noexcept;
+    VelkoraRefGraph& operator=(VelkoraRefGraph&&) noexcept;
+
+    const VelkoraQueryMap& Map() const;
+    int TableCount() const;
+    const VelkoraQueryTable& Table(int table) const;
+    // Records of one table (0 when it was not read), and of all tables.
+    int RecordCount(int table) const;
+    long long RecordCount() const;
+    // The record's object, or null for a key outside the map.
+    const VKBaseObj* Object(VelkoraRecordKey key) const;
+    // 1-based line of the record in its table file.
+    int LineOf(VelkoraRecordKey key) const;
+    // Tables of a kind that were read, in listing order.
+    std::span<const int> TablesOfKind(int fileTypeId) const;
+
+    // The record registered under id in one table (the last one read with that id).
+    VelkoraRecordKey Find(int table, int id) const;
+    // The record of a kind with the id: in preferTable first when it is of that kind, then in
+    // every table of the kind in listing order.
+    VelkoraRecordKey Resolve(int fileTypeId, int id, int preferTable = -1) const;
+
+    // The id fields (> 0) of a record in column order, resolved.
+    std::vector<VelkoraRef> References(VelkoraRecordKey key) const;
+    // The records that name this one, by table, record and column.
+    std::vector<VelkoraReferrer> Referrers(VelkoraRecordKey key) const;
+    // Raw access by slot of VelkoraRefColumns: the field's value and its target (not Valid()
+    // when the value is 0 or less, or the target is missing).
+    int RefValue(VelkoraRecordKey key, int slot) const;
+    VelkoraRecordKey RefTarget(VelkoraRecordKey key, int slot) const;
+
+    // Threads the graph was built with, and the memory its indexes take.
+    int Threads() const;
+    size_t MemoryBytes() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
