@@ -295,7 +295,17 @@ void Manager::showReport()
     const ManagerLoadReport& report = m_data->report;
     if (!report.info.empty() && report.shown && m_data->frame)
         m_data->frame->statusBar()->showMessage(QString::fromStdWString(report.info), 15000);
-    if (!m_data->reportProblems || (report.reason.empty() && report.notes.empty()))
+    std::wstring problems;
+    const bool checked = report.shown && publishProblems(problems);
+    if (!m_data->reportProblems)
+        return;
+    if (checked) {
+        // What the reader skipped is in the pane "問題一覧" with the checker's findings.
+        if (!problems.empty())
+            UtensilPrompt::MessageBox(m_data->frame.data(), problems, L"Velkoraデータ読込", UTENSIL_MB_OK);
+        return;
+    }
+    if (report.reason.empty() && report.notes.empty())
         return;
     std::wstring text;
     if (!report.reason.empty())

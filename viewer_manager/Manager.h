@@ -10,6 +10,7 @@
 
 class AttributePane;
 class BaseViewPane;
+class ProblemPane;
 class QAbstractButton;
 class QEvent;
 class QObject;
@@ -123,11 +124,15 @@ public:
     // ground under it and the nearest map point within 6 pixels.
     std::wstring CursorText(QPoint windowPoint) const;
     AttributePane* GetAttributePane() const;
+    ProblemPane* GetProblemPane() const;
 
 private:
     bool LoadVelkoraData(VelkoraFormatVersion version, const std::wstring& folder, bool confirm);
     void initInspection(QMainWindow* frame);
     void destroyInspection();
+    // Fills the pane "問題一覧" from the last load's check; true with a checked map, text then
+    // says in short what the load found (empty when nothing is worth a message).
+    bool publishProblems(std::wstring& text);
     bool loadStages(VelkoraFormatVersion version, const std::wstring& folder);
     int countDataBlocks() const;
     void showReport();

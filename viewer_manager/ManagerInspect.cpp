@@ -1,7 +1,9 @@
 // The manager's selection, attribute pane, search field, cursor coordinates and measuring.
 
 #include "AttributePane.h"
+#include "BaseViewPane.h"
 #include "Manager.h"
+#include "ProblemPane.h"
 #include "VelkoraLoadedMap.h"
 #include "VelkoraRecordView.h"
 #include "VelkoraSelection.h"
@@ -12,6 +14,7 @@
 #include <Lumen.h>
 #include <Nimbus.h>
 #include <VKShape.h>
+#include <VelkoraQuery.h>
 #include <VelkoraRoad.h>
 
 #include <QApplication>
@@ -49,22 +52,6 @@ std::wstring fixed3(double v)
     return w;
 }
 
-std::wstring lower(std::wstring s)
-{
-    for (wchar_t& c : s)
-        if (c >= L'A' && c <= L'Z')
-            c = static_cast<wchar_t>(c - L'A' + L'a');
-    return s;
-}
-
-std::wstring stem(const std::wstring& name)
-{
-    std::wstring n = lower(name);
-    if (n.size() > 4 && n.compare(n.size() - 4, 4, L".csv") == 0)
-        n.resize(n.size() - 4);
-    return n;
-}
-
 // The mouse moves over the view and Escape for the manager.
 class ViewWatcher : public QObject
 {
@@ -92,6 +79,8 @@ private:
 struct Manager::Inspection
 {
     QPointer<AttributePane> attributes;
+    QPointer<ProblemPane> problems;
+    QPointer<QLabel> problemCount;
     QPointer<QLabel> cursor;
     QPointer<QLabel> measure;
     QPointer<QFrame> goTo;
@@ -112,10 +101,20 @@ void Manager::initInspection(QMainWindow* frame)
     in.attributes = new AttributePane(frame);
     in.attributes->setAllowedAreas(Qt::AllDockWidgetAreas);
     frame->addDockWidget(Qt::LeftDockWidgetArea, in.attributes);
-    if (BaseViewPane* list = GetPane())
-        frame->tabifyDockWidget(reinterpret_cast<QDockWidget*>(list), in.attributes);
     in.attributes->hide();
     in.attributes->SetLinkHandler([this](const std::wstring& file, int id) { SelectRecord(file, id, true); });
+
+    in.problems = new ProblemPane(frame);
+    in.problems->setAllowedAreas(Qt::AllDockWidgetAreas);
+    frame->addDockWidget(Qt::BottomDockWidgetArea, in.problems);
+    in.problems->hide();
+    in.problems->SetActivateHandler([this](const VelkoraProblem& p) {
+        if (p.Id != 0)
+            SelectRecord(p.File, p.Id, true);
+    });
+    in.problemCount = new QLabel(frame->statusBar());
+    in.problemCount->setObjectName(QStringLiteral("statusProblems"));
+    frame->statusBar()->addPermanentWidget(in.problemCount);
 
     in.cursor = new QLabel(frame->statusBar());
     in.cursor->setObjectName(QStringLiteral("statusCursor"));
@@ -171,6 +170,42 @@ AttributePane* Manager::GetAttributePane() const
     return m_inspect ? m_inspect->attributes.data() : nullptr;
 }
 
+ProblemPane* Manager::GetProblemPane() const { return m_inspect ? m_inspect->problems.data() : nullptr; }
+
+bool Manager::publishProblems(std::wstring& text)
+{
+    text.clear();
+    if (!m_inspect || !m_inspect->problems)
+        return false;
+    Inspection& in = *m_inspect;
+    VistaDocItemVKV* doc = GetDocItem();
+    std::shared_ptr<VelkoraLoadedMap> map = doc ? doc->LoadedMap() : nullptr;
+    if (!map || !map->checked) {
+        in.problems->Clear();
+        in.problemCount->clear();
+        return false;
+    }
+    const VelkoraCheckResult& r = map->check;
+    in.problems->SetProblems(r.Problems);
+    in.problemCount->setText(QStringLiteral("エラー %1 件 / 警告 %2 件").arg(r.Errors).arg(r.Warnings));
+    bool readerFindings = false;
+    for (const VelkoraProblem& p : r.Problems)
+        readerFindings =
+            readerFindings ||
+            (p.Severity != VelkoraProblemSeverity::Note &&
+             (p.Code == VelkoraProblemCode::BadLine || p.Code == VelkoraProblemCode::UnknownCode ||
+              p.Code == VelkoraProblemCode::RefusedPath || p.Code == VelkoraProblemCode::MissingTable ||
+              p.Code == VelkoraProblemCode::Reader));
+    if (r.Errors > 0) {
+        in.problems->show();
+        in.problems->raise();
+    }
+    if (r.Errors > 0 || readerFindings)
+        text = L"読み込んだ地図に問題があります (エラー " + std::to_wstring(r.Errors) + L" 件、警告 " +
+               std::to_wstring(r.Warnings) + L" 件)。\n詳しくは「問題一覧」をご覧ください。";
+    return true;
+}
+
 namespace {
 
 // Elements a record's element names directly: nodes, dtlane, neighbouring lanes and crossing
@@ -204,53 +239,29 @@ std::vector<int> referencedElements(const VelkoraPickIndex& pick, int element)
     return out;
 }
 
-// Primitives of a record that has no element: a point, or the lines of a line or area.
-std::vector<VelkoraPickIndex::Primitive> recordPrimitives(const VelkoraLoadedMap& map, int table, int id)
+// Primitives of a record that has no element: its points and the lines between them.
+std::vector<VelkoraPickIndex::Primitive> recordPrimitives(const VelkoraLoadedMap& map,
+                                                          const std::wstring& file, int id)
 {
     std::vector<VelkoraPickIndex::Primitive> out;
-    const VelkoraPickIndex* pick = map.pick.get();
-    if (!pick || table < 0)
+    const int table = map.FindTable(file);
+    if (!map.graph || table < 0)
         return out;
-    const VKBaseObj* obj = map.tables[table].GetData(id);
-    auto pointAt = [&](int pid, GPoint3d& p) {
-        const int i = pick->FindMapPoint(pid);
-        if (i < 0)
-            return false;
-        p = pick->MapPoint(i);
-        return true;
-    };
-    auto addPoint = [&](int pid) {
+    const VelkoraRecordGeometry g = VelkoraGeometry(*map.graph, map.graph->Find(table, id));
+    std::vector<GPoint3d> pts;
+    for (const VelkoraMapPoint& p : g.Points)
+        pts.push_back(map.param.Convert(p.Bx, p.Ly, p.H));
+    for (std::size_t i = 0; i < pts.size(); ++i) {
         VelkoraPickIndex::Primitive pr;
         pr.kind = 1;
-        if (pointAt(pid, pr.v[0]))
-            out.push_back(pr);
-    };
-    auto addLine = [&](const VKLineObj* l) {
-        VelkoraPickIndex::Primitive pr;
+        pr.v[0] = pts[i];
+        out.push_back(pr);
+        const bool closing = i + 1 == pts.size();
+        if (pts.size() < 2 || (closing && (!g.HasArea || pts.size() < 3)))
+            continue;
         pr.kind = 2;
-        if (l && pointAt(l->BPID(), pr.v[0]) && pointAt(l->FPID(), pr.v[1]))
-            out.push_back(pr);
-    };
-    if (auto* p = dynamic_cast<const VKPointObj*>(obj)) {
-        addPoint(p->ID());
-    } else if (auto* l = dynamic_cast<const VKLineObj*>(obj)) {
-        addLine(l);
-    } else if (auto* v = dynamic_cast<const VKVectorObj*>(obj)) {
-        addPoint(v->PID());
-    } else if (auto* a = dynamic_cast<const VKAreaObj*>(obj)) {
-        const int lt = map.FindKind(2);
-        if (lt >= 0) {
-            int lid = a->SLID();
-            for (int guard = 0; lid > 0 && guard < 100000; ++guard) {
-                const auto* line = dynamic_cast<const VKLineObj*>(map.tables[lt].GetData(lid));
-                if (!line)
-                    break;
-                addLine(line);
-                if (lid == a->ELID())
-                    break;
-                lid = line->FLID();
-            }
-        }
+        pr.v[1] = pts[closing ? 0 : i + 1];
+        out.push_back(pr);
     }
     return out;
 }
@@ -276,8 +287,7 @@ bool Manager::SelectRecord(const std::wstring& fileName, int id, bool moveCamera
     const int element = pick ? pick->FindElement(fileName, id) : -1;
     VelkoraSelection& sel = view->Selection();
     sel.Set(fileName, id, element,
-            element >= 0 ? std::vector<VelkoraPickIndex::Primitive>{}
-                         : recordPrimitives(*map, map->FindTable(fileName), id));
+            element >= 0 ? std::vector<VelkoraPickIndex::Primitive>{} : recordPrimitives(*map, fileName, id));
     if (pick)
         sel.SetReferenced(referencedElements(*pick, element));
     if (m_inspect && m_inspect->attributes) {
@@ -561,81 +571,50 @@ std::wstring Manager::GoTo(const std::wstring& query)
     VistaDocItemVKV* doc = GetDocItem();
     if (!doc)
         return L"地図が読み込まれていません";
-    std::vector<std::wstring> words;
-    {
-        std::wstring w;
-        for (wchar_t c : query + L" ") {
-            if (c == L' ' || c == L'\t' || c == L'　' || c == L':') {
-                if (!w.empty())
-                    words.push_back(w);
-                w.clear();
-            } else {
-                w += c;
-            }
-        }
-    }
-    if (words.empty() || words.size() > 2)
-        return L"「テーブル名 ID」か ID を入力してください";
-    int id = 0;
-    try {
-        std::size_t used = 0;
-        id = std::stoi(words.back(), &used);
-        if (used != words.back().size())
-            throw std::invalid_argument("id");
-    } catch (...) {
-        return L"ID が数ではありません: " + words.back();
-    }
-    std::vector<std::pair<std::wstring, int>> hits; // file, table
+    std::vector<std::pair<std::wstring, int>> hits; // file, id
     {
         std::shared_lock<std::shared_mutex> lock(doc->DataMutex(), std::try_to_lock);
         if (!lock.owns_lock())
             return L"読み込み中です";
         const std::shared_ptr<VelkoraLoadedMap> map = doc->LoadedMap();
-        if (!map)
+        if (!map || !map->graph)
             return L"地図が読み込まれていません";
-        std::vector<int> tables;
-        if (words.size() == 2) {
-            const std::wstring want = stem(words[0]);
-            for (int i = 0; i < map->count; ++i) {
-                const VelkoraLoadedTable& t = map->listing[static_cast<std::size_t>(i)];
-                bool match = stem(t.fileName) == want;
-                if (const VelkoraKind* k = VelkoraFindKind(t.fileTypeId)) {
-                    match = match || (k->Code && stem(k->Code) == want) ||
-                            (k->EnglishName && stem(k->EnglishName) == want) ||
-                            (k->Name100 && stem(k->Name100) == want);
-                    std::wstring english = k->EnglishName ? stem(k->EnglishName) : std::wstring();
-                    std::erase(english, L'_');
-                    match = match || (!english.empty() && english == want);
-                }
-                if (match)
-                    tables.push_back(i);
-            }
-            if (tables.empty())
-                return L"テーブル " + words[0] + L" はありません";
-        } else {
-            for (int i = 0; i < map->count; ++i)
-                tables.push_back(i);
+        const VelkoraSearchResult r = VelkoraSearch(*map->graph, query);
+        switch (r.Status) {
+        case VelkoraSearchStatus::Empty:
+            return L"テーブル名と ID を入力してください (例: lane 1324)";
+        case VelkoraSearchStatus::BadQuery:
+            return L"「テーブル名 ID」か ID で入力してください (例: lane 1324, 97)";
+        case VelkoraSearchStatus::UnknownTable:
+            return L"テーブル「" + r.Table + L"」はありません";
+        case VelkoraSearchStatus::NotFound:
+            return L"ID " + std::to_wstring(r.Id) + L" は" +
+                   (r.Table.empty() ? std::wstring(L"どのテーブルにも") : L"「" + r.Table + L"」に") +
+                   L"ありません";
+        case VelkoraSearchStatus::Found:
+            break;
         }
-        for (int t : tables)
-            if (map->tables[t].GetData(id))
-                hits.emplace_back(map->listing[static_cast<std::size_t>(t)].fileName, t);
+        for (const VelkoraRecordKey& k : r.Hits) {
+            const VKBaseObj* o = map->graph->Object(k);
+            if (o)
+                hits.emplace_back(map->graph->Table(k.Table).FileName, o->ID());
+        }
     }
     if (hits.empty())
-        return L"ID " + std::to_wstring(id) + L" は" +
-               (words.size() == 2 ? words[0] + L" に" : L"どのテーブルにも") + L"ありません";
+        return L"見つかりません";
     if (m_inspect && m_inspect->goToHits)
         m_inspect->goToHits->hide();
-    if (hits.size() == 1 || words.size() == 2) {
-        SelectRecord(hits.front().first, id, true);
+    if (hits.size() == 1) {
+        SelectRecord(hits.front().first, hits.front().second, true);
         return {};
     }
     if (m_inspect && m_inspect->goToHits) {
         QListWidget* list = m_inspect->goToHits;
         list->clear();
         for (const auto& h : hits) {
-            auto* item = new QListWidgetItem(q(h.first + L"  " + std::to_wstring(id)), list);
+            auto* item = new QListWidgetItem(q(h.first + L"  " + std::to_wstring(h.second)), list);
             item->setData(Qt::UserRole, q(h.first));
-            item->setData(Qt::UserRole + 1, id);
+            item->setData(Qt::UserRole + 1, h.second);
         }
         list->setMaximumHeight(18 * std::min<int>(8, static_cast<int>(hits.size())) + 6);
         list->show();

@@ -6,6 +6,7 @@
 #include <Nimbus.h>
 #include <Ortho.h>
 #include <VKShape.h>
+#include <VelkoraQuery.h>
 #include <VelkoraRoad.h>
 
 #include <algorithm>
@@ -134,9 +135,11 @@ bool VelkoraLoadInspectTask(VistaDocItemVKV& doc, VelkoraLoadMonitor& monitor)
     std::unique_ptr<VelkoraPickIndex> pick;
     monitor.EnableCancel(true);
     monitor.SetTitle(L"データ検査");
-    monitor.SetRange(0, 1);
+    monitor.SetRange(0, 2);
     monitor.SetPos(0);
     monitor.SetMsg(L"選択用索引作成中...");
+    std::unique_ptr<VelkoraRefGraph> graph;
+    VelkoraCheckResult check;
     {
         // Reading only: the view may draw the map meanwhile.
         std::shared_lock<std::shared_mutex> lock(doc.DataMutex());
@@ -145,15 +148,27 @@ bool VelkoraLoadInspectTask(VistaDocItemVKV& doc, VelkoraLoadMonitor& monitor)
             return false;
         pick = VelkoraPickIndex::Build(doc.GetRDXElmDB(), map->param, map->tables.get(), map->count, 0,
                                        [&monitor] { return monitor.IsCancel(); });
+        if (!pick || monitor.IsCancel())
+            return false;
+        monitor.SetPos(1);
+        monitor.SetMsg(L"地図検査中...");
+        graph = std::make_unique<VelkoraRefGraph>(map->QueryMap());
+        if (monitor.IsCancel())
+            return false;
+        check = VelkoraCheckMap(*graph);
     }
-    if (!pick || monitor.IsCancel())
+    if (monitor.IsCancel())
         return false;
     {
         std::unique_lock<std::shared_mutex> lock(doc.DataMutex());
-        if (doc.LoadedMap() == map)
+        if (doc.LoadedMap() == map) {
             map->pick = std::move(pick);
+            map->graph = std::move(graph);
+            map->check = std::move(check);
+            map->checked = true;
+        }
     }
-    monitor.SetPos(1);
+    monitor.SetPos(2);
     return true;
 }
 

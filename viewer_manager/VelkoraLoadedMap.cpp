@@ -1,5 +1,6 @@
 #include "VelkoraLoadedMap.h"
 
+#include <VelkoraReadFolder.h>
 #include <VelkoraRoad.h>
 
 VelkoraLoadedMap::VelkoraLoadedMap() = default;
@@ -28,4 +29,23 @@ GPoint3d VelkoraLoadedMap::ToMap(const GPoint3d& drawing) const
         p = GPoint3d(p.y, p.x, p.z);
     const double s = param.scale != 0 ? param.scale : 1.0;
     return GPoint3d(p.x / s + param.origin.x, p.y / s + param.origin.y, p.z / s + param.origin.z);
+}
+
+VelkoraQueryMap VelkoraLoadedMap::QueryMap() const
+{
+    VelkoraQueryMap map;
+    map.Folder = std::filesystem::path(folder);
+    map.Layout = VelkoraLayoutName(static_cast<VelkoraFormatVersion>(version));
+    map.Diagnostics = diagnostics;
+    for (int i = 0; i < count && i < static_cast<int>(listing.size()); ++i) {
+        const VelkoraLoadedTable& l = listing[static_cast<std::size_t>(i)];
+        VelkoraQueryTable t;
+        t.FileName = l.fileName;
+        t.Path = l.path;
+        t.FileTypeId = l.fileTypeId;
+        t.Result = l.result;
+        t.Data = tables ? &tables[i] : nullptr;
+        map.Tables.push_back(std::move(t));
+    }
+    return map;
 }

@@ -5,7 +5,9 @@
 #include "VelkoraPickIndex.h"
 #include "VistaDocItemVKV.h"
 
+#include <VelkoraCheck.h>
 #include <VelkoraDiagnostic.h>
+#include <VelkoraRefGraph.h>
 
 #include <filesystem>
 #include <memory>
@@ -37,6 +39,12 @@ struct VelkoraLoadedMap
     std::vector<VelkoraDiagnostic> diagnostics; // the listing's, then every table's
     ChangeParam param;
     std::unique_ptr<VelkoraPickIndex> pick;
+    std::unique_ptr<VelkoraRefGraph> graph; // references forward and inverse
+    VelkoraCheckResult check;               // the map checker's problems
+    bool checked = false;
+
+    // The query map of the kept tables (their data must outlive what is built on it).
+    VelkoraQueryMap QueryMap() const;
 
     // The first table listed under fileName, or -1.
     int FindTable(const std::wstring& fileName) const;

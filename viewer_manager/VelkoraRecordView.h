@@ -33,8 +33,6 @@ struct VelkoraRecordView
     std::wstring ToText() const;
 };
 
-// A real in the shortest fixed form that reads back to the same double.
-std::wstring VelkoraFormatReal(double v);
-
-// Describes record id of the table file; found is false when the map has no such record.
+// Describes record id of the table file (the first listed under that name); found is false
+// when the map has no such record or is not yet inspected.
 VelkoraRecordView VelkoraDescribeRecord(const VelkoraLoadedMap& map, const std::wstring& fileName, int id);
