@@ -6,6 +6,7 @@
 //            glDrawArrays per primitive type, through the same offscreen repaint
 // The limit's primitives are captured from one repaint of the map view.
 
+#include <VelkoraRender.h>
 #include <VelkoraViewerManager.h>
 
 #include <Brushwork.h>

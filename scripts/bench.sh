@@ -3,7 +3,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export VELKORA_ROOT="$root"
-export VELKORA_BUILD_DIR="${VELKORA_BUILD_DIR:-$root/build}"
+# A Release tree of its own, so that the test build in build/ is left as it is.
+export VELKORA_BUILD_DIR="${VELKORA_BENCH_BUILD_DIR:-$root/build-bench}"
 
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release >/dev/null

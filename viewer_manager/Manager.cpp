@@ -13,6 +13,7 @@
 #include <Nimbus.h>
 #include <Utensil.h>
 #include <VKShape.h>
+#include <VelkoraBlocks.h>
 
 #include <VelkoraRoad.h>
 
@@ -131,7 +132,12 @@ bool Manager::CreateDockablePane(QMainWindow* frame)
     pane->SetFrame(frame);
     pane->SetOperation(&m_data->operation);
     m_data->operation.SetTabulaCtrl(&pane->GetTabulaCtrl());
-    m_data->operation.SetManager(this);
+    m_data->operation.SetMessageParent(frame);
+    // The list tells of its changes; the manager repaints and relabels the ribbon button.
+    QObject::connect(&m_data->operation, &TabulaCtrlOperationRDX::BlocksChanged, &m_data->operation,
+                     [this] { UpdateView(); });
+    QObject::connect(&m_data->operation, &TabulaCtrlOperationRDX::PaneHidden, &m_data->operation,
+                     [this] { SetRibbonButtonText(L"データ一覧 OFF"); });
     m_data->operation.Bind(&m_data->doc->GetRDXElmDB());
     m_data->doc->SetFolderLoadedHook([this] { m_data->operation.Refresh(); });
 
@@ -278,15 +284,7 @@ int Manager::countDataBlocks() const
     if (!m_data->doc)
         return 0;
     int count = 0;
-    GLShapeDrawing& table = m_data->doc->GetRDXElmDB();
-    for (GLShape* top = table.TopShape(); top; top = top->GetNextShape()) {
-        auto* folder = dynamic_cast<ElmRDXFolderBlock*>(top);
-        if (!folder)
-            continue;
-        for (GLShape* child = folder->TopShape(); child; child = child->GetNextShape())
-            if (dynamic_cast<ElementRDXDataBlock*>(child))
-                ++count;
-    }
+    ForEachDataBlock(m_data->doc->GetRDXElmDB(), [&count](ElementRDXDataBlock&) { ++count; });
     return count;
 }
 

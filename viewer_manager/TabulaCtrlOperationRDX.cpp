@@ -1,25 +1,18 @@
 #include "TabulaCtrlOperationRDX.h"
 
-#include "Manager.h"
-
 #include <Figura.h>
 #include <TabulaCtrl.h>
 #include <VKShape.h>
+#include <VelkoraBlocks.h>
 
 #include <Utensil.h>
 
-#include <QMainWindow>
 #include <QPainter>
-
-namespace {
-constexpr unsigned short kFolderId = 1102;
-constexpr unsigned short kDataBlockId = 1103;
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 
-CComboColorPickerEx::CComboColorPickerEx(GLColorTable* colors, ElementRDXDataBlock* block, Manager* manager)
-    : m_colors(colors), m_block(block), m_manager(manager)
+CComboColorPickerEx::CComboColorPickerEx(GLColorTable* colors, ElementRDXDataBlock* block)
+    : m_colors(colors), m_block(block)
 {}
 
 void CComboColorPickerEx::ApplySelection()
@@ -36,8 +29,7 @@ void CComboColorPickerEx::ApplySelection()
             c.blue = static_cast<unsigned char>((ref >> 16) & 0xFF);
             m_block->SetDataColor(c);
             m_block->Attribute().color = static_cast<short>(index);
-            if (m_manager)
-                m_manager->UpdateView();
+            emit ColorApplied();
         }
     }
     hide();
@@ -80,20 +72,14 @@ void TabulaCtrlOperationRDX::Refresh()
 {
     m_rows.clear();
     if (m_table) {
-        for (GLShape* top = m_table->TopShape(); top; top = top->GetNextShape()) {
-            if (top->GetID() != kFolderId)
-                continue;
-            auto* folder = dynamic_cast<ElmRDXFolderBlock*>(top);
-            if (!folder || !folder->IsListDraw())
-                continue;
-            for (GLShape* child = folder->TopShape(); child; child = child->GetNextShape()) {
-                if (child->GetID() != kDataBlockId)
-                    continue;
-                auto* block = dynamic_cast<ElementRDXDataBlock*>(child);
-                if (block && block->IsListDraw())
-                    m_rows.push_back(block);
-            }
-        }
+        ForEachFolder(*m_table, [this](ElmRDXFolderBlock& folder) {
+            if (!folder.IsListDraw())
+                return;
+            ForEachDataBlock(folder, [this](ElementRDXDataBlock& block) {
+                if (block.IsListDraw())
+                    m_rows.push_back(&block);
+            });
+        });
     }
     if (m_picker && m_picker->GetBlock()) {
         bool still = false;
@@ -150,8 +136,7 @@ void TabulaCtrlOperationRDX::OnCellDoubleClicked(int row, int column)
         return;
     block->SetDraw(!block->IsDrawFlag());
     Refresh();
-    if (m_manager)
-        m_manager->UpdateView();
+    emit BlocksChanged();
 }
 
 void TabulaCtrlOperationRDX::OnCellRightPressed(int, int) {}
@@ -211,22 +196,21 @@ bool TabulaCtrlOperationRDX::SetDrawSelected(int mode)
     if (mode != 1 && mode != 2)
         return false;
     if (!m_grid || m_grid->GetSelectedCount() <= 0) {
-        UtensilPrompt::MessageBox(m_manager ? m_manager->GetFrameWndEx() : nullptr, L"未選択です");
+        UtensilPrompt::MessageBox(m_messageParent.data(), L"未選択です");
         return false;
     }
     for (int row = 0; row < static_cast<int>(m_rows.size()); ++row)
         if (m_grid->IsSelect(row))
             m_rows[row]->SetDraw(mode == 1);
     Refresh();
-    if (m_manager)
-        m_manager->UpdateView();
+    emit BlocksChanged();
     return false;
 }
 
 void TabulaCtrlOperationRDX::OnShowPane(bool show)
 {
-    if (!show && m_manager)
-        m_manager->SetRibbonButtonText(L"データ一覧 OFF");
+    if (!show)
+        emit PaneHidden();
 }
 
 bool TabulaCtrlOperationRDX::Bind(GLShapeTable* table)
@@ -240,8 +224,10 @@ bool TabulaCtrlOperationRDX::Bind(GLShapeTable* table)
         const GLColorInfo* info = colors.Get(i);
         m_palette.push_back(info ? static_cast<unsigned>(info->Get()) : 0u);
     }
-    if (!m_picker)
-        m_picker = new CComboColorPickerEx(&colors, nullptr, m_manager);
+    if (!m_picker) {
+        m_picker = new CComboColorPickerEx(&colors, nullptr);
+        connect(m_picker, &CComboColorPickerEx::ColorApplied, this, &TabulaCtrlOperationRDX::BlocksChanged);
+    }
     m_picker->SetColorTable(&colors);
     m_picker->SetPaletteRef(m_palette);
     if (m_grid && m_grid->GetListCtrl())

@@ -6,6 +6,7 @@
 #include <TabulaTypes.h>
 
 #include <QColor>
+#include <QObject>
 #include <QPointer>
 #include <QRect>
 
@@ -15,11 +16,10 @@
 class ElementRDXDataBlock;
 class GLColorTable;
 class GLShapeTable;
-class Manager;
 class QPainter;
 class TabulaCtrl;
 
-// Holds the grid and the manager.
+// Holds the grid.
 class TabulaCtrlOperation
 {
 public:
@@ -28,12 +28,9 @@ public:
 
     void SetTabulaCtrl(TabulaCtrl* grid) { m_grid = grid; }
     TabulaCtrl* GetTabulaCtrl() const { return m_grid; }
-    void SetManager(Manager* manager) { m_manager = manager; }
-    Manager* GetManager() const { return m_manager; }
 
 protected:
     TabulaCtrl* m_grid = nullptr;
-    Manager* m_manager = nullptr;
 };
 
 // The colour list that opens over a colour cell.
@@ -41,7 +38,7 @@ class CComboColorPickerEx : public CComboColorPicker
 {
     Q_OBJECT
 public:
-    CComboColorPickerEx(GLColorTable* colors, ElementRDXDataBlock* block, Manager* manager);
+    CComboColorPickerEx(GLColorTable* colors, ElementRDXDataBlock* block);
 
     void SetBlock(ElementRDXDataBlock* block) { m_block = block; }
     ElementRDXDataBlock* GetBlock() const { return m_block; }
@@ -50,6 +47,10 @@ public:
     // Applies the selected entry to the remembered block (what a choice in the list does).
     void ApplySelection();
 
+signals:
+    // The remembered block took a new colour.
+    void ColorApplied();
+
 protected:
     void OnSelChange() override;
     void OnKillFocus() override;
@@ -57,11 +58,12 @@ protected:
 private:
     GLColorTable* m_colors;
     ElementRDXDataBlock* m_block;
-    Manager* m_manager;
 };
 
-class TabulaCtrlOperationRDX : public TabulaCtrlOperation
+// Tells its owner through signals what the user changed; it knows nothing of the owner.
+class TabulaCtrlOperationRDX : public QObject, public TabulaCtrlOperation
 {
+    Q_OBJECT
 public:
     TabulaCtrlOperationRDX();
     ~TabulaCtrlOperationRDX() override;
@@ -97,6 +99,14 @@ public:
     CComboColorPickerEx* GetPicker() const { return m_picker; }
     // The swatch of column 2 inside a cell rectangle.
     static QRect SwatchRect(const QRect& cell);
+    // The parent of the list's message boxes.
+    void SetMessageParent(QWidget* parent) { m_messageParent = parent; }
+
+signals:
+    // A block was shown, hidden or given a colour: the map needs a repaint.
+    void BlocksChanged();
+    // The pane that shows the list was hidden.
+    void PaneHidden();
 
 private:
     void openPicker(int row);
@@ -104,5 +114,6 @@ private:
     GLShapeTable* m_table = nullptr;
     std::vector<ElementRDXDataBlock*> m_rows;
     QPointer<CComboColorPickerEx> m_picker;
+    QPointer<QWidget> m_messageParent;
     std::vector<unsigned> m_palette;
 };

@@ -2,10 +2,11 @@
 // Viewer manager: configuration, application object, map document and view items, loading.
 
 #include "AppConfig.h"
-#include "VelkoraBlocks.h"
-#include "VelkoraKindTable.h"
 #include "VelkoraLoad.h"
-#include "VelkoraRender.h"
 #include "VistaDocItemVKV.h"
 #include "VistaVKV.h"
 #include "VistaViewItemVKV.h"
+
+#include <VelkoraBlocks.h>
+#include <VelkoraBuild.h>
+#include <VelkoraKindTable.h>

@@ -3,6 +3,7 @@
 #include "AppConfig.h"
 
 #include <GPoint3d.h>
+#include <VelkoraChangeParam.h>
 #include <Vista.h>
 
 #include <VelkoraDiagnostic.h>
@@ -23,24 +24,6 @@ class VelkoraLoadTask;
 struct VelkoraLoadedMap;
 class VistaViewItemVKV;
 class VistaVKV;
-
-// Conversion from map coordinates (Bx, Ly, H) to drawing coordinates: subtract the origin,
-// multiply by the scale, then exchange the first two coordinates when the axes are exchanged.
-struct ChangeParam
-{
-    GPoint3d origin;
-    double scale = 1.0;
-    bool axisChanged = false;
-
-    GPoint3d Convert(double x, double y, double z) const
-    {
-        GPoint3d p((x - origin.x) * scale, (y - origin.y) * scale, (z - origin.z) * scale);
-        if (axisChanged)
-            return GPoint3d(p.y, p.x, p.z);
-        return p;
-    }
-    GPoint3d Convert(const GPoint3d& p) const { return Convert(p.x, p.y, p.z); }
-};
 
 // Runs one loading stage (for example behind a wait dialog) and returns true when it ended
 // with OK. The default runner calls the task on the calling thread.

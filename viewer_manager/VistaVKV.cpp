@@ -1,6 +1,7 @@
 #include "VistaVKV.h"
 
 #include <Figura.h>
+#include <VelkoraKindTable.h>
 
 struct VistaVKV::VistaVKV_Data
 {
@@ -11,31 +12,12 @@ struct VistaVKV::VistaVKV_Data
 
 namespace {
 
-struct DefaultColor
-{
-    unsigned char r, g, b;
-};
-
-const DefaultColor kDefaultColors[17] = {
-    {255, 0, 0}, {255, 255, 0},   {0, 255, 0},     {0, 255, 255},   {0, 0, 255},   {255, 0, 255},
-    {128, 0, 0}, {128, 128, 0},   {0, 128, 0},     {0, 128, 128},   {0, 0, 128},   {128, 0, 128},
-    {0, 0, 0},   {128, 128, 128}, {192, 192, 192}, {255, 255, 255}, {255, 165, 0},
-};
-
 // The one application object of the library.
 VistaVKV g_app;
 
 } // namespace
 
-VistaVKV::VistaVKV() : m_data(new VistaVKV_Data)
-{
-    GLColorTable& colors = m_data->property.ColorTable();
-    for (const DefaultColor& c : kDefaultColors) {
-        const unsigned long value = static_cast<unsigned long>(c.r) | (static_cast<unsigned long>(c.g) << 8) |
-                                    (static_cast<unsigned long>(c.b) << 16);
-        colors.Add(std::wstring(), value, 255);
-    }
-}
+VistaVKV::VistaVKV() : m_data(new VistaVKV_Data) { VelkoraAddDefaultColors(m_data->property.ColorTable()); }
 
 VistaVKV::~VistaVKV() { delete m_data; }
 

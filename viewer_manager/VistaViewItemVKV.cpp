@@ -11,6 +11,7 @@
 #include <Ortho.h>
 #include <Sketch.h>
 #include <VKShape.h>
+#include <VelkoraBlocks.h>
 
 #include <QPainter>
 #include <QWidget>
@@ -161,20 +162,14 @@ void VistaViewItemVKV::DrawVelkoraElement(Lumen* view)
         return;
     Brushwork draw(nullptr, rect);
     GLShapeDrawing& table = doc->GetRDXElmDB();
-    for (GLShape* s = table.TopShape(); s; s = s->GetNextShape()) {
-        ElmRDXFolderBlock* folder = dynamic_cast<ElmRDXFolderBlock*>(s);
-        if (!folder)
-            break;
-        if (!folder->IsDrawFlag())
-            continue;
-        for (GLShape* c = folder->TopShape(); c; c = c->GetNextShape()) {
-            ElementRDXDataBlock* block = dynamic_cast<ElementRDXDataBlock*>(c);
-            if (!block)
-                break;
-            if (block->IsDrawFlag())
-                block->Draw(draw);
-        }
-    }
+    ForEachFolder(table, [&draw](ElmRDXFolderBlock& folder) {
+        if (!folder.IsDrawFlag())
+            return;
+        ForEachDataBlock(folder, [&draw](ElementRDXDataBlock& block) {
+            if (block.IsDrawFlag())
+                block.Draw(draw);
+        });
+    });
 }
 
 void VistaViewItemVKV::DrawMoveModelPoint()

@@ -1,4 +1,4 @@
-#include <VelkoraViewerManager.h>
+#include <VelkoraRender.h>
 
 #include <QGuiApplication>
 #include <QStringList>

@@ -1,6 +1,6 @@
 // The two loading tasks: progress, cancel, versions and the entry points.
 
-#include "VelkoraFixture.h"
+#include <VelkoraFixture.h>
 
 #include <VelkoraLoadedMap.h>
 
@@ -245,4 +245,40 @@ TEST(EntryPoints, RunnerAndHook)
     okResult = false; // as a dialog ended by cancel
     ASSERT_TRUE(doc.LoadVelkoraFolder(f.Folder(), VelkoraFormat110));
     EXPECT_EQ(hooks, 1);
+}
+
+TEST(DocItem, RemoveEmptiesStoreAndTable)
+{
+    VelkoraFixture f;
+    writeSmallMap(f);
+    VistaDocItemVKV doc;
+    auto folder = [&doc] { return dynamic_cast<ElmRDXFolderBlock*>(doc.GetRDXElmDB().TopShape()); };
+    ASSERT_TRUE(VelkoraLoadMap(doc, f.Folder(), VelkoraFormat110));
+    doc.RemoveVelkora();
+    EXPECT_EQ(doc.GetRDXElmDB().TopShape(), nullptr);
+    EXPECT_GT(doc.GetNPoints().GetPointCount(), 0);
+    ASSERT_TRUE(VelkoraLoadMap(doc, f.Folder(), VelkoraFormat110));
+    doc.RemovePoints();
+    EXPECT_EQ(doc.GetNPoints().GetPointCount(), 0);
+    EXPECT_NE(doc.GetRDXElmDB().TopShape(), nullptr);
+    doc.RemoveAll();
+    EXPECT_EQ(doc.GetRDXElmDB().TopShape(), nullptr);
+    // A reload numbers from scratch and names its folder LoadData01 again.
+    ASSERT_TRUE(VelkoraLoadMap(doc, f.Folder(), VelkoraFormat110));
+    ASSERT_NE(folder(), nullptr);
+    EXPECT_EQ(folder()->GetName(), L"LoadData01");
+    EXPECT_EQ(folder()->GetNo(), 1u);
+}
+
+TEST(DocItem, EmptyDocumentRefusesTreeOperations)
+{
+    VistaDocItemVKV empty;
+    ChangeParam p;
+    EXPECT_FALSE(empty.MakeChangeParam(&p));
+    EXPECT_FALSE(empty.AddVelkoraData(nullptr, 0));
+    EXPECT_FALSE(empty.SetShapeFlagRDXElmDB(0x1000));
+    EXPECT_FALSE(empty.ClearShapeFlagRDXElmDB(0x1000));
+    EXPECT_FALSE(empty.SetRDXArrowPoint(1.0));
+    EXPECT_FALSE(empty.SetRDXDataColor(nullptr));
+    EXPECT_EQ(empty.GetLastFolder(), nullptr);
 }

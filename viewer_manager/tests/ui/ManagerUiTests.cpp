@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -170,13 +171,17 @@ TEST(DataListOperation, RowsCellsAndSelectionCommands)
     EXPECT_EQ(f.pane.GetTabulaCtrl().GetCount(), 2);
     EXPECT_EQ(f.op.GetRow(2), nullptr);
 
+    // Every change of what the map shows is told by BlocksChanged, once.
+    QSignalSpy changed(&f.op, &TabulaCtrlOperationRDX::BlocksChanged);
     std::wstring text;
     ASSERT_TRUE(f.op.GetCellText(1, 1, text));
     EXPECT_EQ(text, L"停止線");
     f.op.OnCellDoubleClicked(1, 1);
     EXPECT_TRUE(f.b->IsDrawFlag());
+    EXPECT_EQ(changed.count(), 0);
     f.op.OnCellDoubleClicked(1, 0);
     EXPECT_FALSE(f.b->IsDrawFlag());
+    EXPECT_EQ(changed.count(), 1);
     ASSERT_TRUE(f.op.GetCellText(1, 0, text));
     EXPECT_EQ(text, L"×");
     f.op.OnCellDoubleClicked(7, 0); // out of range: nothing
@@ -192,11 +197,13 @@ TEST(DataListOperation, RowsCellsAndSelectionCommands)
     EXPECT_FALSE(f.b->IsDrawFlag()) << "nothing changes without a selection";
     EXPECT_FALSE(f.op.SetDrawSelected(3));
     EXPECT_EQ(messages.size(), 1u) << "other modes do nothing";
+    EXPECT_EQ(changed.count(), 1);
 
     EXPECT_TRUE(f.op.SelectAll());
     EXPECT_EQ(f.pane.GetTabulaCtrl().GetSelectedCount(), 2);
     f.op.SetDrawSelected(1);
     EXPECT_TRUE(f.b->IsDrawFlag());
+    EXPECT_EQ(changed.count(), 2);
     EXPECT_TRUE(f.op.ClearSelection());
     EXPECT_EQ(f.pane.GetTabulaCtrl().GetSelectedCount(), 0);
     UtensilPrompt::SetHandler({});
@@ -212,8 +219,10 @@ TEST(DataListOperation, PickerChoiceSetsTheBlockColour)
     CComboColorPickerEx* picker = f.op.GetPicker();
     ASSERT_TRUE(picker && picker->isVisible());
     EXPECT_EQ(picker->GetBlock(), f.a);
+    QSignalSpy changed(&f.op, &TabulaCtrlOperationRDX::BlocksChanged);
     picker->SetCurSel(5); // 0x00FF0000 in this table: blue
     picker->ApplySelection();
+    EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(f.a->Attribute().color, 5);
     EXPECT_EQ(f.a->VkvAttribute().color.blue, 255);
     EXPECT_EQ(f.a->VkvAttribute().color.red, 0);
@@ -222,6 +231,12 @@ TEST(DataListOperation, PickerChoiceSetsTheBlockColour)
     EXPECT_TRUE(picker->isVisible());
     f.op.OnCellPressed(0, 1); // another column hides it
     EXPECT_FALSE(picker->isVisible());
+
+    QSignalSpy hidden(&f.op, &TabulaCtrlOperationRDX::PaneHidden);
+    f.op.OnShowPane(true);
+    EXPECT_EQ(hidden.count(), 0);
+    f.op.OnShowPane(false);
+    EXPECT_EQ(hidden.count(), 1);
 
     // Rows never outlive their blocks: an emptied table leaves an empty list.
     f.table.RemoveAll();

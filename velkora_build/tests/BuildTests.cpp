@@ -1,13 +1,14 @@
 // Element building from small map folders: blocks, types, colours, links, flags, arrows and
 // the computed points.
 
-#include "VelkoraFixture.h"
-
+#include <VelkoraBlocks.h>
 #include <VelkoraBuild.h>
-#include <VelkoraViewerManager.h>
+#include <VelkoraFixture.h>
+#include <VelkoraKindTable.h>
 
 #include <Figura.h>
 #include <Nimbus.h>
+#include <Ortho.h>
 #include <VKShape.h>
 #include <VelkoraRoad.h>
 
@@ -18,6 +19,71 @@
 #include <vector>
 
 namespace {
+
+// What a load builds, without the document: a point store and an element table that starts
+// with the default colours.
+struct BuildScene
+{
+    NormalizedPointArray points;
+    GLShapeDrawing table;
+
+    BuildScene() { VelkoraAddDefaultColors(table.Property().ColorTable()); }
+
+    // The store of a point table, x and y exchanged, as the point stage of a load fills it.
+    void SetPoints(const VelkoraFileData& data)
+    {
+        PointCloudPoints cloud;
+        GArea3d extent;
+        bool first = true;
+        for (int j = 0; j < data.Count(); ++j) {
+            const VKPointObj* p = dynamic_cast<const VKPointObj*>(data.Get(j));
+            if (!p)
+                continue;
+            cloud.Add(PointWithRGB(p->Bx(), p->Ly(), p->H(), 255, 255, 255));
+            if (first) {
+                extent.p0 = extent.p1 = GPoint3d(p->Bx(), p->Ly(), p->H());
+                first = false;
+            } else {
+                extent.Expand(p->Bx(), p->Ly(), p->H());
+            }
+        }
+        extent.Correct();
+        points.SetPoints(cloud, true, &extent.p0, &extent.p1);
+        points.ChangeAxis();
+    }
+
+    bool Build(VelkoraFileData* tables, int count, int threads = 1)
+    {
+        ChangeParam param;
+        if (!VelkoraMakeChangeParam(points, &param))
+            return false;
+        return VelkoraBuildElements(table, param, tables, count, threads);
+    }
+
+    bool SetArrows(double size)
+    {
+        double s = 0.0;
+        return points.ToNormalValue(size, s) && VelkoraSetArrowPoints(table, s);
+    }
+
+    // A 1.10 folder as a load builds it: points, tables, kind colours, arrow heads of 1 map unit.
+    bool Load(const std::wstring& folder)
+    {
+        VelkoraFileRead reader;
+        VelkoraFileData pointTable;
+        reader.ReadFile((folder + L"/point.csv").c_str(), 1, &pointTable);
+        SetPoints(pointTable);
+        if (reader.SetSelectFolder(folder.c_str()) != 0)
+            return false;
+        const int n = reader.GetCount();
+        std::vector<VelkoraFileData> tables(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            reader.ReadFile(i, &tables[static_cast<std::size_t>(i)]);
+        if (!Build(tables.data(), n))
+            return false;
+        return VelkoraSetDataColor(VelkoraLastFolder(table), table.Property().ColorTable()) && SetArrows(1.0);
+    }
+};
 
 // The town of the fixture, in map coordinates (Bx to the right, Ly up):
 //
@@ -78,19 +144,20 @@ protected:
     void SetUp() override
     {
         writeTown(fixture);
-        ASSERT_TRUE(VelkoraLoadMap(doc, fixture.Folder(), VelkoraFormat110));
+        ASSERT_TRUE(scene.Load(fixture.Folder()));
     }
 
     ElementRDXDataBlock* block(const std::wstring& name)
     {
-        for (GLShape* s = folder()->TopShape(); s; s = s->GetNextShape()) {
-            if (s->GetName() == name)
-                return dynamic_cast<ElementRDXDataBlock*>(s);
-        }
-        return nullptr;
+        ElementRDXDataBlock* found = nullptr;
+        ForEachDataBlock(scene.table, [&](ElementRDXDataBlock& b) {
+            if (!found && b.GetName() == name)
+                found = &b;
+        });
+        return found;
     }
 
-    ElmRDXFolderBlock* folder() { return dynamic_cast<ElmRDXFolderBlock*>(doc.GetRDXElmDB().TopShape()); }
+    ElmRDXFolderBlock* folder() { return dynamic_cast<ElmRDXFolderBlock*>(scene.table.TopShape()); }
 
     template <class Elm>
     Elm* element(const std::wstring& blockName, int rdxId)
@@ -109,23 +176,23 @@ protected:
     unsigned no(GLShape* s) { return s ? s->GetNo() : 0xFFFFFFFFu; }
 
     VelkoraFixture fixture;
-    VistaDocItemVKV doc;
+    BuildScene scene;
 };
 
 } // namespace
 
 TEST_F(TownTest, ConversionRecord)
 {
-    EXPECT_FALSE(doc.MakeChangeParam(nullptr));
+    EXPECT_FALSE(VelkoraMakeChangeParam(scene.points, nullptr));
     ChangeParam p;
-    ASSERT_TRUE(doc.MakeChangeParam(&p));
+    ASSERT_TRUE(VelkoraMakeChangeParam(scene.points, &p));
     expectNear(p.origin, GPoint3d(5, 5, 2.5), "origin");
     EXPECT_DOUBLE_EQ(p.scale, 0.1);
     EXPECT_TRUE(p.axisChanged);
     expectNear(p.Convert(10, 0, 0), GPoint3d(-0.5, 0.5, -0.25), "convert");
 
-    VistaDocItemVKV empty;
-    EXPECT_FALSE(empty.MakeChangeParam(&p));
+    NormalizedPointArray empty;
+    EXPECT_FALSE(VelkoraMakeChangeParam(empty, &p));
 }
 
 TEST_F(TownTest, BlocksInKindOrderWithTypesAndColours)
@@ -156,12 +223,12 @@ TEST_F(TownTest, BlocksInKindOrderWithTypesAndColours)
         {L"信号：その他", 1133, 9, 2, 255, 165, 0}, // types 0 and 6, orange
     };
     ASSERT_EQ(folder()->GetName(), L"LoadData01");
-    const std::vector<VelkoraBlockInfo> blocks = VelkoraListDataBlocks(doc.GetRDXElmDB());
+    const std::vector<VelkoraBlockInfo> blocks = VelkoraListDataBlocks(scene.table);
     ASSERT_EQ(blocks.size(), std::size(want));
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const VelkoraBlockInfo& b = blocks[i];
         const Want& w = want[i];
-        const std::string what = QString::fromStdWString(w.name).toStdString();
+        const std::string what = VelkoraToUtf8(w.name);
         EXPECT_EQ(b.name, w.name) << "block " << i;
         EXPECT_EQ(b.dataId, w.id) << what;
         EXPECT_EQ(b.type, w.type) << what;
@@ -213,7 +280,7 @@ TEST_F(TownTest, LaneLinks)
     for (const Case& c : cases)
         EXPECT_EQ(c.got, c.want) << c.name;
     // The numbers name the elements in the table.
-    EXPECT_EQ(doc.GetRDXElmDB().GetShape(lane1->NoBNID()), element<ElmRDXNode>(L"ノード", 1));
+    EXPECT_EQ(scene.table.GetShape(lane1->NoBNID()), element<ElmRDXNode>(L"ノード", 1));
 }
 
 TEST_F(TownTest, InstanceAndCrosswalkLinks)
@@ -373,24 +440,24 @@ TEST_F(TownTest, FlagsHighBitsOnBlocksFullValueOnElements)
     const unsigned blockLow = b->GetFlag() & 0xFFF;
     const unsigned elementLow = w->GetFlag() & 0xFFF;
 
-    ASSERT_TRUE(doc.SetShapeFlagRDXElmDB(0x100FFF));
+    ASSERT_TRUE(VelkoraApplyShapeFlag(scene.table, 0x100FFF, true));
     EXPECT_EQ(f->GetFlag(), 0x100000u | folderLow);
     EXPECT_EQ(b->GetFlag(), 0x100000u | blockLow);
     EXPECT_EQ(w->GetFlag() & 0x100000u, 0x100000u);
     EXPECT_EQ(w->GetFlag() & 0xFFF, elementLow);
     EXPECT_EQ(w->LID().GetFlag() & 0x100000u, 0x100000u) << "the held line gets it too";
 
-    ASSERT_TRUE(doc.SetShapeFlagRDXElmDB(0x1000));
-    ASSERT_TRUE(doc.ClearShapeFlagRDXElmDB(0x100FFF));
+    ASSERT_TRUE(VelkoraApplyShapeFlag(scene.table, 0x1000, true));
+    ASSERT_TRUE(VelkoraApplyShapeFlag(scene.table, 0x100FFF, false));
     EXPECT_EQ(f->GetFlag(), 0x1000u | folderLow);
     EXPECT_EQ(b->GetFlag(), 0x1000u | blockLow);
     EXPECT_EQ(w->GetFlag(), 0x1000u | elementLow);
 
-    VistaDocItemVKV empty;
-    EXPECT_FALSE(empty.SetShapeFlagRDXElmDB(0x1000));
-    EXPECT_FALSE(empty.ClearShapeFlagRDXElmDB(0x1000));
-    EXPECT_FALSE(empty.SetRDXArrowPoint(1.0));
-    EXPECT_FALSE(empty.SetRDXDataColor(nullptr));
+    GLShapeDrawing empty;
+    EXPECT_FALSE(VelkoraApplyShapeFlag(empty, 0x1000, true));
+    EXPECT_FALSE(VelkoraApplyShapeFlag(empty, 0x1000, false));
+    EXPECT_FALSE(VelkoraSetArrowPoints(empty, 0.1));
+    EXPECT_FALSE(VelkoraSetDataColor(nullptr, empty.Property().ColorTable()));
 }
 
 TEST_F(TownTest, ArrowHeads)
@@ -407,13 +474,13 @@ TEST_F(TownTest, ArrowHeads)
          GPoint3d(-0.25, 0.0, -0.25)},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(doc.SetRDXArrowPoint(c.size)) << c.name;
+        ASSERT_TRUE(scene.SetArrows(c.size)) << c.name;
         const VKVGLShapeAttr& a = element<ElmRDXInstWhiteLine>(L"白線：実線", 1)->LID().VkvAttribute();
         expectNear(a.arrowPoint[0], c.tip, std::string(c.name) + " tip");
         expectNear(a.arrowPoint[1], c.left, std::string(c.name) + " left");
         expectNear(a.arrowPoint[2], c.right, std::string(c.name) + " right");
     }
-    ASSERT_TRUE(doc.SetRDXArrowPoint(1.0));
+    ASSERT_TRUE(scene.SetArrows(1.0));
     // A zero-length line: all three points at its end.
     const VKVGLShapeAttr& z = element<ElmRDXInstRoadEdge>(L"道路縁", 3)->LID().VkvAttribute();
     for (int i = 0; i < 3; ++i)
@@ -429,37 +496,20 @@ TEST_F(TownTest, ArrowHeads)
                    "area line " + std::to_string(i));
 }
 
-TEST_F(TownTest, RemoveEmptiesStoreAndTable)
-{
-    doc.RemoveVelkora();
-    EXPECT_EQ(doc.GetRDXElmDB().TopShape(), nullptr);
-    EXPECT_GT(doc.GetNPoints().GetPointCount(), 0);
-    ASSERT_TRUE(VelkoraLoadMap(doc, fixture.Folder(), VelkoraFormat110));
-    doc.RemovePoints();
-    EXPECT_EQ(doc.GetNPoints().GetPointCount(), 0);
-    EXPECT_NE(doc.GetRDXElmDB().TopShape(), nullptr);
-    doc.RemoveAll();
-    EXPECT_EQ(doc.GetRDXElmDB().TopShape(), nullptr);
-    // A reload numbers from scratch and names its folder LoadData01 again.
-    ASSERT_TRUE(VelkoraLoadMap(doc, fixture.Folder(), VelkoraFormat110));
-    EXPECT_EQ(folder()->GetName(), L"LoadData01");
-    EXPECT_EQ(folder()->GetNo(), 1u);
-}
-
 // ---- builds from tables made in memory -------------------------------------------------
 
 namespace {
 
-// A document whose point store holds the points (Bx, Ly, H) = (0, 0, 0) and (10, 10, 10).
-void normalizeStore(VistaDocItemVKV& doc)
+// A point store holding the points (Bx, Ly, H) = (0, 0, 0) and (10, 10, 10).
+void normalizeStore(BuildScene& scene)
 {
     PointCloudPoints cloud;
     for (double v : {0.0, 10.0}) {
         cloud.Add(PointWithRGB(v, v, v));
     }
     GPoint3d mn(0, 0, 0), mx(10, 10, 10);
-    doc.GetNPoints().SetPoints(cloud, true, &mn, &mx);
-    doc.GetNPoints().ChangeAxis();
+    scene.points.SetPoints(cloud, true, &mn, &mx);
+    scene.points.ChangeAxis();
 }
 
 void fillPrimitives(VelkoraFileData& points, VelkoraFileData& lines, int lineId)
@@ -471,10 +521,10 @@ void fillPrimitives(VelkoraFileData& points, VelkoraFileData& lines, int lineId)
     lines.Add(new VKLineObj(lineId, 1, 2, 0, 0));
 }
 
-int countBlocks(VistaDocItemVKV& doc, int dataId)
+int countBlocks(BuildScene& scene, int dataId)
 {
     int n = 0;
-    for (const VelkoraBlockInfo& b : VelkoraListDataBlocks(doc.GetRDXElmDB()))
+    for (const VelkoraBlockInfo& b : VelkoraListDataBlocks(scene.table))
         n += b.dataId == dataId ? b.elements : 0;
     return n;
 }
@@ -483,8 +533,8 @@ int countBlocks(VistaDocItemVKV& doc, int dataId)
 
 TEST(BuildInMemory, WrongClassStopsOnlyItsTable)
 {
-    VistaDocItemVKV doc;
-    normalizeStore(doc);
+    BuildScene scene;
+    normalizeStore(scene);
     VelkoraFileData tables[4];
     fillPrimitives(tables[0], tables[1], 1);
     tables[2].ID() = 16;
@@ -493,15 +543,15 @@ TEST(BuildInMemory, WrongClassStopsOnlyItsTable)
     tables[2].Add(new VKWhiteLineObj(3, 1, 1.0, 'W', 0, 0));
     tables[3].ID() = 11;
     tables[3].Add(new VKRoadEdgeObj(1, 1, 0));
-    ASSERT_TRUE(doc.AddVelkoraData(tables, 4));
-    EXPECT_EQ(countBlocks(doc, 1123), 0) << "the white lines get no block";
-    EXPECT_EQ(countBlocks(doc, 1121), 1) << "the road edges are built";
+    ASSERT_TRUE(scene.Build(tables, 4));
+    EXPECT_EQ(countBlocks(scene, 1123), 0) << "the white lines get no block";
+    EXPECT_EQ(countBlocks(scene, 1121), 1) << "the road edges are built";
 }
 
 TEST(BuildInMemory, WrongClassStopsPrimitiveWalk)
 {
-    VistaDocItemVKV doc;
-    normalizeStore(doc);
+    BuildScene scene;
+    normalizeStore(scene);
     VelkoraFileData tables[3];
     fillPrimitives(tables[0], tables[1], 1);
     tables[1].Add(new VKNodeObj(5, 1));
@@ -509,8 +559,8 @@ TEST(BuildInMemory, WrongClassStopsPrimitiveWalk)
     tables[2].ID() = 11;
     tables[2].Add(new VKRoadEdgeObj(1, 1, 0));
     tables[2].Add(new VKRoadEdgeObj(2, 2, 0));
-    ASSERT_TRUE(doc.AddVelkoraData(tables, 3));
-    ElmRDXFolderBlock* f = dynamic_cast<ElmRDXFolderBlock*>(doc.GetRDXElmDB().TopShape());
+    ASSERT_TRUE(scene.Build(tables, 3));
+    ElmRDXFolderBlock* f = dynamic_cast<ElmRDXFolderBlock*>(scene.table.TopShape());
     ASSERT_NE(f, nullptr);
     ElementRDXDataBlock* b = dynamic_cast<ElementRDXDataBlock*>(f->TopShape());
     ASSERT_NE(b, nullptr);
@@ -523,14 +573,14 @@ TEST(BuildInMemory, WrongClassStopsPrimitiveWalk)
 
 TEST(BuildInMemory, FailsWithoutNormalizedStoreOrTables)
 {
-    VistaDocItemVKV doc;
+    BuildScene scene;
     VelkoraFileData tables[1];
-    EXPECT_FALSE(doc.AddVelkoraData(tables, 1)) << "store not normalized";
-    normalizeStore(doc);
-    EXPECT_FALSE(doc.AddVelkoraData(nullptr, 0));
-    ASSERT_TRUE(doc.AddVelkoraData(tables, 0));
+    EXPECT_FALSE(scene.Build(tables, 1)) << "store not normalized";
+    normalizeStore(scene);
+    EXPECT_FALSE(scene.Build(nullptr, 0));
+    ASSERT_TRUE(scene.Build(tables, 0));
     // No objects at all still gives the folder.
-    ElmRDXFolderBlock* f = dynamic_cast<ElmRDXFolderBlock*>(doc.GetRDXElmDB().TopShape());
+    ElmRDXFolderBlock* f = dynamic_cast<ElmRDXFolderBlock*>(scene.table.TopShape());
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->GetCount(), 0);
 }
@@ -539,8 +589,8 @@ TEST(BuildInMemory, FailsWithoutNormalizedStoreOrTables)
 // resolve into either.
 TEST(BuildInMemory, KindFromTwoTablesMakesOneBlock)
 {
-    VistaDocItemVKV doc;
-    normalizeStore(doc);
+    BuildScene scene;
+    normalizeStore(scene);
     VelkoraFileData tables[5];
     fillPrimitives(tables[0], tables[1], 1);
     tables[2].ID() = 9;
@@ -551,12 +601,12 @@ TEST(BuildInMemory, KindFromTwoTablesMakesOneBlock)
     tables[4].ID() = 11;
     tables[4].FileName() = L"b.csv";
     tables[4].Add(new VKRoadEdgeObj(2, 1, 40));
-    ASSERT_TRUE(doc.AddVelkoraData(tables, 5));
-    const std::vector<VelkoraBlockInfo> blocks = VelkoraListDataBlocks(doc.GetRDXElmDB());
+    ASSERT_TRUE(scene.Build(tables, 5));
+    const std::vector<VelkoraBlockInfo> blocks = VelkoraListDataBlocks(scene.table);
     ASSERT_EQ(blocks.size(), 2u);
     EXPECT_EQ(blocks[1].elements, 2);
     EXPECT_EQ(blocks[1].fileName, L"a.csv");
-    ElmRDXFolderBlock* f = dynamic_cast<ElmRDXFolderBlock*>(doc.GetRDXElmDB().TopShape());
+    ElmRDXFolderBlock* f = dynamic_cast<ElmRDXFolderBlock*>(scene.table.TopShape());
     ElmRDXLane* lane = dynamic_cast<ElmRDXLane*>(dynamic_cast<GLShapeBlock*>(f->TopShape())->TopShape());
     ASSERT_NE(lane, nullptr);
     EXPECT_EQ(lane->GetCountNoDereDB(), 2);
@@ -565,16 +615,16 @@ TEST(BuildInMemory, KindFromTwoTablesMakesOneBlock)
 // Ids far beyond the number of records resolve and do not make the build allocate by id.
 TEST(BuildInMemory, HugeSparseIds)
 {
-    VistaDocItemVKV doc;
-    normalizeStore(doc);
+    BuildScene scene;
+    normalizeStore(scene);
     VelkoraFileData tables[4];
     fillPrimitives(tables[0], tables[1], 2000000000);
     tables[2].ID() = 9;
     tables[2].Add(new VKLaneObj(2147483646, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1));
     tables[3].ID() = 11;
     tables[3].Add(new VKRoadEdgeObj(1500000000, 2000000000, 2147483646));
-    ASSERT_TRUE(doc.AddVelkoraData(tables, 4));
-    ElmRDXFolderBlock* f = dynamic_cast<ElmRDXFolderBlock*>(doc.GetRDXElmDB().TopShape());
+    ASSERT_TRUE(scene.Build(tables, 4));
+    ElmRDXFolderBlock* f = dynamic_cast<ElmRDXFolderBlock*>(scene.table.TopShape());
     ASSERT_NE(f, nullptr);
     auto* lanes = dynamic_cast<GLShapeBlock*>(f->TopShape());
     auto* edges = dynamic_cast<GLShapeBlock*>(lanes->GetNextShape());
@@ -590,8 +640,8 @@ TEST(BuildInMemory, HugeSparseIds)
 // placing them at the map coordinates' origin.
 TEST(BuildInMemory, MissingReferencesKeepZeroParts)
 {
-    VistaDocItemVKV doc;
-    normalizeStore(doc);
+    BuildScene scene;
+    normalizeStore(scene);
     VelkoraFileData tables[6];
     fillPrimitives(tables[0], tables[1], 1);
     tables[2].ID() = 4;
@@ -603,9 +653,9 @@ TEST(BuildInMemory, MissingReferencesKeepZeroParts)
     tables[4].Add(new VKSignObj(2, 7, 0, L"", 0)); // no such vector
     tables[5].ID() = 16;
     tables[5].Add(new VKWhiteLineObj(1, 55, 2.0, 'W', 0, 0)); // no such line
-    ASSERT_TRUE(doc.AddVelkoraData(tables, 6));
+    ASSERT_TRUE(scene.Build(tables, 6));
 
-    ElmRDXFolderBlock* f = dynamic_cast<ElmRDXFolderBlock*>(doc.GetRDXElmDB().TopShape());
+    ElmRDXFolderBlock* f = dynamic_cast<ElmRDXFolderBlock*>(scene.table.TopShape());
     ASSERT_NE(f, nullptr);
     GLShapeBlock* whites = dynamic_cast<GLShapeBlock*>(f->TopShape());
     GLShapeBlock* signs = dynamic_cast<GLShapeBlock*>(whites->GetNextShape());
@@ -650,17 +700,15 @@ TEST(BuildThreads, SameTreeForAnyThreadCount)
         reader.ReadFile(i, &tables[static_cast<std::size_t>(i)]);
 
     auto signature = [&](int threads) {
-        VistaDocItemVKV doc;
-        VelkoraLoadMonitor m;
-        EXPECT_TRUE(VelkoraLoadPointTask(doc, folder + L"/point.csv", m));
-        ChangeParam param;
-        EXPECT_TRUE(doc.MakeChangeParam(&param));
-        EXPECT_TRUE(VelkoraBuildElements(doc.GetRDXElmDB(), param, tables.data(), n, threads));
+        BuildScene scene;
+        VelkoraFileData pointTable;
+        reader.ReadFile((folder + L"/point.csv").c_str(), 1, &pointTable);
+        scene.SetPoints(pointTable);
+        EXPECT_TRUE(scene.Build(tables.data(), n, threads));
         std::string sig;
-        ElmRDXFolderBlock* f = dynamic_cast<ElmRDXFolderBlock*>(doc.GetRDXElmDB().TopShape());
-        for (GLShape* b = f->TopShape(); b; b = b->GetNextShape()) {
-            sig += QString::fromStdWString(b->GetName()).toStdString() + "\n";
-            for (GLShape* s = dynamic_cast<GLShapeBlock*>(b)->TopShape(); s; s = s->GetNextShape()) {
+        ForEachDataBlock(scene.table, [&sig](ElementRDXDataBlock& b) {
+            sig += VelkoraToUtf8(b.GetName()) + "\n";
+            for (GLShape* s = b.TopShape(); s; s = s->GetNextShape()) {
                 const ElmRDXBase* e = dynamic_cast<const ElmRDXBase*>(s);
                 sig += std::to_string(e->GetNo()) + ":" + std::to_string(e->RDXID());
                 if (const auto* l = dynamic_cast<const ElmRDXLane*>(e)) {
@@ -673,11 +721,41 @@ TEST(BuildThreads, SameTreeForAnyThreadCount)
                     sig += "/" + std::to_string(inst->NoLinkID());
                 sig += " ";
             }
-        }
+        });
         return sig;
     };
     const std::string one = signature(1);
     EXPECT_GT(one.size(), 10000u);
     EXPECT_EQ(signature(0), one);
     EXPECT_EQ(signature(3), one);
+}
+
+// The walk visits the data blocks of every folder in order and passes over other shapes.
+TEST(BlockWalk, FoldersThenTheirDataBlocks)
+{
+    GLShapeDrawing table;
+    auto* first = new ElmRDXFolderBlock;
+    auto* second = new ElmRDXFolderBlock;
+    ASSERT_TRUE(table.AddShape(first));
+    ASSERT_TRUE(table.AddShape(new GLShapeBlock));
+    ASSERT_TRUE(table.AddShape(second));
+    first->AddShape(new ElementRDXDataBlock(L"a", 1121, true, false, 0), true);
+    first->AddShape(new GLShapeBlock, true);
+    first->AddShape(new ElementRDXDataBlock(L"b", 1123, true, false, 0), true);
+    second->AddShape(new ElementRDXDataBlock(L"c", 1133, true, false, 0), true);
+
+    int folders = 0;
+    ForEachFolder(table, [&](ElmRDXFolderBlock&) { ++folders; });
+    EXPECT_EQ(folders, 2);
+    std::wstring names;
+    ForEachDataBlock(table, [&](ElementRDXDataBlock& b) { names += b.GetName(); });
+    EXPECT_EQ(names, L"abc");
+    names.clear();
+    ForEachDataBlock(*second, [&](ElementRDXDataBlock& b) { names += b.GetName(); });
+    EXPECT_EQ(names, L"c");
+    EXPECT_EQ(VelkoraLastFolder(table), second);
+
+    GLShapeDrawing empty;
+    ForEachDataBlock(empty, [&](ElementRDXDataBlock&) { ADD_FAILURE() << "no blocks in an empty table"; });
+    EXPECT_EQ(VelkoraLastFolder(empty), nullptr);
 }

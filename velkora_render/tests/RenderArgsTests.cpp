@@ -1,3 +1,4 @@
+#include <VelkoraRender.h>
 #include <VelkoraViewerManager.h>
 
 #include <QStringList>

@@ -1,5 +1,7 @@
 #include "VelkoraKindTable.h"
 
+#include <GLProperty.h>
+
 namespace {
 
 constexpr int N = VelkoraKindNoType;
@@ -86,4 +88,28 @@ int VelkoraKindRowIndexFor(int fileTypeId, int type)
             other = i;
     }
     return other;
+}
+
+namespace {
+
+struct DefaultColor
+{
+    unsigned char r, g, b;
+};
+
+const DefaultColor kDefaultColors[17] = {
+    {255, 0, 0}, {255, 255, 0},   {0, 255, 0},     {0, 255, 255},   {0, 0, 255},   {255, 0, 255},
+    {128, 0, 0}, {128, 128, 0},   {0, 128, 0},     {0, 128, 128},   {0, 0, 128},   {128, 0, 128},
+    {0, 0, 0},   {128, 128, 128}, {192, 192, 192}, {255, 255, 255}, {255, 165, 0},
+};
+
+} // namespace
+
+void VelkoraAddDefaultColors(GLColorTable& colors)
+{
+    for (const DefaultColor& c : kDefaultColors) {
+        const unsigned long value = static_cast<unsigned long>(c.r) | (static_cast<unsigned long>(c.g) << 8) |
+                                    (static_cast<unsigned long>(c.b) << 16);
+        colors.Add(std::wstring(), value, 255);
+    }
 }

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+class GLColorTable;
+
 // The feature kinds of a map, in the order of their data blocks in a load folder.
 // Rows 1-3 are the centre-line section (dtlane, node, lane); the feature rows follow
 // section by section.
@@ -48,3 +50,6 @@ int VelkoraKindColorIndex(int dataId, int type);
 // Index (0-based row) of the row that an object of `fileTypeId` with type value `type` goes to,
 // or -1 when the file type builds no element. Untyped kinds ignore `type`.
 int VelkoraKindRowIndexFor(int fileTypeId, int type);
+
+// Appends the 17 default colours (opaque, unnamed) that the kinds' colour indices refer to.
+void VelkoraAddDefaultColors(GLColorTable& colors);

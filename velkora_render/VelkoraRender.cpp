@@ -1,9 +1,8 @@
 #include "VelkoraRender.h"
 
-#include "VelkoraLoad.h"
-#include "VistaVKV.h"
-
 #include <Lumen.h>
+#include <VelkoraLoad.h>
+#include <VistaVKV.h>
 
 #include <QString>
 

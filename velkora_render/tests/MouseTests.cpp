@@ -1,6 +1,7 @@
 // The map view's mouse handling on the sample town, rendered offscreen.
 
 #include <VelkoraTestSupport.h>
+#include <VelkoraRender.h>
 #include <VelkoraViewerManager.h>
 
 #include <Lumen.h>

@@ -3,6 +3,7 @@
 
 #include "ImageCompare.h"
 
+#include <VelkoraRender.h>
 #include <VelkoraViewerManager.h>
 
 #include <QDir>

@@ -1,9 +1,11 @@
 #include "VelkoraBuild.h"
 
+#include "VelkoraBlocks.h"
 #include "VelkoraIdTable.h"
 #include "VelkoraKindTable.h"
 
 #include <Figura.h>
+#include <Nimbus.h>
 #include <Ortho.h>
 #include <Ortho3d.h>
 #include <VKShape.h>
@@ -814,4 +816,110 @@ void VelkoraComputeArrow(const GPoint3d& p, const GPoint3d& q, double s, GPoint3
     out[0] = q;
     out[1] = GPoint3d(base.x + v.x, base.y + v.y, base.z + v.z);
     out[2] = GPoint3d(base.x - v.x, base.y - v.y, base.z - v.z);
+}
+
+bool VelkoraMakeChangeParam(const NormalizedPointArray& points, ChangeParam* out)
+{
+    if (!out || !points.isNormalized())
+        return false;
+    GPoint3d mn, mx;
+    points.GetMinMax(mn, mx);
+    out->origin = GPoint3d((mn.x + mx.x) / 2.0, (mn.y + mx.y) / 2.0, (mn.z + mx.z) / 2.0);
+    out->scale = points.GetScale();
+    out->axisChanged = points.IsAxisChanged();
+    return true;
+}
+
+namespace {
+
+ElmRDXFolderBlock* firstFolder(GLShapeTable& table)
+{
+    return dynamic_cast<ElmRDXFolderBlock*>(table.TopShape());
+}
+
+} // namespace
+
+bool VelkoraApplyShapeFlag(GLShapeTable& table, unsigned int flag, bool set)
+{
+    ElmRDXFolderBlock* folder = firstFolder(table);
+    if (!folder)
+        return false;
+    const unsigned high = flag & ~0xFFFu;
+    set ? folder->SetFlag(high) : folder->ClearFlag(high);
+    ForEachDataBlock(*folder, [&](ElementRDXDataBlock& block) {
+        set ? block.SetFlag(high) : block.ClearFlag(high);
+        for (GLShape* e = block.TopShape(); e; e = e->GetNextShape()) {
+            if (VKVFigura* f = dynamic_cast<VKVFigura*>(e))
+                set ? f->SetFlagEx(flag) : f->ClearFlagEx(flag);
+        }
+    });
+    return true;
+}
+
+bool VelkoraSetArrowPoints(GLShapeTable& table, double s)
+{
+    ElmRDXFolderBlock* folder = firstFolder(table);
+    if (!folder)
+        return false;
+    ForEachDataBlock(*folder, [&](ElementRDXDataBlock& block) {
+        if (block.GetBlockDataId() == 1113) {
+            for (GLShape* e = block.TopShape(); e; e = e->GetNextShape()) {
+                ElmRDXLane* lane = dynamic_cast<ElmRDXLane*>(e);
+                if (!lane)
+                    continue;
+                const ElmRDXNode* b = dynamic_cast<const ElmRDXNode*>(table.GetShape(lane->NoBNID()));
+                const ElmRDXNode* f = dynamic_cast<const ElmRDXNode*>(table.GetShape(lane->NoFNID()));
+                if (b && f)
+                    VelkoraComputeArrow(b->PID().GetNPoint(), f->PID().GetNPoint(), s,
+                                        lane->VkvAttribute().arrowPoint);
+            }
+            return;
+        }
+        for (GLShape* e = block.TopShape(); e; e = e->GetNextShape()) {
+            if (ElmRDXInstBaseLine* l = dynamic_cast<ElmRDXInstBaseLine*>(e)) {
+                ElmRDXLine& line = l->LID();
+                VelkoraComputeArrow(line.BPID().GetNPoint(), line.FPID().GetNPoint(), s,
+                                    line.VkvAttribute().arrowPoint);
+            } else if (ElmRDXInstBaseArea* a = dynamic_cast<ElmRDXInstBaseArea*>(e)) {
+                ElmRDXArea& area = a->AID();
+                for (int i = 0; i < area.GetCount(); ++i) {
+                    ElmRDXLine* line = area.Get(i);
+                    VelkoraComputeArrow(line->BPID().GetNPoint(), line->FPID().GetNPoint(), s,
+                                        line->VkvAttribute().arrowPoint);
+                }
+            }
+        }
+    });
+    return true;
+}
+
+bool VelkoraSetDataColor(ElmRDXFolderBlock* folder, const GLColorTable& colors)
+{
+    if (!folder)
+        return false;
+    ForEachDataBlock(*folder, [&colors](ElementRDXDataBlock& block) {
+        const int index = VelkoraKindColorIndex(block.GetBlockDataId(), block.GetBlockDataType());
+        if (index < 0)
+            return;
+        const GLColorInfo* entry = colors.Get(static_cast<short>(index));
+        if (!entry)
+            return;
+        block.Attribute().color = static_cast<short>(index);
+        block.VkvAttribute().colorIndex = index;
+        const unsigned long value = entry->Get();
+        BrushworkColorData& c = block.VkvAttribute().color;
+        c.alpha = entry->GetAlpha();
+        c.red = static_cast<unsigned char>(value & 0xFF);
+        c.green = static_cast<unsigned char>((value >> 8) & 0xFF);
+        c.blue = static_cast<unsigned char>((value >> 16) & 0xFF);
+        block.SetDataColor(c);
+    });
+    return true;
+}
+
+ElmRDXFolderBlock* VelkoraLastFolder(GLShapeTable& table)
+{
+    ElmRDXFolderBlock* last = nullptr;
+    ForEachFolder(table, [&last](ElmRDXFolderBlock& folder) { last = &folder; });
+    return last;
 }

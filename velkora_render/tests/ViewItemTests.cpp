@@ -1,8 +1,9 @@
 // What the map view item sends to OpenGL, and that it keeps off the map while a load runs.
 
-#include "VelkoraFixture.h"
+#include <VelkoraFixture.h>
 
 #include <VelkoraTestSupport.h>
+#include <VelkoraRender.h>
 #include <VelkoraViewerManager.h>
 
 #include <Nimbus.h>

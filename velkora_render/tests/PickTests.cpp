@@ -1,8 +1,9 @@
 // Picking on a small map rendered offscreen from above: the nearest visible element within
 // 6 pixels of what is drawn, ties to what is nearer the eye, hidden kinds never.
 
-#include "VelkoraFixture.h"
+#include <VelkoraFixture.h>
 
+#include <VelkoraRender.h>
 #include <VelkoraTestSupport.h>
 #include <VelkoraViewerManager.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VistaDocItemVKV.h"
-#include "VistaViewItemVKV.h"
+#include <VistaDocItemVKV.h>
+#include <VistaViewItemVKV.h>
 
 #include <QImage>
 #include <QObject>

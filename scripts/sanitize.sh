@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the tree with AddressSanitizer and UndefinedBehaviorSanitizer into build-sanitize/ and
+# runs every test there. Leaks reported inside the system's libraries (D-Bus, fontconfig, Qt's
+# own caches) are suppressed by scripts/lsan.supp; a leak of ours still fails its test.
+# scripts/sanitize.sh [CTEST ARGS ...]
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${VELKORA_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
+
+"$root/scripts/setup.sh"
+VELKORA_BUILD_DIR="$build" "$root/scripts/build.sh" -DVELKORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+# Keep libraries mapped until exit so that leaks in plugins are named by their module.
+export LD_PRELOAD="$build/testsupport/libVelkoraKeepLoaded.so${LD_PRELOAD:+:$LD_PRELOAD}"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export ASAN_OPTIONS="detect_leaks=1:verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+
+cd "$build"
+ctest_args=(--output-on-failure --parallel "${VELKORA_JOBS:-$(nproc)}" "$@")
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1600x1000x24" ctest "${ctest_args[@]}"
+else
+  exec ctest "${ctest_args[@]}"
+fi
