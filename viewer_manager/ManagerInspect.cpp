@@ -206,68 +206,6 @@ bool Manager::publishProblems(std::wstring& text)
     return true;
 }
 
-namespace {
-
-// Elements a record's element names directly: nodes, dtlane, neighbouring lanes and crossing
-// area of a lane, the lane of a feature, the outer frame of a crossing.
-std::vector<int> referencedElements(const VelkoraPickIndex& pick, int element)
-{
-    std::vector<int> out;
-    if (element < 0)
-        return out;
-    GLShape* shape = pick.GetElement(element).shape;
-    GLShapeTable* table = shape ? shape->GetBelongingTable() : nullptr;
-    if (!table)
-        return out;
-    auto add = [&](unsigned no) {
-        if (no == 0)
-            return;
-        const int e = pick.FindShape(table->GetShape(no));
-        if (e >= 0 && e != element)
-            out.push_back(e);
-    };
-    if (auto* lane = dynamic_cast<ElmRDXLane*>(shape)) {
-        for (unsigned no : {lane->NoDtlane(), lane->NoBNID(), lane->NoFNID(), lane->NoBLID(), lane->NoFLID(),
-                            lane->NoBLID2(), lane->NoBLID3(), lane->NoBLID4(), lane->NoFLID2(),
-                            lane->NoFLID3(), lane->NoFLID4(), lane->NoClossID()})
-            add(no);
-    }
-    if (auto* inst = dynamic_cast<ElmRDXInstBase*>(shape))
-        add(inst->NoLinkID());
-    if (auto* pc = dynamic_cast<ElmRDXInstPedestrianCrossing*>(shape))
-        add(pc->NoBdID());
-    return out;
-}
-
-// Primitives of a record that has no element: its points and the lines between them.
-std::vector<VelkoraPickIndex::Primitive> recordPrimitives(const VelkoraLoadedMap& map,
-                                                          const std::wstring& file, int id)
-{
-    std::vector<VelkoraPickIndex::Primitive> out;
-    const int table = map.FindTable(file);
-    if (!map.graph || table < 0)
-        return out;
-    const VelkoraRecordGeometry g = VelkoraGeometry(*map.graph, map.graph->Find(table, id));
-    std::vector<GPoint3d> pts;
-    for (const VelkoraMapPoint& p : g.Points)
-        pts.push_back(map.param.Convert(p.Bx, p.Ly, p.H));
-    for (std::size_t i = 0; i < pts.size(); ++i) {
-        VelkoraPickIndex::Primitive pr;
-        pr.kind = 1;
-        pr.v[0] = pts[i];
-        out.push_back(pr);
-        const bool closing = i + 1 == pts.size();
-        if (pts.size() < 2 || (closing && (!g.HasArea || pts.size() < 3)))
-            continue;
-        pr.kind = 2;
-        pr.v[1] = pts[closing ? 0 : i + 1];
-        out.push_back(pr);
-    }
-    return out;
-}
-
-} // namespace
-
 bool Manager::SelectRecord(const std::wstring& fileName, int id, bool moveCamera)
 {
     VistaDocItemVKV* doc = GetDocItem();
@@ -284,12 +222,9 @@ bool Manager::SelectRecord(const std::wstring& fileName, int id, bool moveCamera
     if (!record.found)
         return false;
     const VelkoraPickIndex* pick = map->pick.get();
-    const int element = pick ? pick->FindElement(fileName, id) : -1;
     VelkoraSelection& sel = view->Selection();
-    sel.Set(fileName, id, element,
-            element >= 0 ? std::vector<VelkoraPickIndex::Primitive>{} : recordPrimitives(*map, fileName, id));
-    if (pick)
-        sel.SetReferenced(referencedElements(*pick, element));
+    sel.Select(*map, fileName, id);
+    const int element = sel.Element();
     if (m_inspect && m_inspect->attributes) {
         AttributePane* pane = m_inspect->attributes;
         pane->Show(record);

@@ -10,6 +10,7 @@
 #include <vector>
 
 class GLShapeTable;
+struct VelkoraLoadedMap;
 
 class VelkoraSelection
 {
@@ -20,6 +21,10 @@ public:
     // record's own primitives are given instead).
     void Set(const std::wstring& fileName, int id, int element,
              std::vector<VelkoraPickIndex::Primitive> recordPrimitives = {});
+    // Record id of the table file of a loaded map: its element with the elements that element
+    // names, or the record's own points and lines when it has no element. False (selection
+    // unchanged) when the map has no such record.
+    bool Select(const VelkoraLoadedMap& map, const std::wstring& fileName, int id);
     // Elements it references directly (picking index numbers), drawn in the second colour.
     void SetReferenced(std::vector<int> elements) { m_referenced = std::move(elements); }
 

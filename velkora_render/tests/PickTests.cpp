@@ -207,3 +207,53 @@ TEST_F(PickTest, HighlightDrawsOnTopInItsColours)
     map.View().DrawSelection();
     EXPECT_EQ(rec.Calls().size(), 0u);
 }
+
+TEST_F(PickTest, RenderToolPicksAndDrawsTheSelection)
+{
+    VelkoraRenderOptions o;
+    o.folder = fixture.Folder();
+    o.view = 4;
+    o.size = QSize(400, 300);
+    o.pick = true;
+    struct Case
+    {
+        const char* name;
+        QPointF pixel;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"a lane", pixel(0, 25, 0), "pick lane.csv 1"},
+        {"the upper line", pixel(30, 50, 5), "pick whiteline.csv 2"},
+        {"empty ground", pixel(45, 25, 0), "pick none"},
+    };
+    for (const Case& c : cases) {
+        o.pickPixel = c.pixel.toPoint();
+        QImage image;
+        std::string error, line;
+        ASSERT_TRUE(VelkoraRenderImage(o, image, error, &line)) << c.name << ": " << error;
+        EXPECT_EQ(line, c.line) << c.name;
+    }
+
+    // The highlight colour is in the picture only with a selection.
+    auto highlighted = [](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                n += std::abs(c.red() - 255) + std::abs(c.green() - 20) + std::abs(c.blue() - 147) < 30;
+            }
+        return n;
+    };
+    o.pick = false;
+    QImage plain, selected;
+    std::string error;
+    ASSERT_TRUE(VelkoraRenderImage(o, plain, error)) << error;
+    o.selectFile = L"lane.csv";
+    o.selectId = 1;
+    ASSERT_TRUE(VelkoraRenderImage(o, selected, error)) << error;
+    EXPECT_EQ(highlighted(plain), 0);
+    EXPECT_GT(highlighted(selected), 20);
+    o.selectId = 99;
+    EXPECT_FALSE(VelkoraRenderImage(o, selected, error));
+    EXPECT_EQ(error, "no record 99 in lane.csv");
+}
