@@ -408,38 +408,12 @@ std::wstring Manager::CursorText(QPoint pt) const
     if (!lock.owns_lock())
         return {};
     const std::shared_ptr<VelkoraLoadedMap> map = doc->LoadedMap();
-    const VelkoraPickIndex* pick = map ? map->pick.get() : nullptr;
-    if (!pick)
+    if (!map)
         return {};
-    const VelkoraPickCamera camera = VelkoraPickCamera::FromView(view->GetGLView());
-    const VelkoraPickHit near = pick->NearestPoint(camera, pt.x(), pt.y(), kPickRadius);
-    GPoint3d ray[2];
-    if (!camera.Ray(pt.x(), pt.y(), ray))
-        return {};
-    // The ground: the height of the nearest point, else the lowest of the map.
-    double z = 0;
-    if (near) {
-        z = pick->MapPoint(near.index).z;
-    } else {
-        GPoint3d mn, mx;
-        doc->GetNPoints().GetNormalizedMinMax(mn, mx);
-        z = std::min(mn.z, mx.z);
-    }
-    const double dz = ray[1].z - ray[0].z;
-    if (std::fabs(dz) < 1e-15)
-        return {};
-    const double t = (z - ray[0].z) / dz;
-    if (t < 0)
-        return {};
-    const GPoint3d ground(ray[0].x + (ray[1].x - ray[0].x) * t, ray[0].y + (ray[1].y - ray[0].y) * t, z);
-    const GPoint3d m = map->ToMap(ground);
-    std::wstring text = L"Bx " + fixed3(m.x) + L"  Ly " + fixed3(m.y) + L"  H " + fixed3(m.z);
-    if (near) {
-        int id = 0;
-        pick->MapPoint(near.index, &id);
-        text += L"  点 " + std::to_wstring(id);
-    }
-    return text;
+    GPoint3d mn, mx;
+    doc->GetNPoints().GetNormalizedMinMax(mn, mx);
+    return map->CursorText(VelkoraPickCamera::FromView(view->GetGLView()), pt.x(), pt.y(),
+                           std::min(mn.z, mx.z));
 }
 
 void Manager::ShowGoTo()

@@ -3,6 +3,9 @@
 #include <VelkoraReadFolder.h>
 #include <VelkoraRoad.h>
 
+#include <cmath>
+#include <cstdio>
+
 VelkoraLoadedMap::VelkoraLoadedMap() = default;
 VelkoraLoadedMap::~VelkoraLoadedMap() = default;
 
@@ -48,4 +51,45 @@ VelkoraQueryMap VelkoraLoadedMap::QueryMap() const
         map.Tables.push_back(std::move(t));
     }
     return map;
+}
+
+namespace {
+
+std::wstring fixed3(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3f", v);
+    std::wstring w;
+    for (const char* c = buf; *c; ++c)
+        w += static_cast<wchar_t>(*c);
+    return w;
+}
+
+} // namespace
+
+std::wstring VelkoraLoadedMap::CursorText(const VelkoraPickCamera& camera, double x, double y,
+                                          double groundZ) const
+{
+    if (!pick)
+        return {};
+    const VelkoraPickHit near = pick->NearestPoint(camera, x, y, 6.0);
+    GPoint3d ray[2];
+    if (!camera.Ray(x, y, ray))
+        return {};
+    const double z = near ? pick->MapPoint(near.index).z : groundZ;
+    const double dz = ray[1].z - ray[0].z;
+    if (std::fabs(dz) < 1e-15)
+        return {};
+    const double t = (z - ray[0].z) / dz;
+    if (t < 0)
+        return {};
+    const GPoint3d ground(ray[0].x + (ray[1].x - ray[0].x) * t, ray[0].y + (ray[1].y - ray[0].y) * t, z);
+    const GPoint3d m = ToMap(ground);
+    std::wstring text = L"Bx " + fixed3(m.x) + L"  Ly " + fixed3(m.y) + L"  H " + fixed3(m.z);
+    if (near) {
+        int id = 0;
+        pick->MapPoint(near.index, &id);
+        text += L"  点 " + std::to_wstring(id);
+    }
+    return text;
 }

@@ -43,6 +43,11 @@ struct VelkoraLoadedMap
     VelkoraCheckResult check;               // the map checker's problems
     bool checked = false;
 
+    // The status bar text for the cursor at a window pixel: the map coordinates of the ground
+    // under it (the height of the nearest map point within 6 pixels, else `groundZ`, drawing
+    // units) and that point's id. Empty without an index or when the ray misses the ground.
+    std::wstring CursorText(const VelkoraPickCamera& camera, double x, double y, double groundZ) const;
+
     // The query map of the kept tables (their data must outlive what is built on it).
     VelkoraQueryMap QueryMap() const;
 

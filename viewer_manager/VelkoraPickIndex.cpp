@@ -320,11 +320,49 @@ struct Bvh
         }
     }
 
+    // Front to back: enter(box) says whether a node is worth visiting, near(box) orders the
+    // children (smaller first); visit(item) for every item of a visited leaf.
+    template <class Enter, class Near, class F>
+    void Traverse(Enter&& enter, Near&& near, F&& visit) const
+    {
+        if (nodes.empty())
+            return;
+        std::size_t stack[64];
+        int top = 0;
+        stack[top++] = 0;
+        while (top > 0) {
+            const std::size_t i = stack[--top];
+            const Box& b = nodes[i];
+            if (b.Empty() || !enter(b))
+                continue;
+            if (i >= leafBase) {
+                const std::size_t l = i - leafBase;
+                const std::size_t end = std::min(items.size(), (l + 1) * kLeafSize);
+                for (std::size_t k = l * kLeafSize; k < end; ++k)
+                    visit(items[k]);
+                continue;
+            }
+            const std::size_t a = 2 * i + 1, c = 2 * i + 2;
+            const bool aFirst = nodes[a].Empty() || nodes[c].Empty() || near(nodes[a]) <= near(nodes[c]);
+            stack[top++] = aFirst ? c : a;
+            stack[top++] = aFirst ? a : c;
+        }
+    }
+
     std::size_t Bytes() const
     {
         return items.capacity() * sizeof(std::uint32_t) + nodes.capacity() * sizeof(Box);
     }
 };
+
+// The smallest value of a plane's function over a box.
+double planeMin(const Box& b, const double pl[4])
+{
+    const double x = pl[0] > 0 ? b.lo[0] : b.hi[0];
+    const double y = pl[1] > 0 ? b.lo[1] : b.hi[1];
+    const double z = pl[2] > 0 ? b.lo[2] : b.hi[2];
+    return pl[0] * x + pl[1] * y + pl[2] * z + pl[3];
+}
 
 // ---- distances on the screen -----------------------------------------------------------------
 
@@ -525,16 +563,17 @@ struct VelkoraPickIndex::Data
 {
     std::vector<Element> elements;
     std::vector<ElementRDXDataBlock*> blocks;
-    std::vector<std::uint32_t> elementOfPrim;
-    std::vector<unsigned char> kinds, masks;
-    std::vector<float> coords;            // 9 floats per primitive
-    std::vector<std::uint32_t> firstPrim; // per element, then the total
-    std::vector<float> pointCoords;       // 3 floats per map point
+    // Primitives by kind (points, segments, triangles): 3, 6 or 9 floats each, and a tag of
+    // the element number with the rendering mask in the top two bits; in element order.
+    std::vector<float> coords[3];
+    std::vector<std::uint32_t> tags[3];
+    std::vector<std::uint32_t> first[3]; // per element the first of each kind, then the totals
+    std::vector<float> pointCoords;      // 3 floats per map point
     std::vector<int> pointIds;
     std::unordered_map<int, int> pointById;
     std::unordered_map<std::wstring, std::unordered_map<int, int>> byRecord;
     std::unordered_map<const GLShape*, int> byShape;
-    Bvh prims;
+    Bvh prims; // items: kind in the top two bits, the index within the kind below
     Bvh points;
 };
 
@@ -684,28 +723,35 @@ std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& ta
     if (cancelled())
         return nullptr;
 
-    std::size_t total = 0;
+    std::size_t total[3] = {0, 0, 0};
     for (const Chunk& c : chunks)
-        total += c.prims.size();
-    d.kinds.reserve(total);
-    d.masks.reserve(total);
-    d.coords.reserve(total * 9);
-    d.elementOfPrim.reserve(total);
-    d.firstPrim.reserve(n + 1);
+        for (const CapturedPrim& prim : c.prims)
+            ++total[prim.kind - 1];
+    for (int k = 0; k < 3; ++k) {
+        d.coords[k].reserve(total[k] * static_cast<std::size_t>(3 * (k + 1)));
+        d.tags[k].reserve(total[k]);
+        d.first[k].reserve(n + 1);
+    }
     std::size_t e = 0;
     for (Chunk& c : chunks) {
         std::size_t p = 0;
         for (std::uint32_t cnt : c.counts) {
-            d.firstPrim.push_back(static_cast<std::uint32_t>(d.kinds.size()));
+            for (int k = 0; k < 3; ++k)
+                d.first[k].push_back(static_cast<std::uint32_t>(d.tags[k].size()));
+            // Kinds apart, each in the order captured.
             Box b;
-            for (std::uint32_t k = 0; k < cnt; ++k, ++p) {
-                const CapturedPrim& prim = c.prims[p];
-                d.kinds.push_back(prim.kind);
-                d.masks.push_back(c.masks[p]);
-                d.coords.insert(d.coords.end(), prim.v.begin(), prim.v.end());
-                d.elementOfPrim.push_back(static_cast<std::uint32_t>(e));
-                b.Add(primBox(prim.kind, prim.v.data()));
-            }
+            for (int kind = 1; kind <= 3; ++kind)
+                for (std::uint32_t j = 0; j < cnt; ++j) {
+                    const CapturedPrim& prim = c.prims[p + j];
+                    if (prim.kind != kind)
+                        continue;
+                    d.coords[kind - 1].insert(d.coords[kind - 1].end(), prim.v.begin(),
+                                              prim.v.begin() + 3 * kind);
+                    d.tags[kind - 1].push_back(static_cast<std::uint32_t>(e) |
+                                               (std::uint32_t(c.masks[p + j]) << 30));
+                    b.Add(primBox(prim.kind, prim.v.data()));
+                }
+            p += cnt;
             Element& el = d.elements[e];
             for (int k = 0; k < 3; ++k) {
                 el.lo[k] = b.lo[k];
@@ -715,13 +761,22 @@ std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& ta
         }
         c = Chunk();
     }
-    d.firstPrim.push_back(static_cast<std::uint32_t>(d.kinds.size()));
+    for (int k = 0; k < 3; ++k)
+        d.first[k].push_back(static_cast<std::uint32_t>(d.tags[k].size()));
 
     {
-        std::vector<Box> boxes(d.kinds.size());
-        for (std::size_t i = 0; i < boxes.size(); ++i)
-            boxes[i] = primBox(d.kinds[i], &d.coords[i * 9]);
+        std::vector<Box> boxes;
+        std::vector<std::uint32_t> refs;
+        boxes.reserve(total[0] + total[1] + total[2]);
+        refs.reserve(boxes.capacity());
+        for (int k = 0; k < 3; ++k)
+            for (std::size_t i = 0; i < d.tags[k].size(); ++i) {
+                boxes.push_back(primBox(static_cast<unsigned char>(k + 1), &d.coords[k][i * 3 * (k + 1)]));
+                refs.push_back(static_cast<std::uint32_t>(i) | (std::uint32_t(k) << 30));
+            }
         d.prims.Build(boxes);
+        for (std::uint32_t& item : d.prims.items)
+            item = refs[item];
     }
     if (cancelled())
         return nullptr;
@@ -795,17 +850,19 @@ std::vector<VelkoraPickIndex::Primitive> VelkoraPickIndex::Primitives(int elemen
     if (element < 0 || element >= ElementCount())
         return out;
     const unsigned want = peculiar ? kPeculiarMask : kPlain;
-    for (std::uint32_t i = m->firstPrim[element]; i < m->firstPrim[element + 1]; ++i) {
-        if (!(m->masks[i] & want))
-            continue;
-        Primitive p;
-        p.kind = m->kinds[i];
-        p.mask = m->masks[i];
-        const float* v = &m->coords[i * 9];
-        for (int k = 0; k < p.kind; ++k)
-            p.v[k] = GPoint3d(v[k * 3], v[k * 3 + 1], v[k * 3 + 2]);
-        out.push_back(p);
-    }
+    for (int k = 0; k < 3; ++k)
+        for (std::uint32_t i = m->first[k][element]; i < m->first[k][element + 1]; ++i) {
+            const unsigned mask = m->tags[k][i] >> 30;
+            if (!(mask & want))
+                continue;
+            Primitive p;
+            p.kind = k + 1;
+            p.mask = mask;
+            const float* v = &m->coords[k][static_cast<std::size_t>(i) * 3 * (k + 1)];
+            for (int j = 0; j <= k; ++j)
+                p.v[j] = GPoint3d(v[j * 3], v[j * 3 + 1], v[j * 3 + 2]);
+            out.push_back(p);
+        }
     return out;
 }
 
@@ -818,6 +875,7 @@ struct Candidate
     double depth;
     int kind;
     GPoint3d point;
+    double w; // smallest clip w of the primitive (eye distance along the view)
 };
 
 // Nearest within a pixel of the nearest; among those the one nearer the eye, then the lower
@@ -865,27 +923,27 @@ VelkoraPickHit VelkoraPickIndex::Pick(const VelkoraPickCamera& camera, double x,
             continue;
         blockWant[i] = (b->GetFlag() & kPeculiarFlag) ? kPeculiarMask : kPlain;
     }
-    double planes[6][4];
-    camera.PickPlanes(x, y, radius, planes);
-    std::vector<Candidate> found;
     const Data& d = *m;
-    d.prims.Query(planes, [&](std::uint32_t i) {
-        const std::uint32_t e = d.elementOfPrim[i];
+    // Distance in pixels of a drawn, visible primitive to (x, y), with its depth.
+    auto eval = [&](std::uint32_t ref, Candidate& cand) -> bool {
+        const int kk = static_cast<int>(ref >> 30);
+        const std::uint32_t i = ref & 0x3FFFFFFFu;
+        const std::uint32_t tag = d.tags[kk][i];
+        const std::uint32_t e = tag & 0x3FFFFFFFu;
         const Element& el = d.elements[e];
-        if (!(d.masks[i] & blockWant[static_cast<std::size_t>(el.blockIndex)]))
-            return;
-        const unsigned flag = el.shape->GetFlag();
-        if (flag & (GLShapeFlagExcluded | GLShapeFlagNoDraw))
-            return;
-        const float* v = &d.coords[static_cast<std::size_t>(i) * 9];
-        const int kind = d.kinds[i];
+        if (!((tag >> 30) & blockWant[static_cast<std::size_t>(el.blockIndex)]))
+            return false;
+        if (el.shape->GetFlag() & (GLShapeFlagExcluded | GLShapeFlagNoDraw))
+            return false;
+        const int kind = kk + 1;
+        const float* v = &d.coords[kk][static_cast<std::size_t>(i) * 3 * kind];
         double c[3][4];
-        for (int k = 0; k < kind; ++k)
-            camera.Clip(v[k * 3], v[k * 3 + 1], v[k * 3 + 2], c[k]);
-        Candidate cand{static_cast<int>(e), 0.0, 0.0, kind, GPoint3d()};
+        for (int j = 0; j < kind; ++j)
+            camera.Clip(v[j * 3], v[j * 3 + 1], v[j * 3 + 2], c[j]);
+        cand = Candidate{static_cast<int>(e), 0.0, 0.0, kind, GPoint3d(), 0.0};
         if (kind == 1) {
             if (!(c[0][3] > 0) || c[0][2] < -c[0][3] || c[0][2] > c[0][3])
-                return;
+                return false;
             double sx, sy, sz;
             camera.ToWindow(c[0], sx, sy, sz);
             cand.distance = std::hypot(sx - x, sy - y);
@@ -896,7 +954,7 @@ VelkoraPickHit VelkoraPickIndex::Pick(const VelkoraPickCamera& camera, double x,
             std::copy(c[0], c[0] + 4, a);
             std::copy(c[1], c[1] + 4, b);
             if (!clipSegment(a, b, t0, t1))
-                return;
+                return false;
             ScreenPoint p{}, q{};
             camera.ToWindow(a, p.x, p.y, p.depth);
             camera.ToWindow(b, q.x, q.y, q.depth);
@@ -935,11 +993,11 @@ VelkoraPickHit VelkoraPickIndex::Pick(const VelkoraPickCamera& camera, double x,
                     std::copy(next[k], next[k] + 4, poly[k]);
             }
             if (np < 3)
-                return;
+                return false;
             ScreenPoint sp[8];
             for (int k = 0; k < np; ++k) {
                 if (!(poly[k][3] > 0))
-                    return;
+                    return false;
                 camera.ToWindow(poly[k], sp[k].x, sp[k].y, sp[k].depth);
             }
             bool inside = false;
@@ -974,9 +1032,44 @@ VelkoraPickHit VelkoraPickIndex::Pick(const VelkoraPickCamera& camera, double x,
             cand.point =
                 GPoint3d((v[0] + v[3] + v[6]) / 3, (v[1] + v[4] + v[7]) / 3, (v[2] + v[5] + v[8]) / 3);
         }
-        if (cand.distance <= radius)
-            found.push_back(cand);
-    });
+        cand.w = c[0][3];
+        for (int j = 1; j < kind; ++j)
+            cand.w = std::min(cand.w, c[j][3]);
+        return true;
+    };
+    const double rw[4] = {camera.Row(3, 0), camera.Row(3, 1), camera.Row(3, 2), camera.Row(3, 3)};
+    auto nearness = [&rw](const Box& b) { return planeMin(b, rw); };
+
+    // First the smallest distance, the search narrowing to it as it goes.
+    double best = radius;
+    bool any = false;
+    double planes[6][4];
+    camera.PickPlanes(x, y, radius, planes);
+    d.prims.Traverse([&](const Box& b) { return !Bvh::outside(b, planes); }, nearness,
+                     [&](std::uint32_t ref) {
+                         Candidate cand{};
+                         if (!eval(ref, cand) || cand.distance > best || (any && cand.distance >= best))
+                             return;
+                         any = true;
+                         best = cand.distance;
+                         camera.PickPlanes(x, y, std::max(best, 0.01), planes);
+                     });
+    if (!any)
+        return hit;
+    // Then, among what lies within a pixel of it, the one nearer the eye: nodes farther than
+    // the nearest found so far are left out.
+    std::vector<Candidate> found;
+    double nearest = std::numeric_limits<double>::max();
+    camera.PickPlanes(x, y, best + 1.0, planes);
+    d.prims.Traverse([&](const Box& b) { return !Bvh::outside(b, planes) && planeMin(b, rw) <= nearest; },
+                     nearness,
+                     [&](std::uint32_t ref) {
+                         Candidate cand{};
+                         if (!eval(ref, cand) || cand.distance > best + 1.0)
+                             return;
+                         found.push_back(cand);
+                         nearest = std::min(nearest, cand.w);
+                     });
     const int k = choose(found);
     if (k < 0)
         return hit;
@@ -998,23 +1091,29 @@ VelkoraPickHit VelkoraPickIndex::NearestPoint(const VelkoraPickCamera& camera, d
     camera.PickPlanes(x, y, radius, planes);
     double bestD = std::numeric_limits<double>::max(), bestZ = 0;
     const Data& d = *m;
-    d.points.Query(planes, [&](std::uint32_t i) {
-        const float* v = &d.pointCoords[static_cast<std::size_t>(i) * 3];
-        double c[4];
-        camera.Clip(v[0], v[1], v[2], c);
-        if (!(c[3] > 0) || c[2] < -c[3] || c[2] > c[3])
-            return;
-        double sx, sy, sz;
-        camera.ToWindow(c, sx, sy, sz);
-        const double dist = std::hypot(sx - x, sy - y);
-        if (dist > radius)
-            return;
-        if (hit.index < 0 || dist < bestD - 1e-9 || (std::fabs(dist - bestD) <= 1e-9 && sz < bestZ)) {
-            hit.index = static_cast<int>(i);
-            bestD = dist;
-            bestZ = sz;
-        }
-    });
+    const double rw[4] = {camera.Row(3, 0), camera.Row(3, 1), camera.Row(3, 2), camera.Row(3, 3)};
+    // Front to back, the search narrowing to the nearest so far.
+    d.points.Traverse([&](const Box& b) { return !Bvh::outside(b, planes); },
+                      [&rw](const Box& b) { return planeMin(b, rw); },
+                      [&](std::uint32_t i) {
+                          const float* v = &d.pointCoords[static_cast<std::size_t>(i) * 3];
+                          double c[4];
+                          camera.Clip(v[0], v[1], v[2], c);
+                          if (!(c[3] > 0) || c[2] < -c[3] || c[2] > c[3])
+                              return;
+                          double sx, sy, sz;
+                          camera.ToWindow(c, sx, sy, sz);
+                          const double dist = std::hypot(sx - x, sy - y);
+                          if (dist > radius)
+                              return;
+                          if (hit.index < 0 || dist < bestD - 1e-9 ||
+                              (std::fabs(dist - bestD) <= 1e-9 && sz < bestZ)) {
+                              hit.index = static_cast<int>(i);
+                              bestD = dist;
+                              bestZ = sz;
+                              camera.PickPlanes(x, y, std::max(bestD, 0.01) + 1e-6, planes);
+                          }
+                      });
     if (hit.index >= 0) {
         hit.distance = bestD;
         hit.depth = bestZ;
@@ -1041,15 +1140,19 @@ int VelkoraPickIndex::FindMapPoint(int id) const
     return f == m->pointById.end() ? -1 : f->second;
 }
 
-std::size_t VelkoraPickIndex::PrimitiveCount() const { return m->kinds.size(); }
+std::size_t VelkoraPickIndex::PrimitiveCount() const
+{
+    return m->tags[0].size() + m->tags[1].size() + m->tags[2].size();
+}
 
 std::size_t VelkoraPickIndex::MemoryBytes() const
 {
     const Data& d = *m;
     std::size_t b = sizeof(Data);
     b += d.elements.capacity() * sizeof(Element) + d.blocks.capacity() * sizeof(void*);
-    b += d.elementOfPrim.capacity() * 4 + d.kinds.capacity() + d.masks.capacity() + d.coords.capacity() * 4;
-    b += d.firstPrim.capacity() * 4 + d.pointCoords.capacity() * 4 + d.pointIds.capacity() * 4;
+    for (int k = 0; k < 3; ++k)
+        b += d.coords[k].capacity() * 4 + d.tags[k].capacity() * 4 + d.first[k].capacity() * 4;
+    b += d.pointCoords.capacity() * 4 + d.pointIds.capacity() * 4;
     // hash tables: nodes of key, value and link, and their buckets
     b += d.pointById.size() * 32 + d.pointById.bucket_count() * 8;
     b += d.byShape.size() * 32 + d.byShape.bucket_count() * 8;

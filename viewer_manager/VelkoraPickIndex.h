@@ -33,6 +33,8 @@ public:
     bool Valid() const { return m_valid; }
     int Width() const { return m_vp[2]; }
     int Height() const { return m_vp[3]; }
+    // Element (row r, column c) of the clip transform.
+    double Row(int r, int c) const { return m_m[c * 4 + r]; }
     // Clip coordinates of p.
     void Clip(double x, double y, double z, double out[4]) const;
     // Window pixel (y down) and depth (-1 near ... 1 far) of clip coordinates with w > 0.
