@@ -28,6 +28,8 @@
 #include <random>
 #include <string>
 
+#include <time.h>
+
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 800;
@@ -53,6 +55,15 @@ using Clock = std::chrono::steady_clock;
 double us(Clock::time_point a, Clock::time_point b)
 {
     return std::chrono::duration<double, std::micro>(b - a).count();
+}
+
+// CPU time of this thread in microseconds: a worst case that a preemption on a busy machine
+// does not inflate.
+double cpuUs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
 }
 
 void BM_Pick(benchmark::State& state, std::wstring folder)
@@ -82,7 +93,7 @@ void BM_Pick(benchmark::State& state, std::wstring folder)
 
     double buildMs = 0;
     std::size_t bytes = 0, prims = 0;
-    double pickSum = 0, pickMax = 0, cursorSum = 0, cursorMax = 0;
+    double pickSum = 0, pickMax = 0, cursorSum = 0, cursorMax = 0, pickCpuMax = 0, cursorCpuMax = 0;
     int hits = 0, near = 0, samples = 0;
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
@@ -96,11 +107,16 @@ void BM_Pick(benchmark::State& state, std::wstring folder)
         std::uniform_real_distribution<double> rx(0, kWidth - 1), ry(0, kHeight - 1);
         for (int i = 0; i < 1000; ++i) {
             const double x = rx(rng), y = ry(rng);
+            const double ca = cpuUs();
             const Clock::time_point a = Clock::now();
             const VelkoraPickHit hit = index->Pick(camera, x, y, 6.0);
             const Clock::time_point b = Clock::now();
+            const double cb = cpuUs();
             const std::wstring text = map->CursorText(camera, x, y, std::min(mn.z, mx.z));
             const Clock::time_point c = Clock::now();
+            const double cc = cpuUs();
+            pickCpuMax = std::max(pickCpuMax, cb - ca);
+            cursorCpuMax = std::max(cursorCpuMax, cc - cb);
             benchmark::DoNotOptimize(text.data());
             hits += hit ? 1 : 0;
             near += text.find(L"点") != std::wstring::npos ? 1 : 0;
@@ -117,6 +133,8 @@ void BM_Pick(benchmark::State& state, std::wstring folder)
     state.counters["pick_max_us"] = pickMax;
     state.counters["cursor_mean_us"] = cursorSum / samples;
     state.counters["cursor_max_us"] = cursorMax;
+    state.counters["pick_cpu_max_us"] = pickCpuMax;
+    state.counters["cursor_cpu_max_us"] = cursorCpuMax;
     state.counters["index_MiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
     state.counters["primitives"] = static_cast<double>(prims);
     state.counters["elements"] = map->pick->ElementCount();

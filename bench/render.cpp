@@ -1,10 +1,14 @@
 // Map loading and repaint benchmark on one map folder (VELKORA_RENDER_MAP):
-//   load     read + build + colours + arrow heads (VelkoraLoadMap), with the peak memory after it
-//   read     the table reading alone (all tables, all cores)
-//   repaint  one 1280x800 headless repaint of the map view from the south (the window's path)
-//   limit    the same segments, triangles and points from client vertex arrays, one
-//            glDrawArrays per primitive type, through the same offscreen repaint
-// The limit's primitives are captured from one repaint of the map view.
+//   load       read + build + colours + arrow heads (VelkoraLoadMap), with the peak memory after it
+//   read       the table reading alone (all tables, all cores)
+//   immediate  one 1280x800 headless repaint of the map view from the south, call by call
+//   batched    the same repaint from the view's batches (the window's path); the first
+//              picture after the load (batches captured) is its first_ms counter
+//   limit      what the immediate repaint draws, from client vertex arrays, one glDrawArrays
+//              per primitive type, through the same offscreen repaint
+//   street     batched and immediate repaints of a view 200 m across, from straight above the
+//              middle of the map
+// --immediate draws every repaint call by call (the batched cases then measure that too).
 
 #include <VelkoraRender.h>
 #include <VelkoraViewerManager.h>
@@ -12,6 +16,8 @@
 #include <Brushwork.h>
 #include <Figura.h>
 #include <Lumen.h>
+#include <LumenBatch.h>
+#include <Nimbus.h>
 #include <VelkoraRoad.h>
 
 #include <QGuiApplication>
@@ -21,8 +27,11 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -179,7 +188,13 @@ private:
     }
 };
 
-// The map view loaded once and shared by the repaint and limit cases.
+double g_firstMs = 0.0;
+bool g_immediateOnly = false;
+
+void setImmediate(bool on) { LumenBatchCache::SetImmediate(on || g_immediateOnly); }
+
+// The map view loaded once and shared by the repaint, limit and street cases; its first
+// picture is timed.
 VelkoraOffscreenMap* sharedMap()
 {
     static VelkoraOffscreenMap* map = [] {
@@ -190,9 +205,24 @@ VelkoraOffscreenMap* sharedMap()
             std::exit(1);
         }
         m->GL().SetHomePosition(2);
+        setImmediate(false);
+        const auto t0 = std::chrono::steady_clock::now();
+        m->Render();
+        g_firstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         return m;
     }();
     return map;
+}
+
+void countDrawn(benchmark::State& state, VelkoraOffscreenMap* map)
+{
+    const LumenBatchCache::FrameStats& f = LumenBatchCache::Of(&map->GL()).LastFrame();
+    state.counters["triangles"] = static_cast<double>(f.drawn.triangles);
+    state.counters["segments"] = static_cast<double>(f.drawn.segments);
+    state.counters["points"] = static_cast<double>(f.drawn.points);
+    state.counters["calls"] = static_cast<double>(f.drawn.calls);
+    state.counters["tiles_culled"] = static_cast<double>(f.tilesCulled);
+    state.counters["tiles_drawn"] = static_cast<double>(f.tilesDrawn);
 }
 
 void BM_Load(benchmark::State& state)
@@ -242,20 +272,82 @@ void BM_Read(benchmark::State& state)
     state.counters["records"] = static_cast<double>(records);
 }
 
-void BM_Repaint(benchmark::State& state)
+void BM_Immediate(benchmark::State& state, int home)
 {
     VelkoraOffscreenMap* map = sharedMap();
+    map->GL().SetHomePosition(home);
+    setImmediate(true);
     map->Render();
     for (auto _ : state) {
         QImage img = map->Render();
         benchmark::DoNotOptimize(img.constBits());
     }
+    setImmediate(false);
+    map->GL().SetHomePosition(2);
     state.counters["peak_MB"] = peakMB();
+}
+
+void BM_Batched(benchmark::State& state, int home)
+{
+    VelkoraOffscreenMap* map = sharedMap();
+    map->GL().SetHomePosition(home);
+    setImmediate(false);
+    map->Render();
+    for (auto _ : state) {
+        QImage img = map->Render();
+        benchmark::DoNotOptimize(img.constBits());
+    }
+    countDrawn(state, map);
+    state.counters["first_ms"] = g_firstMs;
+    state.counters["batch_MB"] = static_cast<double>(LumenBatchCache::Of(&map->GL()).Bytes()) / 1048576.0;
+    state.counters["peak_MB"] = peakMB();
+    map->GL().SetHomePosition(2);
+}
+
+// Straight above the middle of the map, low enough that 200 m fill the width of the view.
+void streetView(VelkoraOffscreenMap* map)
+{
+    Lumen& gl = map->GL();
+    gl.SetHomePosition(2);
+    double across = 0.0;
+    map->Doc().GetNPoints().ToNormalValue(200.0, across);
+    double fovy = 0, aspect = 0, zNear = 0, zFar = 0;
+    gl.getPerspectiveParam(fovy, aspect, zNear, zFar);
+    const double height = across / (2.0 * aspect * std::tan(fovy * 3.14159265358979323846 / 360.0));
+    GPoint3d mn, mx;
+    map->Doc().GetNPoints().GetNormalizedMinMax(mn, mx);
+    GPoint3d pts[3];
+    pts[1] = GPoint3d((mn.x + mx.x) / 2.0, (mn.y + mx.y) / 2.0, mn.z);
+    pts[0] = GPoint3d(pts[1].x, pts[1].y, mn.z + height);
+    GPoint3d up;
+    gl.calcUpwardVector(pts, 0.0, up);
+    pts[2] = up;
+    gl.setEyeMatrix(pts);
+}
+
+void BM_Street(benchmark::State& state, bool immediate)
+{
+    VelkoraOffscreenMap* map = sharedMap();
+    streetView(map);
+    setImmediate(immediate);
+    map->Render();
+    for (auto _ : state) {
+        QImage img = map->Render();
+        benchmark::DoNotOptimize(img.constBits());
+    }
+    if (!immediate)
+        countDrawn(state, map);
+    if (const char* shot = std::getenv("VELKORA_RENDER_SHOT"))
+        map->Render().save(QString::fromLocal8Bit(shot) + (immediate ? "-immediate.png" : "-batched.png"));
+    setImmediate(false);
+    map->GL().SetHomePosition(2);
 }
 
 void BM_Limit(benchmark::State& state)
 {
     VelkoraOffscreenMap* map = sharedMap();
+    map->GL().SetHomePosition(2);
+    setImmediate(true);
     map->Render();
     // Capture one repaint's primitives.
     g_capture = Capture();
@@ -270,6 +362,7 @@ void BM_Limit(benchmark::State& state)
     const BrushworkGL* previous = BrushworkGL::Install(&table);
     map->Render();
     BrushworkGL::Install(previous);
+    setImmediate(false);
 
     Lumen view;
     if (!view.CreateOffscreen(kSize)) {
@@ -298,6 +391,14 @@ int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--immediate") == 0) {
+            g_immediateOnly = true;
+            for (int k = i; k + 1 < argc; ++k)
+                argv[k] = argv[k + 1];
+            --argc;
+            break;
+        }
     QGuiApplication app(argc, argv);
     if (mapFolder().empty()) {
         std::fprintf(stderr, "render: set VELKORA_RENDER_MAP to a map folder\n");
@@ -305,8 +406,17 @@ int main(int argc, char** argv)
     }
     benchmark::RegisterBenchmark("load", BM_Load)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("read", BM_Read)->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark("repaint", BM_Repaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    benchmark::RegisterBenchmark("immediate", BM_Immediate, 2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    benchmark::RegisterBenchmark("batched", BM_Batched, 2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    benchmark::RegisterBenchmark("immediate_above", BM_Immediate, 4)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
+    benchmark::RegisterBenchmark("batched_above", BM_Batched, 4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
     benchmark::RegisterBenchmark("limit", BM_Limit)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    benchmark::RegisterBenchmark("street", BM_Street, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    benchmark::RegisterBenchmark("street_immediate", BM_Street, true)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

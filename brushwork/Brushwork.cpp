@@ -21,6 +21,11 @@ struct Brushwork::Record
     BrushworkColorData color{255, 0, 0, 0};
     bool fontSelected = false;
     QFont previousFont;
+    const BrushworkDetail* detail = nullptr;
+    unsigned read = 0;
+    unsigned set = 0;
+
+    void Use(unsigned bits) { read |= bits & ~set; }
 };
 
 namespace {
@@ -47,17 +52,54 @@ Brushwork::~Brushwork()
 
 BrushworkDC* Brushwork::GetDC() const { return m_rec->dc; }
 const QRect& Brushwork::GetRect() const { return m_rec->rect; }
-void Brushwork::SetColor(const BrushworkColorData& color) { m_rec->color = color; }
-const BrushworkColorData& Brushwork::GetColor() const { return m_rec->color; }
-void Brushwork::SetPointSize(float size) { m_rec->pointSize = size; }
-float Brushwork::GetPointSize() const { return m_rec->pointSize; }
-void Brushwork::SetLineWidth(float width) { m_rec->lineWidth = width; }
-float Brushwork::GetLineWidth() const { return m_rec->lineWidth; }
-Brushwork::Mode Brushwork::GetFrontPolygonMode() const { return m_rec->front; }
-Brushwork::Mode Brushwork::GetBackPolygonMode() const { return m_rec->back; }
+void Brushwork::SetColor(const BrushworkColorData& color)
+{
+    m_rec->color = color;
+    m_rec->set |= StateColor;
+}
+const BrushworkColorData& Brushwork::GetColor() const
+{
+    m_rec->Use(StateColor);
+    return m_rec->color;
+}
+void Brushwork::SetPointSize(float size)
+{
+    m_rec->pointSize = size;
+    m_rec->set |= StatePointSize;
+}
+float Brushwork::GetPointSize() const
+{
+    m_rec->Use(StatePointSize);
+    return m_rec->pointSize;
+}
+void Brushwork::SetLineWidth(float width)
+{
+    m_rec->lineWidth = width;
+    m_rec->set |= StateLineWidth;
+}
+float Brushwork::GetLineWidth() const
+{
+    m_rec->Use(StateLineWidth);
+    return m_rec->lineWidth;
+}
+Brushwork::Mode Brushwork::GetFrontPolygonMode() const
+{
+    m_rec->Use(StateFaceModes);
+    return m_rec->front;
+}
+
+Brushwork::Mode Brushwork::GetBackPolygonMode() const
+{
+    m_rec->Use(StateFaceModes);
+    return m_rec->back;
+}
 
 void Brushwork::SetPolygonMode(Face face, Mode mode)
 {
+    if (face == FaceFront || face == FaceBack) // one face set: the other is still read later
+        m_rec->Use(StateFaceModes);
+    if (face >= FaceFront && face <= FaceBoth)
+        m_rec->set |= StateFaceModes;
     switch (face) {
     case FaceFront:
         m_rec->front = mode;
@@ -72,6 +114,18 @@ void Brushwork::SetPolygonMode(Face face, Mode mode)
         break;
     }
 }
+
+void Brushwork::SetDetail(const BrushworkDetail* detail) { m_rec->detail = detail; }
+const BrushworkDetail* Brushwork::GetDetail() const { return m_rec->detail; }
+
+double Brushwork::PixelsPerUnit(const GPoint3d& p) const
+{
+    return m_rec->detail ? m_rec->detail->PixelsPerUnit(p) : 0.0;
+}
+
+void Brushwork::ResetStateUse() { m_rec->read = m_rec->set = 0; }
+unsigned Brushwork::StateRead() const { return m_rec->read; }
+unsigned Brushwork::StateSet() const { return m_rec->set; }
 
 void Brushwork::SetFont(const wchar_t* face, int height)
 {
@@ -98,6 +152,7 @@ void Brushwork::SetFont(const wchar_t* face, int height)
 
 void Brushwork::DrawPoint(const GPoint3d& p)
 {
+    m_rec->Use(StateColor | StatePointSize);
     const BrushworkGL& gl = BrushworkGL::Current();
     gl.PointSize(m_rec->pointSize);
     gl.Begin(GL_POINTS);
@@ -108,6 +163,7 @@ void Brushwork::DrawPoint(const GPoint3d& p)
 
 void Brushwork::DrawLine(const GPoint3d& a, const GPoint3d& b)
 {
+    m_rec->Use(StateColor | StateLineWidth);
     const BrushworkGL& gl = BrushworkGL::Current();
     gl.LineWidth(m_rec->lineWidth);
     gl.Begin(GL_LINES);
@@ -125,8 +181,10 @@ static void applyFaceModes(const BrushworkGL& gl, Brushwork::Mode front, Brushwo
 
 void Brushwork::DrawTriangle(const GPoint3d& a, const GPoint3d& b, const GPoint3d& c)
 {
+    m_rec->Use(StateColor | StateLineWidth | StateFaceModes);
     const BrushworkGL& gl = BrushworkGL::Current();
     applyFaceModes(gl, m_rec->front, m_rec->back);
+    m_rec->set |= StateGLPolygon;
     gl.LineWidth(m_rec->lineWidth);
     gl.Begin(GL_TRIANGLES);
     sendColor(gl, m_rec->color);
@@ -139,8 +197,10 @@ void Brushwork::DrawTriangle(const GPoint3d& a, const GPoint3d& b, const GPoint3
 void Brushwork::DrawTriangle(const GPoint3d& a, const GPoint3d& na, const GPoint3d& b, const GPoint3d& nb,
                              const GPoint3d& c, const GPoint3d& nc)
 {
+    m_rec->Use(StateColor | StateLineWidth | StateFaceModes);
     const BrushworkGL& gl = BrushworkGL::Current();
     applyFaceModes(gl, m_rec->front, m_rec->back);
+    m_rec->set |= StateGLPolygon;
     gl.LineWidth(m_rec->lineWidth);
     gl.Begin(GL_TRIANGLES);
     sendColor(gl, m_rec->color);
@@ -155,6 +215,7 @@ void Brushwork::DrawTriangle(const GPoint3d& a, const GPoint3d& na, const GPoint
 
 void Brushwork::DrawTriangle(const GPoint3d* points, int count)
 {
+    m_rec->Use(StateColor | StateLineWidth | StateGLPolygon);
     const BrushworkGL& gl = BrushworkGL::Current();
     gl.LineWidth(m_rec->lineWidth);
     gl.Begin(GL_TRIANGLE_STRIP);
@@ -167,6 +228,7 @@ void Brushwork::DrawTriangle(const GPoint3d* points, int count)
 
 void Brushwork::DrawTriangle(const GPoint3d* points, const GPoint3d* normals, int count)
 {
+    m_rec->Use(StateColor | StateLineWidth | StateGLPolygon);
     const BrushworkGL& gl = BrushworkGL::Current();
     gl.LineWidth(m_rec->lineWidth);
     gl.Begin(GL_TRIANGLE_STRIP);
@@ -181,8 +243,10 @@ void Brushwork::DrawTriangle(const GPoint3d* points, const GPoint3d* normals, in
 
 void Brushwork::DrawTriangleColor(const GPoint3d* points, const unsigned long* colors, int flag)
 {
+    m_rec->Use(StateColor | StateLineWidth | StateFaceModes);
     const BrushworkGL& gl = BrushworkGL::Current();
     applyFaceModes(gl, m_rec->front, m_rec->back);
+    m_rec->set |= StateGLPolygon;
     gl.LineWidth(m_rec->lineWidth);
     gl.Begin(GL_TRIANGLES);
     if (points && colors) {
@@ -205,6 +269,7 @@ void Brushwork::DrawTriangleColor(const GPoint3d* points, const unsigned long* c
 
 void Brushwork::DrawPolyLine(const GPoint3d* points, int count, bool closed)
 {
+    m_rec->Use(StateColor | StateLineWidth);
     const BrushworkGL& gl = BrushworkGL::Current();
     gl.LineWidth(m_rec->lineWidth);
     gl.Begin(closed ? GL_LINE_LOOP : GL_LINE_STRIP);
@@ -217,6 +282,7 @@ void Brushwork::DrawPolyLine(const GPoint3d* points, int count, bool closed)
 
 void Brushwork::DrawPolygon(const GPoint3d* points, int count)
 {
+    m_rec->Use(StateColor | StateLineWidth | StateGLPolygon);
     const BrushworkGL& gl = BrushworkGL::Current();
     gl.LineWidth(m_rec->lineWidth);
     gl.Begin(GL_POLYGON);
@@ -229,6 +295,7 @@ void Brushwork::DrawPolygon(const GPoint3d* points, int count)
 
 void Brushwork::DrawArea3dTriangles(const GArea3d& box)
 {
+    m_rec->Use(StateColor | StateLineWidth | StateFaceModes);
     const GPoint3d& lo = box.P0();
     const GPoint3d& hi = box.P1();
     // Ground rectangle corners (x0, y0), (x1, y0), (x1, y1), (x0, y1) at z0, then at z1.
@@ -242,6 +309,7 @@ void Brushwork::DrawArea3dTriangles(const GArea3d& box)
     const BrushworkGL& gl = BrushworkGL::Current();
     const BrushworkColorData& c = m_rec->color;
     applyFaceModes(gl, m_rec->front, m_rec->back);
+    m_rec->set |= StateGLPolygon;
     gl.LineWidth(m_rec->lineWidth);
     gl.Begin(GL_QUADS);
     for (const auto& f : faces) {

@@ -21,6 +21,14 @@ struct BrushworkColorData
     unsigned char blue = 0;
 };
 
+// Pixels per drawing unit by position: how fine a shape drawn there needs to be.
+class BrushworkDetail
+{
+public:
+    virtual ~BrushworkDetail() = default;
+    virtual double PixelsPerUnit(const GPoint3d& p) const = 0;
+};
+
 // The drawing context of one repaint: current colour, point size, line width, polygon fill
 // mode per face and font. Primitives go out at once as immediate-mode OpenGL through
 // BrushworkGL::Current(). The view rectangle is taken as left, top, left + width, top + height.
@@ -84,6 +92,27 @@ public:
     // split at line feeds stack upwards from the last one. Leaves GL_PROJECTION as the
     // matrix mode.
     void DrawString(const GPoint3d& pos, const std::wstring& text);
+
+    // Level of detail: null (the default) draws every shape in full.
+    void SetDetail(const BrushworkDetail* detail);
+    const BrushworkDetail* GetDetail() const;
+    // Pixels per drawing unit at p; 0 without a level of detail (draw in full).
+    double PixelsPerUnit(const GPoint3d& p) const;
+
+    // State a drawing depends on: which parts of the context it read (by a getter or a
+    // primitive) before setting them, and which it set. Bits of StateBit.
+    enum StateBit : unsigned
+    {
+        StateColor = 0x1,
+        StatePointSize = 0x2,
+        StateLineWidth = 0x4,
+        StateFaceModes = 0x8, // the context's front and back modes
+        StateGLPolygon = 0x10 // the polygon mode last applied to OpenGL
+    };
+    // Starts noting reads and sets afresh.
+    void ResetStateUse();
+    unsigned StateRead() const;
+    unsigned StateSet() const;
 
     // Pixel width and height of a text in the device's font (lines at line feeds, empty ones
     // dropped): widest line and sum of line heights. (0, 0) without device.

@@ -3,7 +3,9 @@
 
 #include "EaselEvents.h"
 
-class EaselCommand_Data;
+#include <memory>
+
+struct ViewCommandState;
 
 class EaselCommand
 {
@@ -40,6 +42,6 @@ public:
     virtual int onSetCursor(Easel* view);
 
 private:
-    friend class EaselRegistry;
-    EaselCommand_Data* d;
+    friend struct EaselCommandTraits;
+    std::unique_ptr<ViewCommandState> d;
 };

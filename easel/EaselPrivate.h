@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <ViewCommandRegistry.h>
+
 #include "EaselCommand.h"
 #include "EaselView.h"
 
@@ -44,26 +46,25 @@ public:
     QSize size{1, 1};
     QImage content; // result of the A passes
     bool reuseImage = false;
+    bool renderPending = false; // UpdateView asked for the A passes and they have not run yet
 
     std::vector<EaselCommand*> GroupCommands() const;
     bool Hooks(QEvent* event, qintptr* result);
     void UpdateCursor();
 };
 
-class EaselRegistry
+// How the shared command registry reaches the 2D views and their commands.
+struct EaselCommandTraits
 {
-public:
-    static std::vector<Easel*>& Views();
-    static std::vector<EaselCommand*>& Running();
-    static std::vector<EaselCommand*>& DeleteQueue();
-    static bool GroupHasView(int group);
-    static EaselCommand* FirstRunning(int group);
-    static void SetActive(int group, EaselCommand* command);
-    static void ClearActive(EaselCommand* command);
-    static void Abort(EaselCommand* command, EaselCommand* keep);
-    static void AbortGroup(int group, bool all);
-    static void FlushDeleteQueue();
-    static void RefreshCursors();
-    static void Register(Easel* view);
-    static void Unregister(Easel* view);
+    using View = Easel;
+    using Command = EaselCommand;
+    static int Group(const Easel* view) { return view->d->groupId; }
+    static EaselCommand*& Active(Easel* view) { return view->d->activeCommand; }
+    static void RefreshCursor(Easel* view) { view->d->UpdateCursor(); }
+    static ViewCommandState& State(EaselCommand* command) { return *command->d; }
+    static void Begin(EaselCommand* command) { command->OnBegin(); }
+    static void End(EaselCommand* command) { command->OnEnd(); }
+    static void Abort(EaselCommand* command) { command->OnAbort(); }
 };
+
+using EaselRegistry = ViewCommandRegistry<EaselCommandTraits>;

@@ -101,13 +101,9 @@ void EaselWidget::mouseReleaseEvent(QMouseEvent* event)
 
 std::vector<EaselCommand*> Easel_Data::GroupCommands() const
 {
-    std::vector<EaselCommand*> list;
     if (!activeCommand)
-        return list;
-    for (EaselCommand* c : EaselRegistry::Running())
-        if (c->GroupID() == groupId)
-            list.push_back(c);
-    return list;
+        return {};
+    return EaselRegistry::GroupCommands(groupId);
 }
 
 bool Easel_Data::Hooks(QEvent* event, qintptr* result)
@@ -178,13 +174,15 @@ void Easel::ChangeViewSize(int w, int h)
 void Easel::UpdateView()
 {
     d->reuseImage = false;
+    d->renderPending = true;
     if (d->widget)
         d->widget->update();
 }
 
 void Easel::InvalidateView()
 {
-    d->reuseImage = true;
+    // A repaint of the A passes asked for and not yet done is kept.
+    d->reuseImage = !d->renderPending;
     if (d->widget)
         d->widget->update();
 }
@@ -215,6 +213,7 @@ QImage Easel::Render()
             c->OnPaintB(this, painter);
     }
     d->reuseImage = false;
+    d->renderPending = false;
     return back;
 }
 

@@ -52,6 +52,6 @@ public:
 private:
     friend class Easel_Data;
     friend class EaselWidget;
-    friend class EaselRegistry;
+    friend struct EaselCommandTraits;
     Easel_Data* d;
 };

@@ -5,3 +5,4 @@
 #include "LumenCommand.h"
 #include "LumenView.h"
 #include "GluProject.h"
+#include "LumenNavigator.h"

@@ -3,7 +3,9 @@
 
 #include "LumenEvents.h"
 
-class LumenCommand_Data;
+#include <memory>
+
+struct ViewCommandState;
 
 class LumenCommand : public LumenDrawEvent, public LumenMouseEvent
 {
@@ -43,6 +45,6 @@ public:
     using LumenMouseEvent::onRButtonUp;
 
 private:
-    friend class LumenRegistry;
-    LumenCommand_Data* d;
+    friend struct LumenCommandTraits;
+    std::unique_ptr<ViewCommandState> d;
 };

@@ -1,5 +1,6 @@
 #include "LumenPrivate.h"
 #include "LumenWidget.h"
+#include "LumenBatch.h"
 
 #include <QCursor>
 #include <QPainter>
@@ -21,13 +22,9 @@ const int kDragThreshold = 20;
 
 std::vector<LumenCommand*> Lumen_Data::GroupCommands() const
 {
-    std::vector<LumenCommand*> list;
     if (!activeCommand)
-        return list;
-    for (LumenCommand* c : LumenRegistry::Running())
-        if (c->GroupID() == groupId)
-            list.push_back(c);
-    return list;
+        return {};
+    return LumenRegistry::GroupCommands(groupId);
 }
 
 void Lumen_Data::RenderScene()
@@ -104,6 +101,7 @@ QImage Lumen_Data::Repaint()
             c->OnPaintB(view, painter);
     }
     reuseImage = false;
+    renderPending = false;
     return back;
 }
 
@@ -111,6 +109,10 @@ void Lumen_Data::DestroyTarget()
 {
     if (!target)
         return;
+    const bool current = target->MakeCurrent();
+    LumenBatchCache::Release(view, current);
+    if (current)
+        target->DoneCurrent();
     delete target;
     target = nullptr;
     hasFrame = false;
@@ -343,6 +345,7 @@ void Lumen::UpdateView()
     if (!d->widget && !d->offscreen)
         return;
     d->reuseImage = false;
+    d->renderPending = true;
     if (d->widget)
         d->widget->update();
 }
@@ -351,7 +354,8 @@ void Lumen::InvalidateView()
 {
     if (!d->widget && !d->offscreen)
         return;
-    d->reuseImage = true;
+    // A render asked for and not yet done stays a render.
+    d->reuseImage = !d->renderPending;
     if (d->widget)
         d->widget->update();
 }

@@ -142,6 +142,6 @@ public:
 private:
     friend class Lumen_Data;
     friend class LumenWidget;
-    friend class LumenRegistry;
+    friend struct LumenCommandTraits;
     Lumen_Data* d;
 };

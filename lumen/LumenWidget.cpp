@@ -1,4 +1,5 @@
 #include "LumenWidget.h"
+#include "LumenBatch.h"
 
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -74,11 +75,14 @@ void LumenWidget::ReleaseGL()
     Lumen_Data* d = view_->d;
     if (!d->target)
         return;
-    if (context() && context()->isValid()) {
+    const bool valid = context() && context()->isValid();
+    if (valid) {
         makeCurrent();
+        LumenBatchCache::Release(view_, true);
         d->target->fbo.Destroy();
         doneCurrent();
     }
+    LumenBatchCache::Release(view_, false);
     delete d->target;
     d->target = nullptr;
     d->hasFrame = false;

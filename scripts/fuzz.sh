@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
-# Fuzzes table reading and folder listing with libFuzzer: scripts/fuzz.sh SECONDS
-# Builds the fuzz target with clang into build-fuzz/ and runs it on a corpus made from the
-# sample maps; crashes are written to build-fuzz/fuzz-artifacts/.
+# Fuzzes with libFuzzer: scripts/fuzz.sh SECONDS [read|render ...] (default: both, SECONDS each)
+#   read:   table reading and folder listing;
+#   render: a small folder through reading, the element build and one headless render.
+# Builds the targets with clang into build-fuzz/ and runs each on a corpus made from the
+# sample maps; crashes are written to build-fuzz/fuzz-artifacts/ and fail the script.
 set -euo pipefail
 seconds="${1:-}"
 if ! [[ "$seconds" =~ ^[0-9]+$ ]]; then
-  echo "usage: scripts/fuzz.sh SECONDS" >&2
+  echo "usage: scripts/fuzz.sh SECONDS [read|render ...]" >&2
   exit 2
 fi
+shift
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(read render)
+for t in "${targets[@]}"; do
+  case "$t" in read|render) ;; *) echo "fuzz: no target named '$t' (read, render)" >&2; exit 2 ;; esac
+done
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VELKORA_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 cc="$(command -v clang || true)"
@@ -18,16 +26,18 @@ if [ -z "$cxx" ] || [ -z "$cc" ]; then
 fi
 
 args=(-G Ninja -S "$root" -B "$build" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx"
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKORA_FUZZ=ON -DVELKORA_DIRS=velkora_road)
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKORA_FUZZ=ON -DBUILD_TESTING=OFF)
 if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
   args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 cmake "${args[@]}" >/dev/null
-cmake --build "$build" --target velkora-fuzz-read
+cmake --build "$build" --parallel "${VELKORA_JOBS:-$(nproc)}" --target "${targets[@]/#/velkora-fuzz-}"
 
 # Seed corpus: the start of every sample table as a table input of its kind, and small
 # folders made of the sample's idx.csv and point.csv.
 corpus="$build/fuzz-corpus"
+rm -rf "$corpus"
 mkdir -p "$corpus" "$build/fuzz-artifacts"
 python3 - "$root/samples" "$corpus" <<'PY'
 import os, sys
@@ -70,6 +80,62 @@ for town in sorted(os.listdir(samples)):
         n += 1
 PY
 
+# Seeds of the render target: the head of every table of the 1.00 sample, written under
+# its English name in the order the target assigns names, point.csv first.
+render_corpus="$build/fuzz-corpus-render"
+rm -rf "$render_corpus"
+mkdir -p "$render_corpus"
+python3 - "$root/samples/town-1.00" "$render_corpus" <<'PY'
+import os, sys
+folder, corpus = sys.argv[1], sys.argv[2]
+names = ["line.csv", "area.csv", "vector.csv", "pole.csv", "box.csv", "dtlane.csv", "node.csv",
+         "lane.csv", "roadedge.csv", "gutter.csv", "curb.csv", "intersection.csv", "whiteline.csv",
+         "stopline.csv", "zebrazone.csv", "crosswalk.csv", "roadmark.csv", "guardrail.csv",
+         "sidewalk.csv", "driveon_portion.csv", "poledata.csv", "utilitypole.csv", "roadsign.csv",
+         "signaldata.csv", "streetlight.csv", "curvemirror.csv", "wall.csv", "fence.csv",
+         "railroad_crossing.csv"]
+japanese = {"道路縁.csv": "roadedge.csv", "側溝.csv": "gutter.csv", "縁石.csv": "curb.csv",
+            "交差点.csv": "intersection.csv", "白線.csv": "whiteline.csv", "停止線.csv": "stopline.csv",
+            "ゼブラゾーン.csv": "zebrazone.csv", "横断歩道.csv": "crosswalk.csv",
+            "路面マーク.csv": "roadmark.csv", "ガードレール.csv": "guardrail.csv", "歩道.csv": "sidewalk.csv",
+            "ポール.csv": "poledata.csv", "電柱.csv": "utilitypole.csv", "標識.csv": "roadsign.csv",
+            "信号.csv": "signaldata.csv", "街灯.csv": "streetlight.csv"}
+def head(name, lines):
+    path = os.path.join(folder, name)
+    if not os.path.exists(path):
+        return b""
+    with open(path, "rb") as f:
+        return b"\n".join(f.read().split(b"\n")[:lines]) + b"\n"
+tables = {n: head(n, 60) for n in names[:8]}
+for jp, en in japanese.items():
+    tables[en] = head(jp, 12)
+point = head("point.csv", 400)
+n = 0
+for first in range(0, len(names), 3):
+    for flags in (2, 2 | 8, 4 | 16):
+        parts = [point] + [tables.get(names[(first + k) % len(names)], b"") for k in range(8)]
+        with open(os.path.join(corpus, f"seed-{n:03d}"), "wb") as out:
+            out.write(bytes([flags, first]) + b"\xff\xff".join(parts))
+        n += 1
+PY
+
 cd "$build"
-exec "$build/velkora_road/fuzz/velkora-fuzz-read" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
-  -rss_limit_mb=2048 -artifact_prefix="$build/fuzz-artifacts/" "$corpus"
+status=0
+for t in "${targets[@]}"; do
+  case "$t" in
+    read)
+      exe="$build/velkora_road/fuzz/velkora-fuzz-read"; seeds="$corpus"; len=4096 ;;
+    render)
+      exe="$build/velkora_render/fuzz/velkora-fuzz-render"; seeds="$render_corpus"; len=65536 ;;
+  esac
+  echo "fuzz: $t for ${seconds} s" >&2
+  # The sanitizers' leak check is off: a leak is not what this run looks for, and Qt keeps
+  # its plugins' memory to the end.
+  if ! ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" QT_QPA_PLATFORM=offscreen \
+      "$exe" -max_total_time="$seconds" -max_len="$len" -timeout=20 -rss_limit_mb=4096 \
+      -artifact_prefix="$build/fuzz-artifacts/$t-" "$seeds"; then
+    echo "fuzz: $t found a failure (see $build/fuzz-artifacts/)" >&2
+    status=1
+  fi
+done
+exit "$status"

@@ -862,6 +862,7 @@ bool VelkoraSetArrowPoints(GLShapeTable& table, double s)
     if (!folder)
         return false;
     ForEachDataBlock(*folder, [&](ElementRDXDataBlock& block) {
+        block.Touch(); // its arrow heads move
         if (block.GetBlockDataId() == 1113) {
             for (GLShape* e = block.TopShape(); e; e = e->GetNextShape()) {
                 ElmRDXLane* lane = dynamic_cast<ElmRDXLane*>(e);

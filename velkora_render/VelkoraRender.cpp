@@ -2,9 +2,11 @@
 
 #include <Lumen.h>
 #include <Figura.h>
+#include <Nimbus.h>
 #include <VKShape.h>
 #include <VelkoraLoad.h>
 #include <VelkoraLoadedMap.h>
+#include <VelkoraRoad.h>
 #include <VelkoraSelection.h>
 #include <VistaVKV.h>
 
@@ -19,7 +21,8 @@ std::string VelkoraRenderUsage()
            "                      [--view east|west|south|north|above] [--size WxH]\n"
            "                      [--peculiar] [--arrows] [--compass] [--no-bottom]\n"
            "                      [--pick X,Y] [--select FILE:ID]\n"
-           "Renders a map folder from a preset viewpoint into a PNG file.\n"
+           "Renders a map folder from a preset viewpoint into a PNG file. The reader's warnings\n"
+           "go to stderr (at most 20); exit 1 when the folder cannot be listed or yields no point.\n"
            "  --pick X,Y       prints 'pick <file> <id>' for the element shown at pixel X,Y of\n"
            "                   the picture, or 'pick none' (--out may then be left out)\n"
            "  --select FILE:ID draws record ID of table FILE selected\n";
@@ -159,11 +162,22 @@ bool VelkoraOffscreenMap::Load(const std::wstring& folder, VelkoraFormatVersion 
 QImage VelkoraOffscreenMap::Render() { return GL().RenderOffscreen(m_size); }
 
 bool VelkoraRenderImage(const VelkoraRenderOptions& o, QImage& image, std::string& error,
-                        std::string* pickLine)
+                        std::vector<VelkoraDiagnostic>* diagnostics, std::string* pickLine)
 {
     std::error_code ec;
-    if (!std::filesystem::is_directory(std::filesystem::path(o.folder), ec)) {
+    const std::filesystem::path folder(VelkoraToUtf8(o.folder));
+    if (!std::filesystem::is_directory(folder, ec)) {
         error = "not a folder: " + QString::fromStdWString(o.folder).toStdString();
+        return false;
+    }
+    // A listing that fails or ends early renders nothing.
+    VelkoraReadOptions listOnly;
+    listOnly.listOnly = true;
+    const VelkoraReadResult listed = VelkoraReadFolder(folder, o.version, listOnly);
+    if (listed.listing != VelkoraOk) {
+        if (diagnostics)
+            *diagnostics = listed.diagnostics;
+        error = VelkoraListingProblem(listed);
         return false;
     }
     AppConfig& config = VistaVKV::Instance().GetAppConfig();
@@ -182,8 +196,21 @@ bool VelkoraRenderImage(const VelkoraRenderOptions& o, QImage& image, std::strin
         error = "no offscreen OpenGL context";
         return false;
     }
-    if (!map.Load(o.folder, o.version)) {
-        error = "the folder could not be loaded (no point.csv or nothing readable)";
+    const bool loaded = map.Load(o.folder, listed.layout);
+    if (diagnostics)
+        *diagnostics = map.Doc().LoadDiagnostics();
+    if (!loaded) {
+        if (map.Doc().GetNPoints().GetPointCount() <= 0) {
+            error = "no point read from point.csv";
+            for (const VelkoraDiagnostic& d : map.Doc().LoadDiagnostics()) {
+                if (d.Severity == VelkoraSeverity::Error && d.FileName == L"point.csv") {
+                    error += " (" + VelkoraToUtf8(d.Reason) + ")";
+                    break;
+                }
+            }
+        } else {
+            error = "nothing of the folder could be built";
+        }
         return false;
     }
     if (o.peculiar)
@@ -194,15 +221,13 @@ bool VelkoraRenderImage(const VelkoraRenderOptions& o, QImage& image, std::strin
         error = "--pick pixel lies outside the picture";
         return false;
     }
-    const std::shared_ptr<VelkoraLoadedMap> loaded = map.Doc().LoadedMap();
-    if (!o.selectFile.empty() &&
-        !(loaded && map.View().Selection().Select(*loaded, o.selectFile, o.selectId))) {
+    const std::shared_ptr<VelkoraLoadedMap> kept = map.Doc().LoadedMap();
+    if (!o.selectFile.empty() && !(kept && map.View().Selection().Select(*kept, o.selectFile, o.selectId))) {
         error = "no record " + std::to_string(o.selectId) + " in " +
                 QString::fromStdWString(o.selectFile).toStdString();
         return false;
     }
-    map.GL().SetHomePosition(o.view);
-    map.GL().Home();
+    map.View().SetHomePosition(o.view);
     image = map.Render();
     if (image.isNull()) {
         error = "rendering failed";
@@ -211,7 +236,7 @@ bool VelkoraRenderImage(const VelkoraRenderOptions& o, QImage& image, std::strin
     if (o.pick && pickLine) {
         // What the picture shows at the pixel, by the viewer's own picking.
         *pickLine = "pick none";
-        const VelkoraPickIndex* index = loaded ? loaded->pick.get() : nullptr;
+        const VelkoraPickIndex* index = kept ? kept->pick.get() : nullptr;
         if (index) {
             const VelkoraPickHit hit =
                 index->Pick(VelkoraPickCamera::FromView(map.GL()), o.pickPixel.x(), o.pickPixel.y(), 6.0);
@@ -238,8 +263,12 @@ int VelkoraRenderMain(const QStringList& args)
         return 0;
     }
     QImage image;
+    std::vector<VelkoraDiagnostic> diagnostics;
     std::string pick;
-    if (!VelkoraRenderImage(o, image, error, &pick)) {
+    const bool rendered = VelkoraRenderImage(o, image, error, &diagnostics, &pick);
+    for (const std::string& line : VelkoraDiagnosticLines(diagnostics))
+        std::fprintf(stderr, "%s\n", line.c_str());
+    if (!rendered) {
         std::fprintf(stderr, "velkora-render: %s\n", error.c_str());
         return 1;
     }

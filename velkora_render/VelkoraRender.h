@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <string>
+#include <vector>
 
 // Options of velkora-render.
 struct VelkoraRenderOptions
@@ -62,10 +63,12 @@ private:
     QSize m_size;
 };
 
-// Renders a folder as the options say into an image; false with a message on failure. With
-// --pick, pickLine receives "pick <file> <id>" or "pick none".
+// Renders a folder as the options say into an image; false with a message on failure (a
+// listing that failed or ended early, or no point). The reader's diagnostics go to
+// `diagnostics` when given; with --pick, pickLine receives "pick <file> <id>" or "pick none".
 // The application's AppConfig is restored afterwards.
 bool VelkoraRenderImage(const VelkoraRenderOptions& options, QImage& image, std::string& error,
+                        std::vector<VelkoraDiagnostic>* diagnostics = nullptr,
                         std::string* pickLine = nullptr);
 
 // velkora-render: render and write the PNG. Returns the exit code (0, 1 failure, 2 bad arguments).

@@ -1,6 +1,7 @@
 // Column layout of every table kind, and a generic view of a map object's fields.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string>
 #include <variant>
@@ -27,7 +28,7 @@ struct VelkoraColumn
 std::span<const VelkoraColumn> VelkoraColumns(int fileTypeId);
 
 // A new object of the kind's class with every field zero, or null for an unknown id.
-VKBaseObj* VelkoraNewObject(int fileTypeId);
+std::unique_ptr<VKBaseObj> VelkoraNewObject(int fileTypeId);
 
 using VelkoraFieldValue = std::variant<int, double, char, std::wstring>;
 

@@ -104,11 +104,12 @@ VelkoraFileData& VelkoraFileData::operator=(VelkoraFileData&& other)
     return *this;
 }
 
-void VelkoraFileData::Add(VKBaseObj* obj, int line)
+void VelkoraFileData::Add(std::unique_ptr<VKBaseObj> owned, int line)
 {
-    if (!obj)
+    if (!owned)
         return;
-    m_Objects.push_back(obj);
+    m_Objects.push_back(owned.get());
+    VKBaseObj* obj = owned.release();
     m_Lines.push_back(line);
     if (!m_ExtraColumns.empty())
         m_ExtraText.resize(m_Objects.size());

@@ -1,6 +1,7 @@
 // The objects read from one table, by position and by id.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,9 @@ public:
     VelkoraFileData(VelkoraFileData&& other);
     VelkoraFileData& operator=(VelkoraFileData&& other);
 
-    // Takes ownership of obj and appends it; registers it under its id. Null is ignored.
-    // `line` is the record's 1-based line in its file (0: unknown).
-    void Add(VKBaseObj* obj, int line = 0);
+    // Appends obj and registers it under its id. Null is ignored. `line` is the record's
+    // 1-based line in its file (0: unknown).
+    void Add(std::unique_ptr<VKBaseObj> obj, int line = 0);
     int Count() const;
     VKBaseObj* Get(int index);
     const VKBaseObj* Get(int index) const;

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <sys/stat.h>
 #include <cstdint>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -36,6 +39,7 @@ struct Entry
     int id;
     fs::path path;
     std::wstring name;
+    fs::path root; // canonical map folder the table must lie in
 };
 
 bool Exists(const fs::path& p)
@@ -79,34 +83,103 @@ fs::path FindSpelling(const fs::path& folder, const wchar_t* name)
     return utf8;
 }
 
-// The whole file in one buffer (no copy through a smaller one).
-bool ReadWhole(const fs::path& p, std::string& out)
+using Code = VelkoraDiagnosticCode;
+
+// Why a table file could not be opened.
+struct OpenFailure
 {
-    std::FILE* f = std::fopen(p.c_str(), "rb");
-    if (!f)
-        return false;
-    std::error_code ec;
-    auto size = fs::file_size(p, ec);
-    bool ok = true;
-    size_t have = 0;
-    if (!ec && size > 0) {
-        out.resize(static_cast<size_t>(size));
-        have = std::fread(out.data(), 1, out.size(), f);
-        ok = !std::ferror(f);
-        out.resize(have);
+    VelkoraDiagnosticCode code = VelkoraDiagnosticCode::Other;
+    int result = VelkoraOk;
+    const wchar_t* reason = L"";
+};
+
+// True when the canonical path p lies inside the canonical folder root.
+bool Inside(const fs::path& p, const fs::path& root)
+{
+    const std::string& s = p.native();
+    const std::string& r = root.native();
+    if (r == "/")
+        return true;
+    return s.size() > r.size() && s.compare(0, r.size(), r) == 0 && s[r.size()] == '/';
+}
+
+// Opens a table for reading without blocking: only a regular file (checked before opening,
+// and again on the open descriptor), and when root is given only one whose resolved path lies
+// inside root. Returns the descriptor and the size fstat gave, or -1 and why.
+int OpenTable(const fs::path& path, const fs::path& root, size_t& size, OpenFailure& why)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        const bool missing = errno == ENOENT || errno == ENOTDIR;
+        why = missing ? OpenFailure{Code::MissingTable, VelkoraMissing, L"file missing"}
+                      : OpenFailure{Code::CannotOpen, VelkoraCannotOpen, L"cannot open the file"};
+        return -1;
     }
-    // Whatever follows (a file that grew, or a size the system does not know).
-    char buf[1 << 16];
-    while (ok) {
-        size_t n = std::fread(buf, 1, sizeof buf, f);
-        out.append(buf, n);
-        if (n < sizeof buf) {
-            ok = !std::ferror(f);
-            break;
+    if (!S_ISREG(st.st_mode)) {
+        why = {Code::NotRegularFile, VelkoraCannotOpen, L"not a regular file"};
+        return -1;
+    }
+    if (!root.empty()) {
+        std::error_code ec;
+        const fs::path resolved = fs::canonical(path, ec);
+        if (ec || !Inside(resolved, root)) {
+            why = {Code::OutsideFolder, VelkoraCannotOpen, L"outside the map folder"};
+            return -1;
         }
     }
-    std::fclose(f);
-    return ok;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        why = {Code::CannotOpen, VelkoraCannotOpen, L"cannot open the file"};
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        why = {Code::NotRegularFile, VelkoraCannotOpen, L"not a regular file"};
+        return -1;
+    }
+    if (static_cast<uintmax_t>(st.st_size) > SIZE_MAX / 2) {
+        ::close(fd);
+        why = {Code::OutOfMemory, VelkoraCannotOpen, L"not enough memory for the file"};
+        return -1;
+    }
+    size = static_cast<size_t>(st.st_size);
+    return fd;
+}
+
+// Reads [from, to) of fd into buf; false on an error or when the file ends before `to`.
+bool ReadRange(int fd, char* buf, size_t from, size_t to)
+{
+    while (from < to) {
+        const ssize_t n = ::pread(fd, buf + from, to - from, static_cast<off_t>(from));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        from += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// True when fd's file has grown past size.
+bool Grew(int fd, size_t size)
+{
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && static_cast<uintmax_t>(st.st_size) > size;
+}
+
+// A lone CR ends a line as LF does: it becomes LF (CR LF stays).
+void LoneCrToLf(char* text, size_t size)
+{
+    char* p = text;
+    char* end = text + size;
+    while (p < end) {
+        char* cr = static_cast<char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
+        if (!cr)
+            return;
+        if (cr + 1 == end || cr[1] != '\n')
+            *cr = '\n';
+        p = cr + 1;
+    }
 }
 
 // idx.csv field splitting: simple quoting, then trimming of white space and quotes.
@@ -164,8 +237,6 @@ bool IsSafeRelative(const std::string& name)
     return true;
 }
 
-using Code = VelkoraDiagnosticCode;
-
 void Diag(std::vector<VelkoraDiagnostic>& list, Code code, VelkoraSeverity sev, std::wstring file, int line,
           std::wstring reason, int id = 0, int column = 0)
 {
@@ -196,8 +267,13 @@ void ParallelFor(size_t n, int threads, F&& fn)
     };
     std::vector<std::thread> pool;
     pool.reserve(workers - 1);
-    for (size_t t = 1; t < workers; ++t)
-        pool.emplace_back(work);
+    for (size_t t = 1; t < workers; ++t) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // fewer threads: the others take the rest
+        }
+    }
     work();
     for (std::thread& t : pool)
         t.join();
@@ -220,6 +296,9 @@ struct Job
     std::atomic<bool> readFailed{false};
     std::vector<std::wstring> extraColumns; // header names beyond the kind's columns
     const std::atomic<bool>* cancel = nullptr;
+    fs::path root;                // canonical map folder the table must lie in (empty: any)
+    std::atomic<bool> oom{false}; // an allocation failed somewhere in reading the table
+    bool grew = false;            // the file was longer when read than when opened
 };
 
 // One piece of a table's record lines, parsed on its own.
@@ -252,45 +331,18 @@ void Open(Job& job, std::vector<Chunk>& chunks)
     }
     std::vector<VelkoraDiagnostic>& diags = job.data->Diagnostics();
     const std::wstring name = LastComponent(job.path);
-    std::error_code ec;
-    fs::file_status st = fs::status(job.path, ec);
-    if (!fs::exists(st)) {
-        Diag(diags, Code::MissingTable, VelkoraSeverity::Error, name, 0, L"file missing");
-        job.result = VelkoraMissing;
-        return;
-    }
-    if (fs::is_directory(st)) {
-        Diag(diags, Code::NotRegularFile, VelkoraSeverity::Error, name, 0, L"cannot open: is a directory");
-        job.result = VelkoraCannotOpen;
-        return;
-    }
-    const uintmax_t size = fs::is_regular_file(st) ? fs::file_size(job.path, ec) : 0;
-    if (ec || size == 0 || size > SIZE_MAX / 2) {
-        // Not a plain file of known size: read it in one go.
-        std::string bytes;
-        if (!ReadWhole(job.path, bytes)) {
-            Diag(diags, Code::CannotOpen, VelkoraSeverity::Error, name, 0, L"cannot open or read the file");
-            job.result = VelkoraCannotOpen;
-            return;
-        }
-        job.size = bytes.size();
-        job.text.reset(new char[job.size + 1]);
-        std::memcpy(job.text.get(), bytes.data(), job.size);
-        job.result = VelkoraOk;
-        return;
-    }
-    job.fd = ::open(job.path.c_str(), O_RDONLY | O_CLOEXEC);
+    OpenFailure why;
+    job.fd = OpenTable(job.path, job.root, job.size, why);
     if (job.fd < 0) {
-        Diag(diags, Code::CannotOpen, VelkoraSeverity::Error, name, 0, L"cannot open the file");
-        job.result = VelkoraCannotOpen;
+        Diag(diags, why.code, VelkoraSeverity::Error, name, 0, why.reason);
+        job.result = why.result;
         return;
     }
-    job.size = static_cast<size_t>(size);
     job.text.reset(new (std::nothrow) char[job.size + 1]);
     if (!job.text) {
         ::close(job.fd);
         job.fd = -1;
-        Diag(diags, Code::OutOfMemory, VelkoraSeverity::Error, name, 0, L"file too large for memory");
+        job.oom = true;
         job.result = VelkoraCannotOpen;
         return;
     }
@@ -299,19 +351,11 @@ void Open(Job& job, std::vector<Chunk>& chunks)
     job.result = VelkoraOk;
 }
 
+// Reads one chunk; never past the size the table had when it was opened.
 void ReadChunk(const Chunk& c)
 {
-    size_t at = c.begin;
-    while (at < c.end) {
-        const ssize_t n = ::pread(c.job->fd, c.job->text.get() + at, c.end - at, static_cast<off_t>(at));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) { // an error, or the file shrank meanwhile
-            c.job->readFailed = true;
-            return;
-        }
-        at += static_cast<size_t>(n);
-    }
+    if (!ReadRange(c.job->fd, c.job->text.get(), c.begin, c.end))
+        c.job->readFailed = true; // an error, or the file shrank meanwhile
 }
 
 // Header names beyond the kind's columns (trailing empty names dropped).
@@ -345,6 +389,7 @@ std::vector<std::wstring> ExtraHeaderNames(int fileTypeId, std::string_view head
 void Check(Job& job)
 {
     if (job.fd >= 0) {
+        job.grew = !job.readFailed && Grew(job.fd, job.size);
         ::close(job.fd);
         job.fd = -1;
     }
@@ -353,11 +398,16 @@ void Check(Job& job)
     std::vector<VelkoraDiagnostic>& diags = job.data->Diagnostics();
     const std::wstring name = LastComponent(job.path);
     if (job.readFailed) {
-        Diag(diags, Code::CannotOpen, VelkoraSeverity::Error, name, 0, L"cannot read the file");
+        Diag(diags, Code::Truncated, VelkoraSeverity::Error, name, 0,
+             L"cannot read the file, or it shrank while read");
         job.text.reset();
         job.result = VelkoraCannotOpen;
         return;
     }
+    if (job.grew)
+        Diag(diags, Code::Truncated, VelkoraSeverity::Warning, name, 0,
+             L"file grew while read: read up to its first " + std::to_wstring(job.size) + L" bytes");
+    LoneCrToLf(job.text.get(), job.size);
     if (job.size == 0) {
         Diag(diags, Code::EmptyTable, VelkoraSeverity::Error, name, 0, L"empty file: no header line");
         job.text.reset();
@@ -405,6 +455,24 @@ void SplitIntoPieces(Job& job, int threads, std::vector<Piece>& pieces)
     }
 }
 
+// Text of a diagnostic about a numeric field.
+std::wstring NumberReason(const VelkoraRecordCursor::Issue& issue, int fileTypeId)
+{
+    const auto columns = VelkoraColumns(fileTypeId);
+    const char* column = issue.column >= 1 && static_cast<size_t>(issue.column) <= columns.size()
+                             ? columns[static_cast<size_t>(issue.column) - 1].Name
+                             : "";
+    char value[64];
+    const auto end = std::to_chars(value, value + sizeof value, issue.value).ptr;
+    std::string_view text = issue.text;
+    if (text.size() > 40)
+        text = text.substr(0, 40);
+    const bool range = issue.status == velkora_detail::NumberStatus::OutOfRange;
+    return std::wstring(range ? L"number out of range: \"" : L"not a number: \"") + VelkoraDecodeText(text) +
+           L"\" in column " + std::to_wstring(issue.column) + L" (" + VelkoraDecodeText(column) +
+           L"), read as " + VelkoraDecodeText(std::string_view(value, static_cast<size_t>(end - value)));
+}
+
 void ParsePiece(Piece& piece)
 {
     const Job& job = *piece.job;
@@ -417,14 +485,17 @@ void ParsePiece(Piece& piece)
     piece.objects.reserve(static_cast<size_t>((end - p) / 24 + 1));
     piece.lines_.reserve(piece.objects.capacity());
     while (p < end) {
-        if ((piece.lines & 4095) == 0 && job.cancel && job.cancel->load(std::memory_order_relaxed))
+        if ((piece.lines & 4095) == 0 && ((job.cancel && job.cancel->load(std::memory_order_relaxed)) ||
+                                          job.oom.load(std::memory_order_relaxed)))
             break;
         const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         const char* lineEnd = lf ? lf : end;
         ++piece.lines;
         VelkoraRecordCursor cursor(p, lineEnd);
-        VKBaseObj* obj = VelkoraParseRecord(job.id, cursor);
-        piece.objects.push_back(obj);
+        std::unique_ptr<VKBaseObj> obj(VelkoraParseRecord(job.id, cursor));
+        const int id = obj ? obj->ID() : 0;
+        piece.objects.push_back(obj.get());
+        obj.release();
         piece.lines_.push_back(piece.lines);
         if (extras)
             piece.extras.emplace_back(cursor.Rest());
@@ -434,7 +505,15 @@ void ParsePiece(Piece& piece)
                  blank ? std::wstring(L"empty line")
                        : L"line has " + std::to_wstring(columns - cursor.Missing()) + L" of " +
                              std::to_wstring(columns) + L" fields; the rest read as 0",
-                 obj ? obj->ID() : 0);
+                 id);
+        }
+        for (const VelkoraRecordCursor::Issue& issue : cursor.Issues()) {
+            if (piece.diagnostics.size() > kMaxDiagnostics)
+                break;
+            const bool range = issue.status == velkora_detail::NumberStatus::OutOfRange;
+            Diag(piece.diagnostics, range ? Code::NumberOutOfRange : Code::NotANumber,
+                 VelkoraSeverity::Warning, job.name, piece.lines, NumberReason(issue, job.id), id,
+                 issue.column);
         }
         p = lf ? lf + 1 : end;
     }
@@ -453,7 +532,9 @@ void Finish(Job& job, std::vector<Piece*>& pieces)
     size_t dropped = 0;
     for (Piece* piece : pieces) {
         for (size_t k = 0; k < piece->objects.size(); ++k) {
-            data.Add(piece->objects[k], lineBase + piece->lines_[k]);
+            std::unique_ptr<VKBaseObj> obj(piece->objects[k]);
+            piece->objects[k] = nullptr;
+            data.Add(std::move(obj), lineBase + piece->lines_[k]);
             if (k < piece->extras.size() && !piece->extras[k].empty())
                 data.SetExtraText(data.Count() - 1, std::move(piece->extras[k]));
         }
@@ -487,24 +568,54 @@ void Finish(Job& job, std::vector<Piece*>& pieces)
     job.text.reset();
 }
 
+// A table whose reading ran out of memory: nothing of it is kept but its diagnostics.
+void FailForMemory(Job& job)
+{
+    if (job.fd >= 0) {
+        ::close(job.fd);
+        job.fd = -1;
+    }
+    job.text.reset();
+    job.pending = false;
+    job.result = VelkoraCannotOpen;
+    if (!job.data)
+        return;
+    std::vector<VelkoraDiagnostic> kept;
+    kept.swap(job.data->Diagnostics());
+    job.data->Clear();
+    kept.swap(job.data->Diagnostics());
+    try {
+        Diag(job.data->Diagnostics(), Code::OutOfMemory, VelkoraSeverity::Error, LastComponent(job.path), 0,
+             L"not enough memory for " + LastComponent(job.path));
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+// Runs f for a job; a failed allocation marks the job instead of leaving the thread.
+template <class F>
+void Guarded(Job& job, F&& f)
+{
+    try {
+        f();
+    } catch (const std::bad_alloc&) {
+        job.oom = true;
+    }
+}
+
 bool Cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(); }
 
-void RunJobs(std::vector<Job>& jobs, int threads, const std::atomic<bool>* cancel = nullptr,
-             const std::function<void(int, int)>* progress = nullptr)
+void RunStages(std::vector<Job>& jobs, int threads, const std::atomic<bool>* cancel,
+               const std::function<void(int, int)>* progress, std::vector<Piece>& pieces)
 {
-    threads = ThreadCount(threads);
-    for (Job& job : jobs)
-        job.cancel = cancel;
     std::vector<std::vector<Chunk>> perJob(jobs.size());
-    ParallelFor(jobs.size(), threads, [&](size_t i) { Open(jobs[i], perJob[i]); });
+    ParallelFor(jobs.size(), threads, [&](size_t i) { Guarded(jobs[i], [&] { Open(jobs[i], perJob[i]); }); });
     std::vector<Chunk> chunks;
     for (auto& list : perJob)
         chunks.insert(chunks.end(), list.begin(), list.end());
     ParallelFor(chunks.size(), threads, [&](size_t i) { ReadChunk(chunks[i]); });
-    ParallelFor(jobs.size(), threads, [&](size_t i) { Check(jobs[i]); });
-    std::vector<Piece> pieces;
+    ParallelFor(jobs.size(), threads, [&](size_t i) { Guarded(jobs[i], [&] { Check(jobs[i]); }); });
     for (Job& job : jobs)
-        if (job.pending && !Cancelled(cancel))
+        if (job.pending && !job.oom && !Cancelled(cancel))
             SplitIntoPieces(job, threads, pieces);
     // Largest pieces first keeps the threads busy to the end.
     std::vector<size_t> order(pieces.size());
@@ -513,28 +624,60 @@ void RunJobs(std::vector<Job>& jobs, int threads, const std::atomic<bool>* cance
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         return pieces[a].end - pieces[a].begin > pieces[b].end - pieces[b].begin;
     });
-    ParallelFor(order.size(), threads, [&](size_t i) { ParsePiece(pieces[order[i]]); });
-    if (Cancelled(cancel)) {
-        for (Piece& piece : pieces)
-            for (VKBaseObj* o : piece.objects)
-                delete o;
-        for (Job& job : jobs)
-            job.text.reset();
+    ParallelFor(order.size(), threads, [&](size_t i) {
+        Piece& piece = pieces[order[i]];
+        Guarded(*piece.job, [&] { ParsePiece(piece); });
+    });
+    if (Cancelled(cancel))
         return;
-    }
     std::vector<std::vector<Piece*>> byJob(jobs.size());
     for (Piece& piece : pieces)
         byJob[static_cast<size_t>(piece.job - jobs.data())].push_back(&piece);
     std::mutex progressMutex;
     int done = 0;
     ParallelFor(jobs.size(), threads, [&](size_t i) {
-        if (jobs[i].pending)
-            Finish(jobs[i], byJob[i]);
+        if (jobs[i].pending && !jobs[i].oom)
+            Guarded(jobs[i], [&] { Finish(jobs[i], byJob[i]); });
         if (progress && *progress) {
             std::lock_guard<std::mutex> lock(progressMutex);
             (*progress)(++done, static_cast<int>(jobs.size()));
         }
     });
+}
+
+void RunJobs(std::vector<Job>& jobs, int threads, const std::atomic<bool>* cancel = nullptr,
+             const std::function<void(int, int)>* progress = nullptr)
+{
+    threads = ThreadCount(threads);
+    for (Job& job : jobs)
+        job.cancel = cancel;
+    std::vector<Piece> pieces;
+    try {
+        RunStages(jobs, threads, cancel, progress, pieces);
+    } catch (const std::bad_alloc&) {
+        for (Job& job : jobs)
+            if (job.pending)
+                job.oom = true;
+    }
+    // Objects of tables that were cancelled or ran out of memory.
+    const bool cancelled = Cancelled(cancel);
+    for (Piece& piece : pieces) {
+        if (!cancelled && !piece.job->oom)
+            continue;
+        for (VKBaseObj* o : piece.objects)
+            delete o;
+        piece.objects.clear();
+    }
+    for (Job& job : jobs) {
+        if (job.oom)
+            FailForMemory(job);
+        else if (cancelled)
+            job.text.reset();
+        if (job.fd >= 0) {
+            ::close(job.fd);
+            job.fd = -1;
+        }
+    }
 }
 
 } // namespace
@@ -544,8 +687,33 @@ struct VelkoraFileRead::Impl
     std::vector<Entry> entries;
     std::vector<VelkoraDiagnostic> diagnostics;
     int threads = 0;
+    fs::path root; // canonical folder being listed
+    // Files listed so far (device and inode, or the normal path of a missing one), with the
+    // idx.csv line that listed them (0: a fixed table name).
+    std::map<std::pair<uintmax_t, uintmax_t>, int> seenFiles;
+    std::map<std::string, int> seenPaths;
 
-    void List(int id, fs::path path) { entries.push_back(Entry{id, path, LastComponent(path)}); }
+    // Registers the file of p; false (and the earlier line) when it is listed already.
+    bool FirstListing(const fs::path& p, int line, int& earlier)
+    {
+        struct stat st;
+        if (::stat(p.c_str(), &st) == 0) {
+            auto [it, fresh] = seenFiles.emplace(
+                std::make_pair(static_cast<uintmax_t>(st.st_dev), static_cast<uintmax_t>(st.st_ino)), line);
+            earlier = it->second;
+            return fresh;
+        }
+        auto [it, fresh] = seenPaths.emplace(p.lexically_normal().native(), line);
+        earlier = it->second;
+        return fresh;
+    }
+
+    void List(int id, fs::path path, int line = 0)
+    {
+        int earlier = 0;
+        FirstListing(path, line, earlier);
+        entries.push_back(Entry{id, path, LastComponent(path), root});
+    }
 
     void ListPrimitives(const fs::path& folder)
     {
@@ -563,7 +731,9 @@ struct VelkoraFileRead::Impl
             Diag(diagnostics, Code::NoFolder, VelkoraSeverity::Error, L"", 0, L"no folder given");
             return VelkoraNoFolder;
         }
-        if (!IsDirectory(folder)) {
+        std::error_code ec;
+        if (!IsDirectory(folder) || (root = fs::canonical(folder, ec), ec)) {
+            root.clear();
             Diag(diagnostics, Code::NoFolder, VelkoraSeverity::Error, VelkoraDecodeText(folder.native()), 0,
                  L"not an existing folder");
             return VelkoraNoFolder;
@@ -591,10 +761,23 @@ int VelkoraFileRead::SetSelectFolder(const fs::path& folder)
         return VelkoraMissing;
     }
     std::string text;
-    if (IsDirectory(idx) || !ReadWhole(idx, text)) {
-        Diag(m->diagnostics, Code::CannotOpen, VelkoraSeverity::Error, L"idx.csv", 0,
-             L"cannot open the file");
-        return VelkoraCannotOpen;
+    {
+        size_t size = 0;
+        OpenFailure why;
+        const int fd = OpenTable(idx, m->root, size, why);
+        if (fd < 0) {
+            Diag(m->diagnostics, why.code, VelkoraSeverity::Error, L"idx.csv", 0, why.reason);
+            return VelkoraCannotOpen;
+        }
+        text.resize(size);
+        const bool ok = ReadRange(fd, text.data(), 0, size);
+        ::close(fd);
+        if (!ok) {
+            Diag(m->diagnostics, Code::CannotOpen, VelkoraSeverity::Error, L"idx.csv", 0,
+                 L"cannot read the file");
+            return VelkoraCannotOpen;
+        }
+        LoneCrToLf(text.data(), text.size());
     }
     if (!Exists(folder / "point.csv")) {
         Diag(m->diagnostics, Code::MissingTable, VelkoraSeverity::Error, L"point.csv", 0, L"file missing");
@@ -645,7 +828,16 @@ int VelkoraFileRead::SetSelectFolder(const fs::path& folder)
             if (Exists(utf8))
                 p = utf8;
         }
-        m->List(id, p);
+        int earlier = 0;
+        if (!m->FirstListing(p, lineNo, earlier)) {
+            Diag(m->diagnostics, Code::DuplicateEntry, VelkoraSeverity::Warning, L"idx.csv", lineNo,
+                 L"\"" + shown + L"\" listed again (" +
+                     (earlier > 0 ? L"first at line " + std::to_wstring(earlier)
+                                  : std::wstring(L"a fixed table")) +
+                     L"): line skipped");
+            continue;
+        }
+        m->entries.push_back(Entry{id, p, LastComponent(p), m->root});
     }
     return VelkoraOk;
 }
@@ -683,7 +875,7 @@ int VelkoraFileRead::SetSelectFolder100(const fs::path& folder)
         return r;
     for (const VelkoraTableEntry& t : VelkoraTableList100()) {
         fs::path p = FindSpelling(folder, t.FileName);
-        m->entries.push_back(Entry{t.FileTypeId, p, t.FileName});
+        m->entries.push_back(Entry{t.FileTypeId, p, t.FileName, m->root});
     }
     return VelkoraOk;
 }
@@ -716,7 +908,13 @@ int VelkoraFileRead::ReadFile(int index, VelkoraFileData* data) const
     if (index < 0 || index >= GetCount())
         return VelkoraBadArgument;
     const Entry& e = m->entries[static_cast<size_t>(index)];
-    return ReadFile(e.path, e.id, data);
+    std::vector<Job> jobs(1);
+    jobs[0].path = e.path;
+    jobs[0].id = e.id;
+    jobs[0].data = data;
+    jobs[0].root = e.root;
+    RunJobs(jobs, m->threads);
+    return jobs[0].result;
 }
 
 int VelkoraFileRead::ReadFile(const wchar_t* path, int fileTypeId, VelkoraFileData* data) const
@@ -747,6 +945,22 @@ int VelkoraFileRead::ReadFile(const fs::path& path, int fileTypeId, VelkoraFileD
     return jobs[0].result;
 }
 
+int VelkoraFileRead::ReadFile(const fs::path& path, int fileTypeId, VelkoraFileData* data,
+                              const fs::path& folder) const
+{
+    std::error_code ec;
+    fs::path root = fs::canonical(folder, ec);
+    if (ec)
+        root = folder;
+    std::vector<Job> jobs(1);
+    jobs[0].path = path;
+    jobs[0].id = fileTypeId;
+    jobs[0].data = data;
+    jobs[0].root = root;
+    RunJobs(jobs, m->threads);
+    return jobs[0].result;
+}
+
 std::vector<int> VelkoraFileRead::ReadAll(VelkoraFileData* const* tables, int count, int threads) const
 {
     return ReadAll(tables, count, threads, nullptr, {});
@@ -767,6 +981,7 @@ std::vector<int> VelkoraFileRead::ReadAll(VelkoraFileData* const* tables, int co
         jobs[j].path = e.path;
         jobs[j].id = e.id;
         jobs[j].data = tables[slot[j]];
+        jobs[j].root = e.root;
     }
     RunJobs(jobs, threads, cancel, &progress);
     for (size_t j = 0; j < jobs.size(); ++j)

@@ -57,6 +57,9 @@ public:
     // Reads one table file of the given kind into data (adds to it).
     int ReadFile(const wchar_t* path, int fileTypeId, VelkoraFileData* data) const;
     int ReadFile(const std::filesystem::path& path, int fileTypeId, VelkoraFileData* data) const;
+    // The same for a table of `folder`: refused when its resolved path lies outside it.
+    int ReadFile(const std::filesystem::path& path, int fileTypeId, VelkoraFileData* data,
+                 const std::filesystem::path& folder) const;
     // Reads every listed table, tables[i] receiving table i (count must be GetCount(); null
     // entries are skipped), on up to `threads` threads (0: all cores). Large tables are split
     // across threads; the result equals reading the tables one by one. Returns the codes.

@@ -1,147 +1,214 @@
 // The integer and real field rules, inline for the record parser (internal).
 #pragma once
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <string>
+#include <system_error>
 
 namespace velkora_detail {
 
-struct FractionTable
+// What a field held besides its value.
+enum class NumberStatus
 {
-    double v[10][10];
+    Ok,
+    OutOfRange, // an integer outside 32 bits: read as 0
+    NotANumber, // no digit at all in a field that is not blank, or a real that is not finite
 };
 
-constexpr FractionTable MakeFractionTable()
-{
-    FractionTable t{};
-    int d = 1;
-    for (int j = 0; j < 10; ++j) {
-        for (int k = 0; k < 10; ++k)
-            t.v[j][k] = j == 0 ? 0.0 : static_cast<double>(k) / static_cast<double>(d);
-        if (j < 9)
-            d *= 10;
-    }
-    return t;
-}
-
-// kFraction.v[j][k] == k / 10^j, the quotient the real rule adds for digit k at place j,
-// computed once so that no digit costs a division.
-inline constexpr FractionTable kFraction = MakeFractionTable();
-
-// Parses one field of [p, end), stopping at ',' or '\r' (or end). Returns the position of the
-// terminator. The number rules look at the field's characters only.
 inline bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 inline bool IsFieldEnd(const char* p, const char* end) { return p == end || *p == ',' || *p == '\r'; }
 
-inline const char* ScanInt(const char* p, const char* end, int& out)
+inline const char* FieldEnd(const char* p, const char* end)
 {
-    // Common form first: an optional leading '-' and digits up to the field's end.
-    {
-        const char* q = p;
-        const bool negative = q < end && *q == '-';
-        q += negative;
-        uint32_t value = 0;
-        while (q < end && IsDigit(*q))
-            value = value * 10u + static_cast<uint32_t>(*q++ - '0');
-        if (IsFieldEnd(q, end)) {
-            out = static_cast<int>(negative ? 0u - value : value);
-            return q;
-        }
+    while (p < end && *p != ',' && *p != '\r')
+        ++p;
+    return p;
+}
+
+// True when [p, e) holds a character other than a space.
+inline bool HasText(const char* p, const char* e)
+{
+    for (; p < e; ++p)
+        if (*p != ' ')
+            return true;
+    return false;
+}
+
+// The plain form: spaces, an optional '-', digits with an optional '.', and an optional
+// exponent ("e", an optional sign, digits), up to the field's end. Sets [numBegin, exp) to
+// the mantissa and returns the field end, or null when the field is of another form.
+inline const char* PlainNumber(const char* p, const char* end, bool allowPoint, const char*& numBegin,
+                               const char*& expBegin)
+{
+    while (p < end && *p == ' ')
+        ++p;
+    numBegin = p;
+    if (p < end && *p == '-')
+        ++p;
+    int digits = 0;
+    while (p < end && IsDigit(*p))
+        ++p, ++digits;
+    if (allowPoint && p < end && *p == '.') {
+        ++p;
+        while (p < end && IsDigit(*p))
+            ++p, ++digits;
     }
-    // Any other form: the rule character by character.
-    uint32_t value = 0;
-    bool negative = false;
+    if (digits == 0)
+        return nullptr;
+    expBegin = p;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        if (q < end && (*q == '+' || (allowPoint && *q == '-')))
+            ++q;
+        const char* e0 = q;
+        while (q < end && IsDigit(*q))
+            ++q;
+        if (q == e0)
+            return nullptr;
+        p = q;
+    }
+    return IsFieldEnd(p, end) ? p : nullptr;
+}
+
+// Integer field. The plain form (with an exponent too) is read as its number; any other form
+// by the character rule: a space is skipped while the value is 0 and ends the number
+// otherwise, '-' anywhere makes it negative, digits accumulate, any other character ends the
+// number. A value outside 32 bits is 0 with OutOfRange. Returns the field end.
+inline const char* ScanInt(const char* p, const char* end, int& out, NumberStatus& status)
+{
+    status = NumberStatus::Ok;
+    constexpr uint64_t kCap = uint64_t{1} << 40; // far beyond 32 bits, far from overflow
+    const char *num, *exp;
+    if (const char* stop = PlainNumber(p, end, false, num, exp)) {
+        const bool negative = *num == '-';
+        uint64_t v = 0;
+        for (const char* q = num + negative; q < exp; ++q)
+            v = std::min(kCap, v * 10 + static_cast<uint64_t>(*q - '0'));
+        if (exp < stop) {
+            const char* q = exp + 1 + (exp[1] == '+');
+            int e = 0;
+            for (; q < stop; ++q)
+                e = std::min(100, e * 10 + (*q - '0'));
+            for (; e > 0 && v != 0 && v < kCap; --e)
+                v = std::min(kCap, v * 10);
+        }
+        const uint64_t limit = negative ? uint64_t{2147483648u} : uint64_t{2147483647u};
+        if (v > limit) {
+            out = 0;
+            status = NumberStatus::OutOfRange;
+        } else {
+            out = static_cast<int>(negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v));
+        }
+        return stop;
+    }
+    const char* begin = p;
+    uint64_t value = 0;
+    bool negative = false, digits = false;
     for (; p < end; ++p) {
         const char c = *p;
-        if (static_cast<unsigned char>(c - '0') < 10) {
-            value = value * 10u + static_cast<uint32_t>(c - '0');
+        if (IsDigit(c)) {
+            value = std::min(kCap, value * 10 + static_cast<uint64_t>(c - '0'));
+            digits = true;
         } else if (c == '-') {
             negative = true;
         } else if (c == ',' || c == '\r') {
             break;
         } else if (c != ' ' || value != 0) {
-            // The number has ended; skip the rest of the field.
-            while (p < end && *p != ',' && *p != '\r')
-                ++p;
+            p = FieldEnd(p, end);
             break;
         }
     }
-    out = static_cast<int>(negative ? 0u - value : value);
+    const uint64_t limit = negative ? uint64_t{2147483648u} : uint64_t{2147483647u};
+    if (value > limit) {
+        out = 0;
+        status = NumberStatus::OutOfRange;
+    } else {
+        out = static_cast<int>(negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value));
+        if (!digits && HasText(begin, p))
+            status = NumberStatus::NotANumber;
+    }
     return p;
 }
 
-inline const char* ScanReal(const char* p, const char* end, double& out)
+// Real field. The plain form (with an exponent too) is read as its number, correctly
+// rounded; any other form by the character rule: digits before and after one '.' (a second
+// '.' is ignored), a space skipped while the value is 0, '-' anywhere makes it negative, any
+// other character ends the number. A number beyond the range of a double, or a field
+// without digits that is not blank, gives NotANumber (with the rule's value). Returns the
+// field end.
+inline const char* ScanReal(const char* p, const char* end, double& out, NumberStatus& status)
 {
-    // Common form first: an optional leading '-', digits, an optional '.' and digits.
-    {
-        const char* q = p;
-        const bool negative = q < end && *q == '-';
-        q += negative;
-        const char* digits = q;
-        uint64_t whole = 0;
-        while (q < end && IsDigit(*q) && q - digits < 15)
-            whole = whole * 10 + static_cast<uint64_t>(*q++ - '0');
-        if (!(q < end && IsDigit(*q))) {
-            double a = static_cast<double>(whole);
-            if (q < end && *q == '.') {
-                ++q;
-                int place = 1;
-                for (; q < end && IsDigit(*q); ++q, ++place)
-                    if (place <= 9)
-                        a = a + kFraction.v[place][*q - '0'];
-            }
-            if (IsFieldEnd(q, end)) {
-                out = negative ? -a : a;
-                return q;
+    status = NumberStatus::Ok;
+    const char *num, *exp;
+    const char* stop = PlainNumber(p, end, true, num, exp);
+    if (stop) {
+        double v = 0.0;
+        const char* from = *num == '-' ? num + 1 : num;
+        const auto r = std::from_chars(from, stop, v, std::chars_format::general);
+        if (r.ec == std::errc() && r.ptr == stop) {
+            out = *num == '-' ? -v : v;
+            return stop;
+        }
+        if (r.ec == std::errc::result_out_of_range && exp < stop) {
+            const char* sign = exp + 1;
+            if (*sign == '-') { // below the smallest double: zero
+                out = *num == '-' ? -0.0 : 0.0;
+                return stop;
             }
         }
+        // Too large: the character rule's value, and a word about it.
+        status = NumberStatus::NotANumber;
     }
-    // Any other form: the rule character by character.
-    // Digits before the point accumulate exactly in an integer while that is exact in a double.
-    constexpr uint64_t kExact = (uint64_t{1} << 53) / 10 - 10;
-    uint64_t whole = 0;
-    bool wide = false; // the whole part went on in doubles
-    double a = 0.0;
-    int place = 0; // 0 before the point, else the decimal place of the next digit
-    bool negative = false;
+    const char* begin = p;
+    std::string digits;
+    size_t point = std::string::npos;
+    bool negative = false, nonzero = false;
     for (; p < end; ++p) {
         const char c = *p;
-        if (static_cast<unsigned char>(c - '0') < 10) {
-            const int k = c - '0';
-            if (place == 0) {
-                if (!wide && whole < kExact) {
-                    whole = whole * 10 + static_cast<uint64_t>(k);
-                } else {
-                    if (!wide) {
-                        a = static_cast<double>(whole);
-                        wide = true;
-                    }
-                    a = a * 10.0 + k;
-                }
-            } else if (place <= 9) {
-                a = a + kFraction.v[place][k];
-                ++place;
-            }
+        if (IsDigit(c)) {
+            digits.push_back(c);
+            nonzero = nonzero || c != '0';
         } else if (c == '.') {
-            if (place == 0) {
-                if (!wide)
-                    a = static_cast<double>(whole);
-                place = 1;
-            }
+            if (point == std::string::npos)
+                point = digits.size();
         } else if (c == '-') {
             negative = true;
         } else if (c == ',' || c == '\r') {
             break;
-        } else if (c != ' ' || (place == 0 && !wide ? whole != 0 : a != 0.0)) {
-            while (p < end && *p != ',' && *p != '\r')
-                ++p;
+        } else if (c != ' ' || nonzero) {
+            p = FieldEnd(p, end);
             break;
         }
     }
-    if (place == 0 && !wide)
-        a = static_cast<double>(whole);
-    out = negative ? -a : a;
+    double v = 0.0;
+    if (!digits.empty()) {
+        if (point != std::string::npos)
+            digits.insert(point, 1, '.');
+        if (std::from_chars(digits.data(), digits.data() + digits.size(), v).ec != std::errc()) {
+            v = 0.0; // hundreds of digits: no finite value
+            status = NumberStatus::NotANumber;
+        }
+    } else if (HasText(begin, p)) {
+        status = NumberStatus::NotANumber;
+    }
+    out = negative ? -v : v;
     return p;
+}
+
+// The two rules without the status.
+inline const char* ScanInt(const char* p, const char* end, int& out)
+{
+    NumberStatus s;
+    return ScanInt(p, end, out, s);
+}
+
+inline const char* ScanReal(const char* p, const char* end, double& out)
+{
+    NumberStatus s;
+    return ScanReal(p, end, out, s);
 }
 
 } // namespace velkora_detail

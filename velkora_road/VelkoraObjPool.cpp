@@ -7,6 +7,7 @@
 #include <new>
 
 #include "VelkoraObj.h"
+#include "VelkoraObjTesting.h"
 
 namespace {
 
@@ -41,6 +42,8 @@ struct ThreadBlock
 
 thread_local ThreadBlock t_block;
 
+std::atomic<int> g_failBlocks{0};
+
 } // namespace
 
 void* VKBaseObj::operator new(std::size_t size)
@@ -50,7 +53,8 @@ void* VKBaseObj::operator new(std::size_t size)
         return ::operator new(size);
     Block* b = t_block.current;
     if (!b || b->next + size > b->end) {
-        void* mem = std::aligned_alloc(kBlock, kBlock);
+        void* mem =
+            g_failBlocks.load(std::memory_order_relaxed) ? nullptr : std::aligned_alloc(kBlock, kBlock);
         if (!mem)
             throw std::bad_alloc();
         Block* fresh =
@@ -75,4 +79,14 @@ void VKBaseObj::operator delete(void* p, std::size_t size) noexcept
         return;
     }
     Release(reinterpret_cast<Block*>(reinterpret_cast<uintptr_t>(p) & ~(uintptr_t{kBlock} - 1)));
+}
+
+VelkoraFailObjectAllocationsForTesting::VelkoraFailObjectAllocationsForTesting()
+{
+    g_failBlocks.fetch_add(1);
+}
+
+VelkoraFailObjectAllocationsForTesting::~VelkoraFailObjectAllocationsForTesting()
+{
+    g_failBlocks.fetch_sub(1);
 }

@@ -1,5 +1,7 @@
 #include "VelkoraReadFolder.h"
 
+#include <algorithm>
+#include <new>
 #include <system_error>
 
 #include "VelkoraKinds.h"
@@ -75,8 +77,10 @@ VelkoraFormatVersion VelkoraChooseLayout(const fs::path& folder, VelkoraFormatVe
     return asked;
 }
 
-VelkoraReadResult VelkoraReadFolder(const fs::path& folder, VelkoraFormatVersion layout,
-                                    const VelkoraReadOptions& options)
+namespace {
+
+VelkoraReadResult ReadFolder(const fs::path& folder, VelkoraFormatVersion layout,
+                             const VelkoraReadOptions& options)
 {
     VelkoraReadResult result;
     result.requested = layout;
@@ -105,6 +109,7 @@ VelkoraReadResult VelkoraReadFolder(const fs::path& folder, VelkoraFormatVersion
     }
     const std::vector<VelkoraDiagnostic>& listed = reader.GetDiagnostics();
     result.diagnostics.insert(result.diagnostics.end(), listed.begin(), listed.end());
+    result.listingDiagnostics = result.diagnostics.size();
 
     const int n = reader.GetCount();
     result.tables.resize(static_cast<size_t>(n));
@@ -117,13 +122,21 @@ VelkoraReadResult VelkoraReadFolder(const fs::path& folder, VelkoraFormatVersion
         t.data = std::make_unique<VelkoraFileData>();
         targets[static_cast<size_t>(i)] = t.data.get();
     }
+    if (options.listOnly) {
+        for (VelkoraReadTable& t : result.tables)
+            t.result = VelkoraBadArgument;
+        return result;
+    }
     const std::vector<int> codes =
         reader.ReadAll(targets.data(), n, options.threads, options.cancel, options.progress);
     for (int i = 0; i < n; ++i) {
         VelkoraReadTable& t = result.tables[static_cast<size_t>(i)];
         t.result = codes[static_cast<size_t>(i)];
-        const std::vector<VelkoraDiagnostic>& d = t.data->Diagnostics();
-        result.diagnostics.insert(result.diagnostics.end(), d.begin(), d.end());
+        for (VelkoraDiagnostic& d : t.data->Diagnostics()) {
+            if (result.layout == VelkoraFormat100 && d.Code == VelkoraDiagnosticCode::MissingTable)
+                d.Severity = VelkoraSeverity::Note;
+            result.diagnostics.push_back(d);
+        }
     }
     if (options.cancel && options.cancel->load()) {
         result.cancelled = true;
@@ -131,6 +144,70 @@ VelkoraReadResult VelkoraReadFolder(const fs::path& folder, VelkoraFormatVersion
             t.data->Clear();
     }
     return result;
+}
+
+} // namespace
+
+VelkoraReadResult VelkoraReadFolder(const fs::path& folder, VelkoraFormatVersion layout,
+                                    const VelkoraReadOptions& options)
+{
+    try {
+        return ReadFolder(folder, layout, options);
+    } catch (const std::bad_alloc&) {
+        // The tables already read are gone with the result; say so in a small one.
+        VelkoraReadResult failed;
+        failed.requested = layout;
+        failed.layout = layout == VelkoraFormatDetect ? VelkoraFormat110 : layout;
+        failed.listing = VelkoraCannotOpen;
+        try {
+            const std::wstring name = VelkoraDecodeText(folder.filename().native());
+            failed.diagnostics.push_back(VelkoraDiagnostic{VelkoraSeverity::Error, name, 0, 0,
+                                                           L"not enough memory for " + name,
+                                                           VelkoraDiagnosticCode::OutOfMemory});
+            failed.listingDiagnostics = 1;
+        } catch (const std::bad_alloc&) {
+        }
+        return failed;
+    }
+}
+
+std::string VelkoraListingProblem(const VelkoraReadResult& result)
+{
+    if (result.listing == VelkoraOk)
+        return {};
+    const size_t n = std::min(result.listingDiagnostics, result.diagnostics.size());
+    const VelkoraDiagnostic* why = nullptr;
+    for (size_t i = 0; i < n; ++i)
+        if (result.diagnostics[i].Severity == VelkoraSeverity::Error)
+            why = &result.diagnostics[i];
+    const std::string code = " (result " + std::to_string(result.listing) + ")";
+    if (!why)
+        return std::string("cannot list the folder as ") + VelkoraLayoutName(result.layout) + code;
+    const std::string file = VelkoraToUtf8(why->FileName), reason = VelkoraToUtf8(why->Reason);
+    if (why->Line > 0)
+        return "listing ended at " + file + " line " + std::to_string(why->Line) + ": " + reason;
+    return std::string("cannot list the folder as ") + VelkoraLayoutName(result.layout) + ": " +
+           (file.empty() ? "" : file + ": ") + reason + code;
+}
+
+std::vector<std::string> VelkoraDiagnosticLines(const std::vector<VelkoraDiagnostic>& diagnostics,
+                                                size_t limit)
+{
+    std::vector<std::string> lines;
+    size_t more = 0;
+    for (const VelkoraDiagnostic& d : diagnostics) {
+        if (d.Severity == VelkoraSeverity::Note)
+            continue;
+        if (lines.size() >= limit) {
+            ++more;
+            continue;
+        }
+        lines.push_back("warning " + VelkoraToUtf8(d.FileName) + ":" + std::to_string(d.Line) + " " +
+                        VelkoraToUtf8(d.Reason));
+    }
+    if (more > 0)
+        lines.push_back("... and " + std::to_string(more) + " more warnings");
+    return lines;
 }
 
 const char* VelkoraLayoutName(VelkoraFormatVersion layout)

@@ -32,6 +32,8 @@ struct VelkoraReadOptions
     // Called as tables finish: (tables done, tables listed); on any reading thread, one call
     // at a time.
     std::function<void(int, int)> progress;
+    // List only: no table is read (each has result VelkoraBadArgument and no records).
+    bool listOnly = false;
 };
 
 struct VelkoraReadTable
@@ -51,8 +53,10 @@ struct VelkoraReadResult
     bool cancelled = false;
     // In listing order; missing tables are listed with their result and a diagnostic.
     std::vector<VelkoraReadTable> tables;
-    // The listing's diagnostics, then every table's, in listing order.
+    // The listing's diagnostics, then every table's, in listing order. A table a 1.00
+    // folder lacks is a note: every table of that layout is optional.
     std::vector<VelkoraDiagnostic> diagnostics;
+    size_t listingDiagnostics = 0; // how many of them come from the listing
 
     // Records read over all tables.
     long long RecordCount() const;
@@ -70,6 +74,14 @@ VelkoraFormatVersion VelkoraChooseLayout(const std::filesystem::path& folder, Ve
 VelkoraReadResult VelkoraReadFolder(const std::filesystem::path& folder,
                                     VelkoraFormatVersion layout = VelkoraFormatDetect,
                                     const VelkoraReadOptions& options = {});
+
+// Why the listing failed or ended early, naming the idx.csv line where there is one
+// ("listing ended at idx.csv line 3: unknown code ..."); empty when it succeeded.
+std::string VelkoraListingProblem(const VelkoraReadResult& result);
+// "warning <file>:<line> <reason>" (UTF-8) per warning and error, at most `limit` of them, then
+// "... and N more warnings"; notes are left out.
+std::vector<std::string> VelkoraDiagnosticLines(const std::vector<VelkoraDiagnostic>& diagnostics,
+                                                size_t limit = 20);
 
 // "1.00", "1.10", "names" (and "detect" for Detect).
 const char* VelkoraLayoutName(VelkoraFormatVersion layout);

@@ -375,9 +375,7 @@ void Manager::SetGLViewHomePosition(int n)
 {
     if (!m_data->view)
         return;
-    Lumen& lumen = m_data->view->GetGLView();
-    lumen.SetHomePosition(n);
-    lumen.Home();
+    m_data->view->SetHomePosition(n);
 }
 
 void Manager::Set2DMode(bool on)

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -28,7 +29,8 @@ bool VelkoraLoadPointTask(VistaDocItemVKV& doc, const std::wstring& path, Velkor
 
     VelkoraFileRead reader;
     VelkoraFileData data;
-    reader.ReadFile(path.c_str(), 1, &data);
+    const std::filesystem::path file(VelkoraToUtf8(path));
+    reader.ReadFile(file, 1, &data, file.parent_path());
     doc.LoadDiagnostics() = data.Diagnostics();
 
     PointCloudPoints cloud;
@@ -85,8 +87,17 @@ bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, Vel
     options.cancel = monitor.CancelFlag();
     VelkoraReadResult read =
         VelkoraReadFolder(std::filesystem::path(VelkoraToUtf8(folder)), version, options);
+    // The point task told what it found in point.csv already.
     std::vector<VelkoraDiagnostic>& diagnostics = doc.LoadDiagnostics();
-    diagnostics.insert(diagnostics.end(), read.diagnostics.begin(), read.diagnostics.end());
+    const std::vector<VelkoraDiagnostic> told = diagnostics;
+    for (const VelkoraDiagnostic& d : read.diagnostics) {
+        const bool again = std::any_of(told.begin(), told.end(), [&](const VelkoraDiagnostic& t) {
+            return t.FileName == d.FileName && t.Line == d.Line && t.Column == d.Column &&
+                   t.Reason == d.Reason;
+        });
+        if (!again)
+            diagnostics.push_back(d);
+    }
     const int n = static_cast<int>(read.tables.size());
     std::unique_ptr<VelkoraFileData[]> tables(new VelkoraFileData[static_cast<std::size_t>(std::max(n, 1))]);
     auto kept = std::make_shared<VelkoraLoadedMap>();
@@ -109,7 +120,17 @@ bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, Vel
 
     monitor.SetPos(1);
     monitor.SetMsg(L"Velkoraデータ構成中...");
-    const bool ok = doc.AddVelkoraData(tables.get(), n);
+    bool ok = false;
+    try {
+        ok = doc.AddVelkoraData(tables.get(), n);
+    } catch (const std::bad_alloc&) {
+        // A map too large for memory fails like any other build; the diagnostic says why.
+        tables.reset();
+        doc.RemoveVelkora();
+        diagnostics.push_back(VelkoraDiagnostic{VelkoraSeverity::Error, L"", 0, 0,
+                                                L"not enough memory for building the map",
+                                                VelkoraDiagnosticCode::OutOfMemory});
+    }
     if (ok) {
         // The tables stay for the questions asked of single records.
         doc.MakeChangeParam(&kept->param);
@@ -178,11 +199,11 @@ bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFor
     VelkoraLoadMonitor none;
     VelkoraLoadMonitor& m = monitor ? *monitor : none;
     doc.RemoveAll();
-    const std::wstring point = folder + L"/point.csv";
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(point), ec))
+    // The point table is read whatever it is (the reader refuses what is no regular file),
+    // so that its diagnostics tell why a folder without points shows nothing.
+    if (!VelkoraLoadPointTask(doc, folder + L"/point.csv", m))
         return false;
-    if (!VelkoraLoadPointTask(doc, point, m))
+    if (doc.GetNPoints().GetPointCount() <= 0)
         return false;
     if (!VelkoraLoadFolderTask(doc, folder, version, m))
         return false;

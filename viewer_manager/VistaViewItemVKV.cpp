@@ -6,7 +6,9 @@
 #include "VistaVKV.h"
 
 #include <Brushwork.h>
+#include <LumenBatch.h>
 #include <Figura.h>
+#include <LumenNavigator.h>
 #include <Nimbus.h>
 #include <Ortho.h>
 #include <Sketch.h>
@@ -16,8 +18,8 @@
 #include <QPainter>
 #include <QWidget>
 
-#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <mutex>
 #include <shared_mutex>
 
@@ -33,6 +35,17 @@ BrushworkColorData color(double r, double g, double b, double a)
     return c;
 }
 
+// What a block's batches depend on besides its elements: its revision, flags and colour.
+std::uint64_t batchSignature(const ElementRDXDataBlock& block)
+{
+    const BrushworkColorData& c = block.VkvAttribute().color;
+    std::uint64_t h = block.Revision();
+    h = h * 0x9E3779B97F4A7C15ull ^ block.GetFlag();
+    h = h * 0x9E3779B97F4A7C15ull ^ ((std::uint64_t(c.alpha) << 24) | (std::uint64_t(c.red) << 16) |
+                                     (std::uint64_t(c.green) << 8) | c.blue);
+    return h;
+}
+
 constexpr unsigned kLeft = 0x1;
 constexpr unsigned kRight = 0x2;
 constexpr unsigned kShift = 0x4;
@@ -42,15 +55,9 @@ constexpr unsigned kControl = 0x8;
 
 struct VistaViewItemVKV::State
 {
-    QPoint lastPoint;
-    GPoint3d anchor;
+    LumenNavigator navigator; // the drag: last point, anchor, dragging
     bool hasModelPoint = false;
     GPoint3d modelPoint;
-    bool dragging = false;
-    // click detection
-    QPoint pressPoint;
-    std::chrono::steady_clock::time_point pressTime;
-    bool clickCandidate = false;
     VelkoraSelection selection;
     std::function<void(unsigned int, QPoint)> onClick;
 };
@@ -75,6 +82,8 @@ VistaDocItemVKV* VistaViewItemVKV::GetDocItemVKV() const
 
 Manager* VistaViewItemVKV::GetManager() const { return GetAppVKV().GetManager(); }
 
+const LumenNavigator& VistaViewItemVKV::GetNavigator() const { return m_state->navigator; }
+
 bool VistaViewItemVKV::IsModelPoint() const { return m_state->hasModelPoint; }
 
 const GPoint3d& VistaViewItemVKV::GetModelPoint() const { return m_state->modelPoint; }
@@ -82,8 +91,7 @@ const GPoint3d& VistaViewItemVKV::GetModelPoint() const { return m_state->modelP
 void VistaViewItemVKV::RemoveAll()
 {
     m_state->hasModelPoint = false;
-    m_state->dragging = false;
-    m_state->clickCandidate = false;
+    m_state->navigator.Release();
     m_state->selection.Clear();
     m_state->selection.SetMeasurePoints({});
 }
@@ -161,15 +169,29 @@ void VistaViewItemVKV::DrawVelkoraElement(Lumen* view)
     if (!view->IsRendering())
         return;
     Brushwork draw(nullptr, rect);
+    // Kinds draw from the view's batches, unless asked to draw call by call or a test records
+    // the calls.
+    LumenBatchCache* batches = nullptr;
+    if (!LumenBatchCache::Immediate() && &BrushworkGL::Current() == &BrushworkGL::Real()) {
+        batches = &LumenBatchCache::Of(view);
+        batches->BeginFrame();
+    }
     GLShapeDrawing& table = doc->GetRDXElmDB();
-    ForEachFolder(table, [&draw](ElmRDXFolderBlock& folder) {
+    ForEachFolder(table, [&draw, batches](ElmRDXFolderBlock& folder) {
         if (!folder.IsDrawFlag())
             return;
-        ForEachDataBlock(folder, [&draw](ElementRDXDataBlock& block) {
-            if (block.IsDrawFlag())
+        ForEachDataBlock(folder, [&draw, batches](ElementRDXDataBlock& block) {
+            if (!block.IsDrawFlag())
+                return;
+            if (batches)
+                batches->Draw(&block, batchSignature(block), block.GetCount(), draw,
+                              [&block](Brushwork& d) { block.Draw(d); });
+            else
                 block.Draw(draw);
         });
     });
+    if (batches)
+        batches->EndFrame();
 }
 
 void VistaViewItemVKV::DrawMoveModelPoint()
@@ -231,9 +253,7 @@ void VistaViewItemVKV::PaintBCompass(Lumen* view, QPainter& painter)
         rect = base->rect();
     const GPoint c(rect.left() + 20, rect.top() + rect.height() - 20);
 
-    GPoint3d eye[3];
-    view->getEyeVector(eye);
-    const double phi = Ortho::GetAngle(GPoint(eye[0].y, eye[0].x), GPoint(eye[1].y, eye[1].x));
+    const double phi = LumenNavigator::CompassAngle(*view);
     GMatrix2d m;
     m.MoveTo(-c.x, -c.y);
     m.Rotate(-phi);
@@ -268,96 +288,40 @@ void VistaViewItemVKV::onLButtonDown(unsigned int, QPoint pt)
     std::shared_lock<std::shared_mutex> lock(doc->DataMutex(), std::try_to_lock);
     if (!lock.owns_lock())
         return;
-    m_state->lastPoint = pt;
-    m_state->dragging = true;
-    m_state->pressPoint = pt;
-    m_state->pressTime = std::chrono::steady_clock::now();
-    m_state->clickCandidate = true;
-    NormalizedPointArraySet set;
-    set.Add(doc->GetNPoints());
     Lumen& view = GetGLView();
-    GPoint3d found;
-    int array = 0;
+    GPoint3d anchor;
+    // Off the map the anchor lies at the bottom plane's height, and no pan goes below it.
+    GPoint3d mn, mx;
+    doc->GetNPoints().GetNormalizedMinMax(mn, mx);
+    const double ground = std::min(mn.z, mx.z) - 0.01;
     if (view.Is2DMode()) {
+        NormalizedPointArraySet set;
+        set.Add(doc->GetNPoints());
         GPoint p;
         view.ToObjectXY(pt.x(), pt.y(), p);
-        if (set.Find2d(GPoint3d(p.x, p.y, 1.0), 1, found, array) < 0)
-            found.z = 0.0;
-        m_state->anchor = found;
+        int array = 0;
+        if (set.Find2d(GPoint3d(p.x, p.y, 1.0), 1, anchor, array) < 0)
+            anchor.z = 0.0;
     } else {
-        GPoint3d ray[2];
-        view.ToObjectVector(pt.x(), pt.y(), ray);
-        if (set.Find(ray, found, array) >= 0)
-            m_state->anchor = found;
-        else
-            m_state->anchor = ray[1];
+        GPoint3d pmn, pmx;
+        doc->GetNPoints().GetNormalizedMinMaxOfPoints(pmn, pmx);
+        anchor = LumenNavigator::PointUnderCursor(view, pt, ground, GArea3d(pmn, pmx));
     }
+    m_state->navigator.Press(pt, anchor, ground);
 }
 
 void VistaViewItemVKV::onMouseMove(unsigned int flags, QPoint pt)
 {
-    if (!m_state->dragging)
-        return;
-    // Moving further than a click may: a drag has started.
-    if (std::hypot(double(pt.x() - m_state->pressPoint.x()), double(pt.y() - m_state->pressPoint.y())) > 3.0)
-        m_state->clickCandidate = false;
-    if (flags & kLeft) {
-        Lumen& view = GetGLView();
-        const double k = 0.001;
-        const double dx = pt.x() - m_state->lastPoint.x();
-        const double dy = pt.y() - m_state->lastPoint.y();
-        if (m_state->hasModelPoint && !view.Is2DMode() && (flags & kControl)) {
-            GMatrix3d eyeMatrix = view.getEyeMatrix();
-            const GPoint3d t = eyeMatrix.Transform(GPoint3d(1, 0, 0));
-            GPoint3d ev[3];
-            view.getEyeVector(ev);
-            const double alpha = Ortho::GetAngle(t.x - ev[0].x, t.y - ev[0].y);
-            const GPoint3d& m = m_state->modelPoint;
-            eyeMatrix.MoveTo(-m.x, -m.y, -m.z);
-            if (!(flags & kShift)) {
-                eyeMatrix.RotateZ(-alpha);
-                eyeMatrix.RotateZ(-k * dx);
-                eyeMatrix.RotateX(-k * dy);
-                eyeMatrix.RotateZ(alpha);
-            } else if (std::fabs(k * dx) > std::fabs(k * dy)) {
-                eyeMatrix.RotateZ(-k * dx);
-            } else {
-                eyeMatrix.RotateZ(-alpha);
-                eyeMatrix.RotateX(-k * dy);
-                eyeMatrix.RotateZ(alpha);
-            }
-            eyeMatrix.MoveTo(m.x, m.y, m.z);
-            view.setEyeMatrix(eyeMatrix);
-        } else if (!view.Is2DMode() && (flags & kRight)) {
-            view.TurnEyeAngle(k * dx, k * dy);
-        } else {
-            const double s = (flags & kShift) ? 0.1 : 0.5;
-            GPoint3d eye;
-            view.GetEyePosition(eye);
-            double fovy = 0, aspect = 0, zNear = 0, zFar = 0;
-            view.getPerspectiveParam(fovy, aspect, zNear, zFar);
-            const QRect rect = view.FormRect();
-            const double w = rect.width() > 0 ? rect.width() : 1;
-            const double h = rect.height() > 0 ? rect.height() : 1;
-            const double g = Ortho::GetDistance(m_state->anchor, eye) / zNear * 10.0 * s;
-            view.MoveEyePosition(-dx * g / w, dy * g / h, 0);
-            view.MoveEyePosition2d(static_cast<int>(-dx), static_cast<int>(dy));
-        }
+    Lumen& view = GetGLView();
+    if (m_state->navigator.Move(view, flags, pt, m_state->hasModelPoint ? &m_state->modelPoint : nullptr))
         view.UpdateView();
-    }
-    m_state->lastPoint = pt;
 }
 
 void VistaViewItemVKV::onLButtonUp(unsigned int flags, QPoint pt)
 {
-    m_state->dragging = false;
-    if (!m_state->clickCandidate)
-        return;
-    m_state->clickCandidate = false;
-    const auto held = std::chrono::steady_clock::now() - m_state->pressTime;
-    const double moved =
-        std::hypot(double(pt.x() - m_state->pressPoint.x()), double(pt.y() - m_state->pressPoint.y()));
-    if (moved <= 3.0 && held <= std::chrono::milliseconds(400) && !(flags & kRight) && m_state->onClick)
+    const bool click = m_state->navigator.IsClick(pt) && !(flags & kRight);
+    m_state->navigator.Release();
+    if (click && m_state->onClick)
         m_state->onClick(flags, pt);
 }
 
@@ -390,7 +354,7 @@ void VistaViewItemVKV::onLButtonDblClk(unsigned int flags, QPoint pt)
     }
 }
 
-void VistaViewItemVKV::onRButtonDown(unsigned int, QPoint) { m_state->clickCandidate = false; }
+void VistaViewItemVKV::onRButtonDown(unsigned int, QPoint) { m_state->navigator.CancelClick(); }
 
 void VistaViewItemVKV::onRButtonUp(unsigned int flags, QPoint)
 {
@@ -440,8 +404,32 @@ bool VistaViewItemVKV::onMouseWheel(unsigned int flags, short delta, QPoint scre
     int array = 0;
     if (set.Find(ray, found, array) < 0)
         return false;
-    view.ZoomInOut(screenPoint.x(), screenPoint.y(), found, step);
+    // Towards the map drawn under the cursor when it is there, else the map point nearest to
+    // the ray (not the bottom plane: that lies below the map).
+    GPoint3d mn, mx;
+    doc->GetNPoints().GetNormalizedMinMax(mn, mx);
+    const double ground = std::min(mn.z, mx.z) - 0.01;
+    const bool onMap = LumenNavigator::IsDrawn(view, ray[1]) && ray[1].z > ground + 0.005;
+    const GPoint3d& target = onMap ? ray[1] : found;
+    LumenNavigator::ZoomTowards(view, screenPoint.x(), screenPoint.y(), target, step);
     return true;
+}
+
+void VistaViewItemVKV::SetHomePosition(int n)
+{
+    Lumen& view = GetGLView();
+    VistaDocItemVKV* doc = GetDocItemVKV();
+    if (n == 4 && doc) {
+        std::shared_lock<std::shared_mutex> lock(doc->DataMutex(), std::try_to_lock);
+        const NormalizedPointArray& store = doc->GetNPoints();
+        if (lock.owns_lock() && store.isNormalized() && store.GetPointCount() > 0) {
+            GPoint3d mn, mx;
+            store.GetNormalizedMinMaxOfPoints(mn, mx);
+            LumenNavigator::ViewAbove(view, GArea3d(mn, mx));
+            return;
+        }
+    }
+    view.SetHomePosition(n);
 }
 
 void VistaViewItemVKV::MoveModelPosition(double height)

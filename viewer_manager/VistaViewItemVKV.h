@@ -12,6 +12,7 @@
 
 class Brushwork;
 class Lumen;
+class LumenNavigator;
 class Manager;
 class QPainter;
 class VelkoraSelection;
@@ -38,9 +39,16 @@ public:
     void onRButtonDown(unsigned int flags, QPoint point) override;
     void onRButtonUp(unsigned int flags, QPoint point) override;
 
+    // Preset viewpoint n of the camera (Lumen::SetHomePosition); 4, from above, shows the whole
+    // map with a small margin.
+    void SetHomePosition(int n);
+
     // Puts the eye straight above the model point (`height` map units above it when the eye
     // is below it).
     void MoveModelPosition(double height);
+
+    // The drag state of the mouse gestures (last point, anchor).
+    const LumenNavigator& GetNavigator() const;
 
     bool IsModelPoint() const;
     const GPoint3d& GetModelPoint() const;

@@ -79,30 +79,17 @@ VistaCommand* Vista_Data::Run(Vista* app, const wchar_t* module, const wchar_t* 
     const int id = sub ? 1 : 0;
     VistaViewItem* viewItem = docs.empty() ? nullptr : app->GetActiveViewItem();
     VistaGeneralViewItem* generalItem = docs.empty() ? nullptr : app->GetActiveGeneralViewItem();
-    bool started = false;
+    // Without a view to run on the command stays stored, not started, until it is ended
+    // (ExitCommand, the next command, the application's end), which destroys it.
     if (viewItem) {
-        if (!adapter->LumenCommand::Run(id, Vista::ViewGroupID, false, true)) {
-            Forget(adapter);
-            delete adapter;
-            return nullptr;
-        }
+        if (!adapter->LumenCommand::Run(id, Vista::ViewGroupID, false, true))
+            return slot ? slot->Command() : nullptr;
         // The command may have ended itself while starting.
         if (slot != adapter)
             return slot ? slot->Command() : nullptr;
-        started = true;
     }
-    if (generalItem) {
-        if (adapter->EaselCommand::Run(id, Vista::ViewGroupID, false, !viewItem))
-            started = true;
-        if (slot != adapter)
-            return slot ? slot->Command() : nullptr;
-    }
-    if (!started) {
-        // Nothing to run on: the command would never end, nor be destroyed.
-        Forget(adapter);
-        delete adapter;
-        return nullptr;
-    }
+    if (generalItem)
+        adapter->EaselCommand::Run(id, Vista::ViewGroupID, false, !viewItem);
     return slot ? slot->Command() : nullptr;
 }
 
@@ -133,8 +120,9 @@ int Vista::PreTranslateMessage(QObject*, QEvent* event)
         return 0;
     const QPoint global = QCursor::pos();
     QWidget* target = QApplication::widgetAt(global);
+    // The wheel belongs to the window under the cursor; over none it goes nowhere.
     if (!target)
-        return 0;
+        return 1;
     auto* wheel = static_cast<QWheelEvent*>(event);
     QWheelEvent copy(target->mapFromGlobal(QPointF(global)), QPointF(global), wheel->pixelDelta(),
                      wheel->angleDelta(), wheel->buttons(), wheel->modifiers(), wheel->phase(),

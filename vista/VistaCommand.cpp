@@ -30,6 +30,14 @@ ViewCommand::~ViewCommand() { delete command_; }
 void ViewCommand::End(bool abort)
 {
     const bool onLumen = LumenCommand::IsRunning();
+    if (!onLumen && !EaselCommand::IsRunning()) {
+        // Never started (no view to run on): forgotten and destroyed, with no end to report.
+        if (!begun_) {
+            app_->OnCommandFinal(command_, sub_);
+            delete this;
+        }
+        return;
+    }
     if (EaselCommand::IsRunning()) {
         EaselCommand::Exit(abort); // destroys this adapter when it runs on 2D views only
         if (!onLumen)

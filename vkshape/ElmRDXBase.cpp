@@ -1,6 +1,10 @@
 #include "ElmRDXBase.h"
 
+#include <atomic>
+
 namespace {
+
+std::atomic<unsigned long long> g_revision{0};
 
 bool hiddenByFlags(unsigned flags) { return (flags & (VKV_FLAG_EXCLUDED | VKV_FLAG_NODRAW)) != 0; }
 
@@ -35,6 +39,7 @@ struct ElementRDXDataBlock::Record
     int blockDataType = 0;
     VKVGLShapeAttr attr;
     std::wstring fileName;
+    unsigned long long revision = ++g_revision;
 };
 
 ElementRDXDataBlock::ElementRDXDataBlock(const std::wstring& name, int blockDataId, bool listDraw, bool typed,
@@ -50,7 +55,9 @@ ElementRDXDataBlock::ElementRDXDataBlock(const std::wstring& name, int blockData
 
 ElementRDXDataBlock::ElementRDXDataBlock(const ElementRDXDataBlock& src)
     : GLShapeBlock(src), m_rec(std::make_unique<Record>(*src.m_rec))
-{}
+{
+    Touch();
+}
 
 ElementRDXDataBlock::~ElementRDXDataBlock() = default;
 
@@ -62,8 +69,12 @@ bool ElementRDXDataBlock::CopyTo(GLShape& target) const
     if (!t || target.GetID() != GetID() || !GLShapeBlock::CopyTo(target))
         return false;
     *t->m_rec = *m_rec;
+    t->Touch();
     return true;
 }
+
+unsigned long long ElementRDXDataBlock::Revision() const { return m_rec->revision; }
+void ElementRDXDataBlock::Touch() { m_rec->revision = ++g_revision; }
 
 unsigned short ElementRDXDataBlock::GetID() const { return VKV_ID_DATABLOCK; }
 
@@ -98,6 +109,7 @@ void ElementRDXDataBlock::SetDataColor(const BrushworkColorData& c)
         if (auto* fig = dynamic_cast<VKVFigura*>(s))
             fig->VkvAttribute().color = c;
     }
+    Touch();
 }
 
 void ElementRDXDataBlock::SetFileName(const std::wstring& fileName) { m_rec->fileName = fileName; }

@@ -61,6 +61,12 @@ public:
     void SetFileName(const std::wstring& fileName);
     const std::wstring& GetFileName() const;
 
+    // A number unique in the process, new after every change to what the block's elements
+    // draw; views keep what they captured of the block while it stays the same. SetDataColor
+    // and SetDraw renew it; whoever changes elements otherwise calls Touch.
+    unsigned long long Revision() const;
+    void Touch();
+
 private:
     struct Record;
     std::unique_ptr<Record> m_rec;

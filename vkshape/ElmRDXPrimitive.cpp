@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "VKVColor.h"
+#include "VKVDetail.h"
 
 // Copy constructor, destructor, Clone and GetID of an element class.
 #define VKV_SHAPE_COMMON(Cls, Base, Id)                                                                      \
@@ -173,15 +174,29 @@ void ElmRDXVector::Draw(Brushwork& draw) { m_pid.Draw(draw); }
 
 void ElmRDXVector::DrawSupportVector(Brushwork& draw) { draw.DrawLine(m_pid.GetNPoint(), m_distPoint); }
 
+namespace {
+
+// Ring points 0, step, 2 step ... (the last one before the end), for a coarser circle.
+size_t ringSpan(size_t n, size_t step) { return ((n - 1) / step) * step; }
+
+} // namespace
+
 void ElmRDXVector::DrawSupportCircle(Brushwork& draw)
 {
     const std::vector<GPoint3d>& ring = m_circle.Points();
     const size_t n = ring.size();
     if (n < 2)
         return;
-    for (size_t i = 1; i < n; ++i)
-        draw.DrawLine(ring[i - 1], ring[i]);
-    draw.DrawLine(ring[0], ring[n - 1]);
+    const GPoint3d& c = m_pid.GetNPoint();
+    const size_t step = vkvRingStep(draw, c, Ortho::GetDistance(c, ring[0]), n);
+    if (step == 0) {
+        vkvDotFor(draw, c);
+        return;
+    }
+    const size_t last = ringSpan(n, step);
+    for (size_t i = step; i <= last; i += step)
+        draw.DrawLine(ring[i - step], ring[i]);
+    draw.DrawLine(ring[0], ring[last]);
 }
 
 void ElmRDXVector::DrawFillCircle(Brushwork& draw)
@@ -192,9 +207,13 @@ void ElmRDXVector::DrawFillCircle(Brushwork& draw)
     if (n < 2)
         return;
     const GPoint3d& c = m_pid.GetNPoint();
-    draw.DrawTriangle(c, ring[0], ring[n - 1]);
-    for (size_t i = 1; i < n; ++i)
-        draw.DrawTriangle(c, ring[i - 1], ring[i]);
+    const size_t step = vkvRingStep(draw, c, Ortho::GetDistance(c, ring[0]), n);
+    if (step == 0) // the ring's dot covers it
+        return;
+    const size_t last = ringSpan(n, step);
+    draw.DrawTriangle(c, ring[0], ring[last]);
+    for (size_t i = step; i <= last; i += step)
+        draw.DrawTriangle(c, ring[i - step], ring[i]);
 }
 
 // --------------------------------------------------------------- ElmRDXPole
@@ -225,13 +244,20 @@ void ElmRDXPole::DrawSupport(Brushwork& draw)
     const size_t n = std::min(s.size(), e.size());
     if (n < 2)
         return;
-    for (size_t i = 0; i + 1 < n; ++i) {
-        draw.DrawLine(s[i], s[i + 1]);
-        draw.DrawLine(e[i], e[i + 1]);
-        draw.DrawLine(s[i + 1], e[i + 1]);
+    const GPoint3d& c = m_start.Center();
+    const size_t step = vkvRingStep(draw, c, Ortho::GetDistance(c, s[0]), n);
+    if (step == 0) { // thinner than a pixel: its axis
+        draw.DrawLine(c, m_end.Center());
+        return;
     }
-    draw.DrawLine(s[0], s[n - 1]);
-    draw.DrawLine(e[0], e[n - 1]);
+    const size_t last = ringSpan(n, step);
+    for (size_t i = 0; i + step <= last; i += step) {
+        draw.DrawLine(s[i], s[i + step]);
+        draw.DrawLine(e[i], e[i + step]);
+        draw.DrawLine(s[i + step], e[i + step]);
+    }
+    draw.DrawLine(s[0], s[last]);
+    draw.DrawLine(e[0], e[last]);
     draw.DrawLine(s[0], e[0]);
 }
 
@@ -248,12 +274,17 @@ void ElmRDXPole::DrawFill(Brushwork& draw)
         d.ToUnit();
         return d;
     };
+    const size_t step =
+        n < 2 ? 1 : vkvRingStep(draw, m_start.Center(), Ortho::GetDistance(m_start.Center(), s[0]), n);
+    if (step == 0) // the axis drawn by DrawSupport covers it
+        return;
+    const size_t last = n < 2 ? 0 : ringSpan(n, step);
     std::vector<GPoint3d> points;
     std::vector<GPoint3d> normals;
     points.reserve(2 * n + 2);
     normals.reserve(2 * n + 2);
-    for (size_t i = 0; i <= n; ++i) {
-        const size_t k = i % n;
+    for (size_t i = 0; i <= last + step; i += step) {
+        const size_t k = i > last ? 0 : i;
         points.push_back(s[k]);
         normals.push_back(normal(s[k], m_start.Center()));
         points.push_back(e[k]);

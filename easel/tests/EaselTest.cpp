@@ -57,6 +57,14 @@ public:
     void onLButtonDown(Easel*, unsigned int, const QPoint&) override { log_->push_back("down"); }
     void onLButtonUp(Easel*, unsigned int, const QPoint&) override { log_->push_back("up"); }
     void onClick(Easel*, unsigned int, const QPoint&) override { log_->push_back("click"); }
+    bool swallowPresses = false;
+    int onMessage(Easel*, QEvent* e, qintptr*) override
+    {
+        if (e->type() != QEvent::MouseButtonPress)
+            return 0;
+        log_->push_back("message");
+        return swallowPresses ? 1 : 0;
+    }
 
 private:
     Log* log_;
@@ -84,6 +92,11 @@ TEST(Easel, PaintPassesAndTheKeptImage)
     log.clear();
     view.Render();
     EXPECT_EQ(log, (Log{"a.A", "b.A", "a.B", "b.B"}));
+    log.clear();
+    view.UpdateView();
+    view.InvalidateView();
+    view.Render();
+    EXPECT_EQ(log, (Log{"a.A", "b.A", "a.B", "b.B"})) << "a pending A pass is not dropped";
 }
 
 TEST(Easel, CommandsRunForTheirGroupAndPaintOnTop)
@@ -115,6 +128,23 @@ TEST(Easel, CommandsRunForTheirGroupAndPaintOnTop)
     EXPECT_TRUE(gone);
 }
 
+TEST(Easel, ACommandRunsInOneGroupAtATime)
+{
+    TestApp();
+    Log log;
+    Easel a, b;
+    a.GroupID(78);
+    b.GroupID(79);
+    Command cmd(&log);
+    ASSERT_TRUE(cmd.Run(1, 78, false, false));
+    ASSERT_TRUE(cmd.Run(1, 79, false, false));
+    EXPECT_EQ(a.GetActiveCommand(), nullptr) << "left the first group";
+    EXPECT_EQ(b.GetActiveCommand(), &cmd);
+    cmd.Exit(false);
+    EXPECT_EQ(b.GetActiveCommand(), nullptr) << "no copy left running after Exit";
+    EXPECT_EQ(log, (Log{"begin", "abort", "begin", "end"}));
+}
+
 TEST(Easel, WindowMouseGoesToTheCommand)
 {
     if (!HasDisplay())
@@ -132,7 +162,21 @@ TEST(Easel, WindowMouseGoesToTheCommand)
     Command cmd(&log);
     ASSERT_TRUE(cmd.Run(1, 5, false, false));
     QTest::mouseClick(view.PaneWnd(), Qt::LeftButton, {}, QPoint(10, 10));
-    EXPECT_EQ(log, (Log{"begin", "down", "up", "click"}));
+    EXPECT_EQ(log, (Log{"begin", "message", "down", "up", "click"}));
+    log.clear();
+    cmd.swallowPresses = true;
+    QTest::mouseClick(view.PaneWnd(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(log, (Log{"message", "up", "click"})) << "the hook took the press";
+    cmd.swallowPresses = false;
+
+    // the window's repaint: A passes, then B passes and the command's on top
+    Painter red(&log, "p", Qt::red);
+    view.AddPaintEvent(&red);
+    log.clear();
+    const QImage shown = view.PaneWnd()->grab().toImage();
+    EXPECT_EQ(log, (Log{"p.A", "p.B", "cmd.B"}));
+    EXPECT_EQ(shown.pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(shown.pixelColor(50, 50), QColor(Qt::white));
     view.AddUserData(L"k", 7);
     view.AddUserData(L"k", 8);
     EXPECT_EQ(view.GetUserData(L"k"), 7u);

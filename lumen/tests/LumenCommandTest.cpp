@@ -186,6 +186,40 @@ TEST(LumenCommand, DestroyingARunningCommandDetachesIt)
     EXPECT_EQ(log.back(), "keep.end");
 }
 
+TEST(LumenCommand, ACommandRunsInOneGroupAtATime)
+{
+    Log log;
+    Lumen a, b;
+    a.GroupID(14);
+    b.GroupID(15);
+    LoggingCommand earlier(&log, "earlier");
+    ASSERT_TRUE(earlier.Run(2, 14, false, false));
+    bool destroyed = false;
+    auto* cmd = new LoggingCommand(&log, "c", &destroyed);
+    ASSERT_TRUE(cmd->Run(1, 14, false, false));
+    ASSERT_TRUE(cmd->Run(1, 15, false, false));
+    EXPECT_EQ(a.GetActiveCommand(), &earlier) << "the first group gets its earlier command back";
+    EXPECT_EQ(b.GetActiveCommand(), cmd);
+    EXPECT_EQ(log, (Log{"earlier.begin", "c.begin", "c.abort", "c.begin"}));
+    cmd->Exit(false);
+    EXPECT_EQ(a.GetActiveCommand(), &earlier);
+    EXPECT_EQ(b.GetActiveCommand(), nullptr) << "no copy left running after Exit";
+    EXPECT_EQ(log.back(), "c.end");
+
+    // started twice in one group under two ids, then destroyed: nothing refers to it
+    ASSERT_TRUE(cmd->Run(1, 15, false, false));
+    ASSERT_TRUE(cmd->Run(3, 15, false, false));
+    delete cmd;
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(b.GetActiveCommand(), nullptr);
+    LoggingCommand next(&log, "next");
+    ASSERT_TRUE(next.Run(1, 15, true, false)) << "aborts whatever still runs in the group";
+    EXPECT_EQ(log.back(), "next.begin");
+    EXPECT_EQ(b.GetActiveCommand(), &next);
+    next.Exit(false);
+    earlier.Exit(false);
+}
+
 TEST(LumenCommand, ViewsJoinAndLeave)
 {
     Log log;

@@ -287,6 +287,12 @@ TEST_F(LumenRender, RepaintOrderAndReusedImage)
     view.UpdateView();
     view.RenderOffscreen();
     EXPECT_EQ(log, full) << "UpdateView after InvalidateView renders anew";
+
+    log.clear();
+    view.UpdateView();
+    view.InvalidateView();
+    view.RenderOffscreen();
+    EXPECT_EQ(log, full) << "a pending render is not turned into a reuse";
     cmd.Exit(false);
 }
 
@@ -309,6 +315,56 @@ TEST_F(LumenRender, EveryDrawEventKeepsItsDrawingAndThe2DPassPaintsOnTop)
     EXPECT_EQ(img.pixelColor(1, 1), QColor(0, 255, 0)) << "2D pass";
     EXPECT_EQ(view.LastRenderedImage().pixelColor(1, 1), QColor(255, 0, 0))
         << "the kept image has no 2D pass";
+}
+
+// The flat view maps its world area onto the window, y up, and pans and zooms it:
+//
+//   world -0.6 ... 0.6 on a 120 x 120 window: 100 pixels a unit, (0, 0) at pixel (60, 60)
+//   red square (0, 0)-(0.3, 0.3): pixels x 60..90, rows 30..60
+TEST_F(LumenRender, FlatViewRepaint)
+{
+    struct Square : LumenDrawEvent
+    {
+        int paints = 0;
+        void OnDraw(Lumen*) override
+        {
+            glColor4f(1, 0, 0, 1);
+            glBegin(GL_QUADS);
+            glVertex3d(0, 0, 0);
+            glVertex3d(0.3, 0, 0);
+            glVertex3d(0.3, 0.3, 0);
+            glVertex3d(0, 0.3, 0);
+            glEnd();
+        }
+        void OnPaintB(Lumen*, QPainter&) override { ++paints; }
+    } square;
+    Lumen view;
+    view.AddDrawEvent(&square);
+    view.Set2DMode(true);
+    ASSERT_TRUE(view.CreateOffscreen(QSize(120, 120)));
+    view.Home();
+    QImage img = view.RenderOffscreen();
+    const QColor red(255, 0, 0), sky(153, 204, 255);
+    EXPECT_EQ(img.pixelColor(75, 45), red);
+    EXPECT_EQ(img.pixelColor(45, 75), sky) << "below left of the origin";
+    EXPECT_EQ(img.pixelColor(95, 45), sky) << "right of the square";
+    EXPECT_EQ(img.pixelColor(75, 25), sky) << "above the square";
+    EXPECT_EQ(square.paints, 1) << "the 2D pass runs on the flat view too";
+    GPoint w;
+    ASSERT_TRUE(view.ToObjectXY(75, 45, w));
+    EXPECT_NEAR(w.x, 0.15, 1e-9);
+    EXPECT_NEAR(w.y, 0.15, 1e-9);
+
+    // twice the size about the origin: the square reaches the window's right edge and top
+    ASSERT_TRUE(view.Zoom2d(60, 60, 2.0));
+    img = view.RenderOffscreen();
+    EXPECT_EQ(img.pixelColor(115, 5), red);
+    EXPECT_EQ(img.pixelColor(55, 65), sky);
+    // dragging 30 pixels to the left moves the square along
+    ASSERT_TRUE(view.MoveEyePosition2d(30, 0));
+    img = view.RenderOffscreen();
+    EXPECT_EQ(img.pixelColor(35, 5), red);
+    EXPECT_EQ(img.pixelColor(25, 5), sky);
 }
 
 TEST_F(LumenRender, ResizeRendersAtTheNewSize)

@@ -52,6 +52,16 @@ public:
     void onClick(Lumen*, unsigned int, const QPoint& p) override { log.push_back(At("click", p)); }
     void onRButtonDown(Lumen*, unsigned int, const QPoint& p) override { log.push_back(At("rdown", p)); }
     void onRButtonUp(Lumen*, unsigned int, const QPoint& p) override { log.push_back(At("rup", p)); }
+    // While hooked, the message hook logs presses and returns swallow for them (0 lets them pass).
+    bool hooked = false;
+    int swallow = 0;
+    int onMessage(Lumen*, QEvent* e, qintptr*) override
+    {
+        if (!hooked || e->type() != QEvent::MouseButtonPress)
+            return 0;
+        log.push_back("message");
+        return swallow;
+    }
 };
 
 // Draws the ground at z = 0 and counts the passes.
@@ -315,6 +325,34 @@ TEST_F(LumenWindow, MessageHookHandlesBeforeTheView)
     scene.swallowPresses = 0;
 }
 
+TEST_F(LumenWindow, ActiveCommandsMessageHookComesAfterTheDrawEvents)
+{
+    ASSERT_TRUE(command.Run(1, 42, true, false));
+    command.hooked = true;
+    command.swallow = 7;
+    QTest::mousePress(pane, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(command.log, (Log{"message"})) << "consumed before the command's press handler";
+    EXPECT_TRUE(mouse.log.empty());
+    EXPECT_FALSE(view.IsLButtonDown());
+    QTest::mouseRelease(pane, Qt::LeftButton, {}, QPoint(20, 20));
+
+    // a draw event that handles the message first keeps it from the command
+    command.log.clear();
+    scene.swallowPresses = 1;
+    QTest::mousePress(pane, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(command.log.empty());
+    QTest::mouseRelease(pane, Qt::LeftButton, {}, QPoint(20, 20));
+    scene.swallowPresses = 0;
+
+    // a hook that lets the message pass leaves the press to the handlers
+    command.log.clear();
+    command.swallow = 0;
+    QTest::mousePress(pane, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(command.log, (Log{"message", "down(20,20)"}));
+    QTest::mouseRelease(pane, Qt::LeftButton, {}, QPoint(20, 20));
+    command.hooked = false;
+}
+
 TEST_F(LumenWindow, OffscreenViewBesideTheWindow)
 {
     // the window's context and an offscreen one take turns on the same thread
@@ -350,16 +388,29 @@ TEST(LumenCursors, AllNineAreDrawn)
     if (!HasDisplay())
         GTEST_SKIP() << "needs a display";
     TestApp();
+    std::vector<QImage> images;
     for (int id = 3000; id <= 3008; ++id) {
         const QCursor c = Lumen::LoadCursor(id);
         EXPECT_EQ(c.shape(), Qt::BitmapCursor) << id;
-        const QImage img = c.pixmap().toImage();
+        const QImage img = c.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
         EXPECT_EQ(img.size(), QSize(32, 32)) << id;
         int opaque = 0;
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x)
                 opaque += qAlpha(img.pixel(x, y)) > 0;
         EXPECT_GT(opaque, 40) << id;
+        images.push_back(img);
     }
+    // nine different pictures: each pair differs in a few pixels at least
+    for (size_t a = 0; a < images.size(); ++a)
+        for (size_t b = a + 1; b < images.size(); ++b) {
+            int differ = 0;
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32; ++x)
+                    differ += images[a].pixel(x, y) != images[b].pixel(x, y);
+            EXPECT_GE(differ, 5) << 3000 + a << " and " << 3000 + b;
+        }
+    // the same id gives the same picture
+    EXPECT_EQ(Lumen::LoadCursor(3003).pixmap().toImage().convertToFormat(QImage::Format_ARGB32), images[3]);
     EXPECT_EQ(Lumen::LoadCursor(3100).shape(), Qt::ArrowCursor);
 }

@@ -15,8 +15,9 @@ std::string InspectUsage()
 {
     return "usage: velkora-inspect FOLDER [--format 1.00|1.10|names] [--dump FILE]\n"
            "  Lists the tables of a map folder with their kind, result code and record count,\n"
-           "  then the reader's warnings and the data blocks the map builds (name, data id, type,\n"
-           "  element count, colour). --dump FILE prints the records of one listed table.\n"
+           "  the data blocks the map builds (name, data id, type, element count, colour), and\n"
+           "  the reader's warnings on stderr (at most 20). Exit 1 when the folder cannot be\n"
+           "  listed or yields no point. --dump FILE prints the records of one listed table.\n"
            "  The first line names the layout read; without --format it is the one the folder\n"
            "  holds: 1.10 with idx.csv, else 1.00 with a Japanese-named table, else names.\n";
 }
@@ -78,15 +79,28 @@ bool ListFolder(const InspectOptions& options, InspectListing& listing, std::str
     listing.format = VelkoraLayoutName(listing.read.layout);
     if (listing.read.listing == VelkoraOk)
         return true;
-    error = "cannot list " + options.folder.string() + " as " + listing.format + " (result " +
-            std::to_string(listing.read.listing) + ")";
-    for (auto it = listing.read.diagnostics.rbegin(); it != listing.read.diagnostics.rend(); ++it) {
-        if (it->Severity == VelkoraSeverity::Error) {
-            error += ": " + VelkoraToUtf8(it->Reason);
-            break;
-        }
-    }
+    error = VelkoraListingProblem(listing.read);
     return false;
+}
+
+std::string NoPointReason(const InspectListing& listing)
+{
+    for (const VelkoraReadTable& t : listing.read.tables) {
+        if (t.fileTypeId != 1)
+            continue;
+        if (t.data->Count() > 0)
+            return {};
+        std::string why =
+            t.result == VelkoraOk ? "no record after the header" : "result " + std::to_string(t.result);
+        for (const VelkoraDiagnostic& d : t.data->Diagnostics()) {
+            if (d.Severity == VelkoraSeverity::Error) {
+                why = VelkoraToUtf8(d.Reason);
+                break;
+            }
+        }
+        return "no point read from " + VelkoraToUtf8(t.fileName) + " (" + why + ")";
+    }
+    return "no point read from point.csv (not listed)";
 }
 
 void PrintTables(const InspectListing& listing, std::ostream& out)
@@ -96,18 +110,10 @@ void PrintTables(const InspectListing& listing, std::ostream& out)
             << " records " << t.data->Count() << "\n";
 }
 
-namespace {
-void PrintDiagnostic(const VelkoraDiagnostic& d, std::ostream& out)
+void PrintDiagnostics(const InspectListing& listing, std::ostream& err)
 {
-    out << (d.Severity == VelkoraSeverity::Note ? "note " : "warning ") << VelkoraToUtf8(d.FileName) << ":"
-        << d.Line << " " << VelkoraToUtf8(d.Reason) << "\n";
-}
-} // namespace
-
-void PrintDiagnostics(const InspectListing& listing, std::ostream& out)
-{
-    for (const VelkoraDiagnostic& d : listing.read.diagnostics)
-        PrintDiagnostic(d, out);
+    for (const std::string& line : VelkoraDiagnosticLines(listing.read.diagnostics))
+        err << line << "\n";
 }
 
 std::string FormatRecord(const VKBaseObj& obj)
@@ -151,9 +157,12 @@ int RunInspect(const InspectOptions& options, std::ostream& out, std::ostream& e
                 continue;
             for (int r = 0; r < t.data->Count(); ++r)
                 out << FormatRecord(*t.data->Get(r)) << "\n";
+            std::vector<VelkoraDiagnostic> own;
             for (const VelkoraDiagnostic& d : listing.read.diagnostics)
                 if (d.FileName == t.fileName)
-                    PrintDiagnostic(d, err);
+                    own.push_back(d);
+            for (const std::string& line : VelkoraDiagnosticLines(own))
+                err << line << "\n";
             if (t.result != VelkoraOk) {
                 err << "velkora-inspect: cannot read " << options.dump << " (result " << t.result << ")\n";
                 return 1;
@@ -165,9 +174,14 @@ int RunInspect(const InspectOptions& options, std::ostream& out, std::ostream& e
     }
     out << "layout " << listing.format << "\n";
     PrintTables(listing, out);
-    PrintDiagnostics(listing, out);
+    PrintDiagnostics(listing, err);
     if (!listed) {
         err << "velkora-inspect: " << error << "\n";
+        return 1;
+    }
+    const std::string noPoint = NoPointReason(listing);
+    if (!noPoint.empty()) {
+        err << "velkora-inspect: " << noPoint << "\n";
         return 1;
     }
     PrintBlocks(options.folder, listing.format, out);

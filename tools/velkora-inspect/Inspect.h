@@ -33,9 +33,11 @@ bool ListFolder(const InspectOptions& options, InspectListing& listing, std::str
 
 // "table <file name> kind <id> result <code> records <count>" per table, in listing order.
 void PrintTables(const InspectListing& listing, std::ostream& out);
-// "warning <file name>:<line> <reason>" per diagnostic ("note ..." for notes): the
-// listing's, then each table's.
-void PrintDiagnostics(const InspectListing& listing, std::ostream& out);
+// "warning <file name>:<line> <reason>" per warning (the listing's, then each table's), at
+// most 20, then a count of the rest.
+void PrintDiagnostics(const InspectListing& listing, std::ostream& err);
+// Why the folder yields no point ("no point read from point.csv (...)"); empty when it does.
+std::string NoPointReason(const InspectListing& listing);
 // Builds the map of `folder` and prints one "block ..." line per data block in folder order.
 void PrintBlocks(const std::filesystem::path& folder, const std::string& format, std::ostream& out);
 
@@ -44,5 +46,6 @@ void PrintBlocks(const std::filesystem::path& folder, const std::string& format,
 // text as UTF-8.
 std::string FormatRecord(const VKBaseObj& obj);
 
-// The whole program: returns the exit code (0 listed, 1 listing or reading failed, 2 bad arguments).
+// The whole program: returns the exit code (0 listed, 1 the folder cannot be listed, its
+// listing ended early or it yields no point, 2 bad arguments).
 int RunInspect(const InspectOptions& options, std::ostream& out, std::ostream& err);

@@ -515,10 +515,10 @@ void normalizeStore(BuildScene& scene)
 void fillPrimitives(VelkoraFileData& points, VelkoraFileData& lines, int lineId)
 {
     points.ID() = 1;
-    points.Add(new VKPointObj(1, 0, 0, 0, 0, 0, 0, 0, 0, 0));
-    points.Add(new VKPointObj(2, 0, 0, 0, 10, 10, 0, 0, 0, 0));
+    points.Add(std::make_unique<VKPointObj>(1, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+    points.Add(std::make_unique<VKPointObj>(2, 0, 0, 0, 10, 10, 0, 0, 0, 0));
     lines.ID() = 2;
-    lines.Add(new VKLineObj(lineId, 1, 2, 0, 0));
+    lines.Add(std::make_unique<VKLineObj>(lineId, 1, 2, 0, 0));
 }
 
 int countBlocks(BuildScene& scene, int dataId)
@@ -538,11 +538,11 @@ TEST(BuildInMemory, WrongClassStopsOnlyItsTable)
     VelkoraFileData tables[4];
     fillPrimitives(tables[0], tables[1], 1);
     tables[2].ID() = 16;
-    tables[2].Add(new VKWhiteLineObj(1, 1, 1.0, 'W', 0, 0));
-    tables[2].Add(new VKNodeObj(2, 1));
-    tables[2].Add(new VKWhiteLineObj(3, 1, 1.0, 'W', 0, 0));
+    tables[2].Add(std::make_unique<VKWhiteLineObj>(1, 1, 1.0, 'W', 0, 0));
+    tables[2].Add(std::make_unique<VKNodeObj>(2, 1));
+    tables[2].Add(std::make_unique<VKWhiteLineObj>(3, 1, 1.0, 'W', 0, 0));
     tables[3].ID() = 11;
-    tables[3].Add(new VKRoadEdgeObj(1, 1, 0));
+    tables[3].Add(std::make_unique<VKRoadEdgeObj>(1, 1, 0));
     ASSERT_TRUE(scene.Build(tables, 4));
     EXPECT_EQ(countBlocks(scene, 1123), 0) << "the white lines get no block";
     EXPECT_EQ(countBlocks(scene, 1121), 1) << "the road edges are built";
@@ -554,11 +554,11 @@ TEST(BuildInMemory, WrongClassStopsPrimitiveWalk)
     normalizeStore(scene);
     VelkoraFileData tables[3];
     fillPrimitives(tables[0], tables[1], 1);
-    tables[1].Add(new VKNodeObj(5, 1));
-    tables[1].Add(new VKLineObj(2, 2, 1, 0, 0)); // after the stop: not in the line table
+    tables[1].Add(std::make_unique<VKNodeObj>(5, 1));
+    tables[1].Add(std::make_unique<VKLineObj>(2, 2, 1, 0, 0)); // after the stop: not in the line table
     tables[2].ID() = 11;
-    tables[2].Add(new VKRoadEdgeObj(1, 1, 0));
-    tables[2].Add(new VKRoadEdgeObj(2, 2, 0));
+    tables[2].Add(std::make_unique<VKRoadEdgeObj>(1, 1, 0));
+    tables[2].Add(std::make_unique<VKRoadEdgeObj>(2, 2, 0));
     ASSERT_TRUE(scene.Build(tables, 3));
     ElmRDXFolderBlock* f = dynamic_cast<ElmRDXFolderBlock*>(scene.table.TopShape());
     ASSERT_NE(f, nullptr);
@@ -594,13 +594,13 @@ TEST(BuildInMemory, KindFromTwoTablesMakesOneBlock)
     VelkoraFileData tables[5];
     fillPrimitives(tables[0], tables[1], 1);
     tables[2].ID() = 9;
-    tables[2].Add(new VKLaneObj(40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1));
+    tables[2].Add(std::make_unique<VKLaneObj>(40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1));
     tables[3].ID() = 11;
     tables[3].FileName() = L"a.csv";
-    tables[3].Add(new VKRoadEdgeObj(30, 1, 40));
+    tables[3].Add(std::make_unique<VKRoadEdgeObj>(30, 1, 40));
     tables[4].ID() = 11;
     tables[4].FileName() = L"b.csv";
-    tables[4].Add(new VKRoadEdgeObj(2, 1, 40));
+    tables[4].Add(std::make_unique<VKRoadEdgeObj>(2, 1, 40));
     ASSERT_TRUE(scene.Build(tables, 5));
     const std::vector<VelkoraBlockInfo> blocks = VelkoraListDataBlocks(scene.table);
     ASSERT_EQ(blocks.size(), 2u);
@@ -620,9 +620,9 @@ TEST(BuildInMemory, HugeSparseIds)
     VelkoraFileData tables[4];
     fillPrimitives(tables[0], tables[1], 2000000000);
     tables[2].ID() = 9;
-    tables[2].Add(new VKLaneObj(2147483646, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1));
+    tables[2].Add(std::make_unique<VKLaneObj>(2147483646, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1));
     tables[3].ID() = 11;
-    tables[3].Add(new VKRoadEdgeObj(1500000000, 2000000000, 2147483646));
+    tables[3].Add(std::make_unique<VKRoadEdgeObj>(1500000000, 2000000000, 2147483646));
     ASSERT_TRUE(scene.Build(tables, 4));
     ElmRDXFolderBlock* f = dynamic_cast<ElmRDXFolderBlock*>(scene.table.TopShape());
     ASSERT_NE(f, nullptr);
@@ -645,14 +645,14 @@ TEST(BuildInMemory, MissingReferencesKeepZeroParts)
     VelkoraFileData tables[6];
     fillPrimitives(tables[0], tables[1], 1);
     tables[2].ID() = 4;
-    tables[2].Add(new VKVectorObj(1, 99, 0, 0)); // its point is missing
+    tables[2].Add(std::make_unique<VKVectorObj>(1, 99, 0, 0)); // its point is missing
     tables[3].ID() = 5;
-    tables[3].Add(new VKPoleObj(1, 42, 3.0, 0.5)); // its vector is missing
+    tables[3].Add(std::make_unique<VKPoleObj>(1, 42, 3.0, 0.5)); // its vector is missing
     tables[4].ID() = 26;
-    tables[4].Add(new VKSignObj(1, 1, 1, L"止まれ", 0));
-    tables[4].Add(new VKSignObj(2, 7, 0, L"", 0)); // no such vector
+    tables[4].Add(std::make_unique<VKSignObj>(1, 1, 1, L"止まれ", 0));
+    tables[4].Add(std::make_unique<VKSignObj>(2, 7, 0, L"", 0)); // no such vector
     tables[5].ID() = 16;
-    tables[5].Add(new VKWhiteLineObj(1, 55, 2.0, 'W', 0, 0)); // no such line
+    tables[5].Add(std::make_unique<VKWhiteLineObj>(1, 55, 2.0, 'W', 0, 0)); // no such line
     ASSERT_TRUE(scene.Build(tables, 6));
 
     ElmRDXFolderBlock* f = dynamic_cast<ElmRDXFolderBlock*>(scene.table.TopShape());

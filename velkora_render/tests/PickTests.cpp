@@ -230,7 +230,7 @@ TEST_F(PickTest, RenderToolPicksAndDrawsTheSelection)
         o.pickPixel = c.pixel.toPoint();
         QImage image;
         std::string error, line;
-        ASSERT_TRUE(VelkoraRenderImage(o, image, error, &line)) << c.name << ": " << error;
+        ASSERT_TRUE(VelkoraRenderImage(o, image, error, nullptr, &line)) << c.name << ": " << error;
         EXPECT_EQ(line, c.line) << c.name;
     }
 

@@ -1,10 +1,12 @@
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "VelkoraNumberRules.h"
 #include "VelkoraRoad.h"
 
 namespace {
@@ -26,14 +28,19 @@ TEST(VelkoraNumbers, IntegerRule)
         {"+3", 0},
         {"3.9", 3},
         {"12.7", 12},
-        {"1e3", 1},
+        {"1e3", 1000}, // exponent form: the number it is
+        {"1e3x", 1},   // not a number's form: the rule up to the 'e'
         {"", 0},
         {"abc", 0},
         {"  42", 42},
         {"0 5", 5},
         {"2147483647", 2147483647},
         {"-2147483648", -2147483647 - 1},
-        {"4294967297", 1}, // 32-bit wrap, no undefined overflow
+        {"4294967297", 0}, // beyond 32 bits: 0, never wrapped onto another value
+        {"2147483648", 0},
+        {"-2147483649", 0},
+        {"9223372036854775808", 0},
+        {"1e10", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Int(c.text), c.value) << "field \"" << c.text << "\"";
@@ -46,31 +53,59 @@ TEST(VelkoraNumbers, RealRule)
         const char* text;
         double value;
     } cases[] = {
-        {"0.5", 0.5}, {"-0.25", -0.25}, {"1.2.3", 1.23},      {"5.", 5.0},
-        {".5", 0.5},  {"1e2", 1.0},     {" 2.5", 2.5},        {"2 5", 2.0},
-        {"", 0.0},    {"x", 0.0},       {"-1234.5", -1234.5}, {"567.25", 567.25},
+        {"0.5", 0.5},   {"-0.25", -0.25},     {"1.2.3", 1.23},    {"5.", 5.0},      {".5", 0.5},
+        {"1e2", 100.0}, {" 2.5", 2.5},        {"2 5", 2.0},       {"1e-05", 1e-05}, {"-2.5E+2", -250.0},
+        {"1e400", 1.0}, {"1e-400", 0.0},      {"nan", 0.0},       {"inf", 0.0},     {"", 0.0},
+        {"x", 0.0},     {"-1234.5", -1234.5}, {"567.25", 567.25},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Real(c.text), c.value) << "field \"" << c.text << "\"";
 }
 
-TEST(VelkoraNumbers, RealDigitsAddQuotientsOneByOne)
+TEST(VelkoraNumbers, RealsAreCorrectlyRounded)
 {
-    // The value is the sum of k / 10^j in field order, not the nearest double to the text.
-    double expected = 123.0;
-    const int digits[] = {4, 5, 6, 7, 8, 9, 1, 2, 3};
-    int d = 10;
-    for (int j = 0; j < 9; ++j) {
-        expected = expected + static_cast<double>(digits[j]) / d;
-        if (j < 8)
-            d *= 10;
+    // The nearest double to the text, as the standard conversion gives it.
+    for (const char* text : {"35.60358871", "123.456789123", "123.4567891239999", "0.1", "139.7671",
+                             "-1234.56789", "0.0000000001", "1.2.3"}) {
+        std::string plain = text;
+        if (plain == "1.2.3")
+            plain = "1.23"; // a second point is ignored
+        EXPECT_EQ(Real(text), std::strtod(plain.c_str(), nullptr)) << text;
     }
-    EXPECT_EQ(Real("123.456789123"), expected);
-    // Digits past the ninth are ignored instead of adding garbage from an overflowed divisor.
-    EXPECT_EQ(Real("123.4567891239999"), expected);
     std::string longField = "98765." + std::string(100, '1');
-    EXPECT_GT(Real(longField.c_str()), 98765.111111111);
-    EXPECT_LT(Real(longField.c_str()), 98765.1111111112);
+    EXPECT_EQ(Real(longField.c_str()), std::strtod(longField.c_str(), nullptr));
+}
+
+// Fields that are no number, or out of range, say so beside their value.
+TEST(VelkoraNumbers, Status)
+{
+    using velkora_detail::NumberStatus;
+    struct Case
+    {
+        const char* text;
+        NumberStatus asInt, asReal;
+    } cases[] = {
+        {"12", NumberStatus::Ok, NumberStatus::Ok},
+        {"", NumberStatus::Ok, NumberStatus::Ok},
+        {"  ", NumberStatus::Ok, NumberStatus::Ok},
+        {"12abc", NumberStatus::Ok, NumberStatus::Ok},
+        {"abc", NumberStatus::NotANumber, NumberStatus::NotANumber},
+        {"nan", NumberStatus::NotANumber, NumberStatus::NotANumber},
+        {"-inf", NumberStatus::NotANumber, NumberStatus::NotANumber},
+        {"-", NumberStatus::NotANumber, NumberStatus::NotANumber},
+        {"4294967297", NumberStatus::OutOfRange, NumberStatus::Ok},
+        {"1e400", NumberStatus::OutOfRange, NumberStatus::NotANumber},
+    };
+    for (const Case& c : cases) {
+        const char* end = c.text + std::strlen(c.text);
+        int i = 0;
+        double d = 0;
+        NumberStatus si, sr;
+        velkora_detail::ScanInt(c.text, end, i, si);
+        velkora_detail::ScanReal(c.text, end, d, sr);
+        EXPECT_EQ(si, c.asInt) << "int \"" << c.text << "\"";
+        EXPECT_EQ(sr, c.asReal) << "real \"" << c.text << "\"";
+    }
 }
 
 namespace {
@@ -78,7 +113,7 @@ namespace {
 // The field rules written out plainly, digit by digit, as the oracle for the fast parser.
 int RuleInt(const std::string& s)
 {
-    int32_t v = 0;
+    int64_t v = 0;
     bool neg = false;
     for (char c : s) {
         if (c == ' ' && v == 0)
@@ -89,28 +124,27 @@ int RuleInt(const std::string& s)
         }
         if (c < '0' || c > '9')
             break;
-        v = static_cast<int32_t>(static_cast<uint32_t>(v) * 10u + static_cast<uint32_t>(c - '0'));
+        v = std::min<int64_t>(v * 10 + (c - '0'), int64_t{1} << 40);
     }
-    return neg ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v;
+    if (neg)
+        v = -v;
+    return v < INT32_MIN || v > INT32_MAX ? 0 : static_cast<int>(v); // out of range: 0
 }
 
+// The digits the rule takes, converted to the nearest double.
 double RuleReal(const std::string& s)
 {
-    double a = 0.0;
-    int64_t d = 0;
-    bool neg = false;
+    std::string digits;
+    bool point = false, neg = false, nonzero = false;
     for (char c : s) {
         if (c >= '0' && c <= '9') {
-            if (d == 0) {
-                a = a * 10 + (c - '0');
-            } else if (d <= 1000000000) {
-                a = a + static_cast<double>(c - '0') / static_cast<double>(d);
-                d *= 10;
-            }
+            digits += c;
+            nonzero = nonzero || c != '0';
         } else if (c == '.') {
-            if (d == 0)
-                d = 10;
-        } else if (c == ' ' && a == 0.0) {
+            if (!point)
+                digits += '.';
+            point = true;
+        } else if (c == ' ' && !nonzero) {
             continue;
         } else if (c == '-') {
             neg = true;
@@ -118,6 +152,8 @@ double RuleReal(const std::string& s)
             break;
         }
     }
+    const double a =
+        digits.find_first_of("0123456789") == std::string::npos ? 0.0 : std::strtod(digits.c_str(), nullptr);
     return neg ? -a : a;
 }
 

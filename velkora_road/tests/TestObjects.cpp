@@ -22,8 +22,8 @@ TEST(VelkoraFileData, FindsByPositionAndId)
     VelkoraFileData d;
     auto* a = new VKNodeObj(3, 30);
     auto* b = new VKNodeObj(7, 70);
-    d.Add(a);
-    d.Add(b);
+    d.Add(std::unique_ptr<VKBaseObj>(a));
+    d.Add(std::unique_ptr<VKBaseObj>(b));
     d.Add(nullptr);
     EXPECT_EQ(d.Count(), 2);
     EXPECT_EQ(d.GetMaxId(), 8);
@@ -40,12 +40,12 @@ TEST(VelkoraFileData, FindsByPositionAndId)
 TEST(VelkoraFileData, NegativeAndDuplicateIds)
 {
     VelkoraFileData d;
-    d.Add(new VKNodeObj(4, 1));
-    d.Add(new VKNodeObj(-2, 1));
+    d.Add(std::make_unique<VKNodeObj>(4, 1));
+    d.Add(std::make_unique<VKNodeObj>(-2, 1));
     EXPECT_EQ(d.Count(), 2);
     EXPECT_EQ(d.GetMaxId(), 5);
     auto* later = new VKNodeObj(4, 2);
-    d.Add(later);
+    d.Add(std::unique_ptr<VKBaseObj>(later));
     EXPECT_EQ(d.Count(), 3);
     EXPECT_EQ(d.GetData(4), later);
 }
@@ -55,14 +55,14 @@ TEST(VelkoraFileData, ClearForgetsEverything)
     VelkoraFileData d;
     d.ID() = 8;
     d.FileName() = L"node.csv";
-    d.Add(new VKNodeObj(3, 1));
-    d.Add(new VKNodeObj(9, 1));
+    d.Add(std::make_unique<VKNodeObj>(3, 1));
+    d.Add(std::make_unique<VKNodeObj>(9, 1));
     d.Clear();
     EXPECT_EQ(d.Count(), 0);
     EXPECT_EQ(d.GetMaxId(), 0);
     EXPECT_EQ(d.ID(), -1);
     EXPECT_EQ(d.FileName(), L"node.csv");
-    d.Add(new VKNodeObj(1, 1));
+    d.Add(std::make_unique<VKNodeObj>(1, 1));
     EXPECT_EQ(d.GetData(3), nullptr);
     EXPECT_EQ(d.GetData(9), nullptr);
     EXPECT_NE(d.GetData(1), nullptr);
@@ -76,10 +76,10 @@ TEST(VelkoraFileData, LargeAndSparseIdsStayFindable)
     for (int k = 0; k < 2000; ++k) {
         const int id = INT_MAX - k * 1000003;
         added.push_back(new VKNodeObj(id, k));
-        d.Add(added.back());
+        d.Add(std::unique_ptr<VKBaseObj>(added.back()));
     }
-    d.Add(new VKNodeObj(12000, 1));
-    d.Add(new VKNodeObj(4999, 1));
+    d.Add(std::make_unique<VKNodeObj>(12000, 1));
+    d.Add(std::make_unique<VKNodeObj>(4999, 1));
     EXPECT_EQ(d.GetMaxId(), INT_MAX); // saturated: INT_MAX + 1 does not fit
     for (int k = 0; k < 2000; ++k) {
         const int id = INT_MAX - k * 1000003;
@@ -94,9 +94,9 @@ TEST(VelkoraFileData, LargeAndSparseIdsStayFindable)
 TEST(VelkoraFileData, CompactIdsAfterSparseOnesMoveIntoTheDenseRange)
 {
     VelkoraFileData d;
-    d.Add(new VKNodeObj(900000, 1));
+    d.Add(std::make_unique<VKNodeObj>(900000, 1));
     for (int id = 1; id <= 200000; ++id)
-        d.Add(new VKNodeObj(id, id));
+        d.Add(std::make_unique<VKNodeObj>(id, id));
     EXPECT_EQ(d.GetMaxId(), 900001);
     for (int id : {1, 4999, 5000, 150000, 200000})
         EXPECT_EQ(static_cast<VKNodeObj*>(d.GetData(id))->PID(), id) << "id " << id;
@@ -110,10 +110,10 @@ TEST(VKObjects, FileTypeIdsMatchTheKindTable)
     EXPECT_EQ(VKInstBaseObj().GetFileTypeId(), 10);
     EXPECT_EQ(VKGeneralBoxObj().GetFileTypeId(), 37);
     for (const VelkoraKind& k : VelkoraKinds()) {
-        std::unique_ptr<VKBaseObj> o(VelkoraNewObject(k.FileTypeId));
+        std::unique_ptr<VKBaseObj> o = VelkoraNewObject(k.FileTypeId);
         ASSERT_NE(o, nullptr) << k.ClassName;
         EXPECT_EQ(o->GetFileTypeId(), k.FileTypeId) << k.ClassName;
-        std::unique_ptr<VKBaseObj> c(o->Clone());
+        std::unique_ptr<VKBaseObj> c = o->Clone();
         EXPECT_EQ(c->GetFileTypeId(), k.FileTypeId) << k.ClassName;
         const VKBaseObj& copy = *c;
         const VKBaseObj& source = *o;
@@ -127,7 +127,7 @@ TEST(VKObjects, FileTypeIdsMatchTheKindTable)
 TEST(VKObjects, CloneCopiesEveryFieldAndIsIndependent)
 {
     VKRoadMarkObj mark(5, 17, L"止まれ", 42);
-    std::unique_ptr<VKBaseObj> c(mark.Clone());
+    std::unique_ptr<VKBaseObj> c = mark.Clone();
     auto* copy = dynamic_cast<VKRoadMarkObj*>(c.get());
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->ID(), 5);
@@ -200,7 +200,7 @@ TEST(VKObjects, ObjectsMadeOnThreadsLiveAndDieAnywhere)
     for (auto& list : made)
         for (size_t i = 0; i < list.size(); ++i) {
             if (i % 3) // signs and nodes are kept, points deleted
-                data.Add(list[i]);
+                data.Add(std::unique_ptr<VKBaseObj>(list[i]));
             else
                 delete list[i];
         }
@@ -213,7 +213,7 @@ TEST(VKObjects, ObjectsMadeOnThreadsLiveAndDieAnywhere)
             ASSERT_NE(dynamic_cast<const VKNodeObj*>(o), nullptr);
         }
     }
-    std::unique_ptr<VKBaseObj> clone(data.Get(0)->Clone());
+    std::unique_ptr<VKBaseObj> clone = data.Get(0)->Clone();
     data.Clear();
     EXPECT_NE(clone->GetFileTypeId(), 0);
 }

@@ -101,15 +101,17 @@ TEST(VelkoraListing, IndexLinesQuotingAndOrder)
         int id;
         std::wstring name;
     } want[] = {
-        {1, L"point.csv"},        {2, L"line.csv"},    {9, L"lane.csv"}, {11, L"道路縁.csv"},
-        {16, L"white,lines.csv"}, {11, L"道路縁.csv"}, {37, L"box.csv"},
+        {1, L"point.csv"},   {2, L"line.csv"},         {9, L"lane.csv"},
+        {11, L"道路縁.csv"}, {16, L"white,lines.csv"}, {37, L"box.csv"},
     };
-    ASSERT_EQ(r.GetCount(), 7);
-    for (int i = 0; i < 7; ++i) {
+    ASSERT_EQ(r.GetCount(), 6);
+    for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(r.GetFileID(i), want[i].id) << "entry " << i;
         EXPECT_EQ(r.GetFileName(i), want[i].name) << "entry " << i;
     }
-    EXPECT_EQ(r.GetFilePath(6), f.Path() / "sub" / "box.csv");
+    EXPECT_EQ(r.GetFilePath(5), f.Path() / "sub" / "box.csv");
+    EXPECT_TRUE(HasReason(r.GetDiagnostics(), L"listed again (first at line 2)", 5))
+        << "a file is listed once";
     EXPECT_TRUE(HasReason(r.GetDiagnostics(), L"fewer than three fields", 6));
     EXPECT_TRUE(HasReason(r.GetDiagnostics(), L"unknown code \"r001\"", 8));
 }

@@ -377,7 +377,13 @@ TEST_F(ViewerTest, PresetButtonsMoveTheEye)
         lumen().getEyeVector(eye);
         EXPECT_NEAR(eye[0].x, c.x, 1e-9) << "button " << c.id;
         EXPECT_NEAR(eye[0].y, c.y, 1e-9) << "button " << c.id;
-        EXPECT_NEAR(eye[0].z, c.z, 1e-9) << "button " << c.id;
+        if (c.id == ID_VIEW_ABOVE) {
+            // high enough above the centre for the whole map (1 unit across) and a margin
+            EXPECT_GT(eye[0].z, 1.2) << "button " << c.id;
+            EXPECT_NEAR(eye[1].z, eye[0].z - 1.0, 1e-9) << "straight down";
+        } else {
+            EXPECT_NEAR(eye[0].z, c.z, 1e-9) << "button " << c.id;
+        }
     }
 }
 

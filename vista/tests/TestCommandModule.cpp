@@ -2,6 +2,8 @@
 
 #include "TestCommandParam.h"
 
+#include <QEvent>
+
 namespace {
 
 class TestCommand : public VistaCommand
@@ -13,6 +15,14 @@ public:
     void OnEnd() override { Log("end"); }
     void OnAbort() override { Log("abort"); }
     void OnDraw(const VistaViewContext&) override { Log("draw"); }
+    int onMessage(const VistaViewContext& ctx, QEvent* e, qintptr*) override
+    {
+        if (!p_->swallowPresses || e->type() != QEvent::MouseButtonPress)
+            return 0;
+        p_->lastContext = ctx;
+        Log("press");
+        return 1;
+    }
     void onLButtonDown(const VistaViewContext& ctx, unsigned int, const QPoint&) override
     {
         p_->lastContext = ctx;

@@ -14,4 +14,6 @@ struct TestCommandParam : VistaCommandParam
     mutable VistaViewContext lastContext;
     // ends itself through the application on the first click
     bool exitOnClick = false;
+    // consumes mouse presses in its message hook
+    bool swallowPresses = false;
 };

@@ -108,6 +108,18 @@ TEST_F(VistaCommands, RunsOnTheViewsAndEndsWithExitCommand)
     EXPECT_TRUE(QTest::qWaitFor([&] { return item.draws > draws; }, 3000)) << "views re-rendered";
 }
 
+TEST_F(VistaCommands, CommandsMessageHookSeesTheViewFirst)
+{
+    param.swallowPresses = true;
+    ASSERT_NE(app.RunCommand(Module(), L"CreateTestCommand", &param), nullptr);
+    log.clear();
+    QTest::mouseClick(Pane(), Qt::LeftButton, {}, QPoint(40, 40));
+    EXPECT_EQ(log, (Log{"cmd.press", "cmd.click"})) << "the press is consumed: no down";
+    EXPECT_EQ(param.lastContext.viewItem, &item);
+    EXPECT_EQ(param.lastContext.glView, &item.GetGLView());
+    EXPECT_EQ(item.log, (std::vector<std::string>{})) << "nor does the view item see it";
+}
+
 TEST_F(VistaCommands, ModuleIsLoadedOnceAndMissingPiecesGiveNull)
 {
     EXPECT_EQ(app.RunCommand(L"libno-such-module-here.so", L"CreateTestCommand", &param), nullptr);
@@ -164,15 +176,36 @@ TEST_F(VistaCommands, CommandMayEndItselfFromAClick)
     EXPECT_EQ(app.GetCommand(), nullptr);
 }
 
-TEST(VistaCommandsWithoutViews, NothingToRunOnGivesNull)
+TEST(VistaCommandsWithoutViews, NothingToRunOnKeepsTheCommandUntilItEnds)
 {
     Log log;
     TestCommandParam param;
     param.log = &log;
-    Vista app;
-    EXPECT_EQ(app.RunCommand(Module(), L"CreateTestCommand", &param), nullptr);
-    EXPECT_EQ(app.GetCommand(), nullptr);
-    EXPECT_EQ(log, (Log{"cmd.destroyed"})) << "the unstarted command is not kept";
+    TestCommandParam other = param;
+    other.name = "other";
+    {
+        Vista app;
+        VistaCommand* cmd = app.RunCommand(Module(), L"CreateTestCommand", &param);
+        ASSERT_NE(cmd, nullptr) << "stored and returned";
+        EXPECT_EQ(app.GetCommand(), cmd);
+        EXPECT_TRUE(log.empty()) << "not started: there is no view";
+        app.ExitCommand();
+        EXPECT_EQ(log, (Log{"cmd.destroyed"}));
+        EXPECT_EQ(app.GetCommand(), nullptr);
+
+        // a document item without views: the same; a new command replaces it, the end takes the last
+        log.clear();
+        VistaDocItem doc;
+        QObject document;
+        doc.Init(&app, &document);
+        ASSERT_NE(app.RunCommand(Module(), L"CreateTestCommand", &param), nullptr);
+        ASSERT_NE(app.RunCommand(Module(), L"CreateTestCommand", &other), nullptr);
+        EXPECT_EQ(log, (Log{"cmd.destroyed"}));
+        ASSERT_NE(app.RunSubCommand(Module(), L"CreateTestCommand", &param), nullptr);
+        EXPECT_NE(app.GetSubCommand(), nullptr);
+        app.RemoveDocItem(&doc);
+    }
+    EXPECT_EQ(log, (Log{"cmd.destroyed", "cmd.destroyed", "other.destroyed"})) << "nothing left behind";
 }
 
 TEST(VistaCommandsWithoutViews, ApplicationEndEndsTheCommandsBeforeFreeingModules)

@@ -103,6 +103,14 @@ protected:
     {
         return QTest::qWaitFor([&] { return items[i].draws > before; }, 3000);
     }
+    // True when view i has rendered no more than `before` times: a repaint of the 2D pass only is
+    // asked for and waited for, and a render still pending would run in it instead.
+    bool NotRendered(int i, int before)
+    {
+        const int paints = items[i].paints;
+        items[i].GetGLView().InvalidateView();
+        return QTest::qWaitFor([&] { return items[i].paints > paints; }, 3000) && items[i].draws == before;
+    }
 
     Vista app;
     QObject document;
@@ -134,8 +142,7 @@ TEST_F(VistaViews, ActivationRerendersTheViews)
     items[1].OnActivateView(1, hosts[1], hosts[0]);
     EXPECT_EQ(app.GetActiveViewItem(), &items[1]);
     EXPECT_TRUE(Redrawn(1, before1)) << "the activated view is re-rendered";
-    QTest::qWait(50);
-    EXPECT_EQ(items[0].draws, before0) << "no item was active before";
+    EXPECT_TRUE(NotRendered(0, before0)) << "no item was active before";
 
     before0 = items[0].draws;
     before1 = items[1].draws;
@@ -145,12 +152,14 @@ TEST_F(VistaViews, ActivationRerendersTheViews)
     EXPECT_TRUE(Redrawn(1, before1)) << "the previous active view too";
 
     before0 = items[0].draws;
+    before1 = items[1].draws;
     app.OnActivateView(1, hosts[0], nullptr); // already active: nothing
-    QTest::qWait(50);
-    EXPECT_EQ(items[0].draws, before0);
+    EXPECT_TRUE(NotRendered(0, before0));
 
     app.OnActivateView(0, nullptr, hosts[1]); // not the active one: nothing
     EXPECT_EQ(app.GetActiveViewItem(), &items[0]);
+    EXPECT_TRUE(NotRendered(0, before0));
+    EXPECT_TRUE(NotRendered(1, before1));
     app.OnActivateView(1, hosts[1], nullptr);
     before1 = items[1].draws;
     app.OnActivateView(0, nullptr, hosts[1]);
@@ -192,6 +201,12 @@ TEST_F(VistaViews, WheelGoesToTheViewUnderTheCursor)
     EXPECT_EQ(app.PreTranslateMessage(focused, &wheel), 1);
     EXPECT_EQ(items[1].wheels, 1);
     EXPECT_EQ(items[0].wheels, 0);
+
+    // with no window under the cursor the wheel is still consumed, by nobody
+    QCursor::setPos(QPoint(1590, 990));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::widgetAt(QCursor::pos()) == nullptr; }, 3000));
+    EXPECT_EQ(app.PreTranslateMessage(focused, &wheel), 1);
+    EXPECT_EQ(items[0].wheels + items[1].wheels, 1);
 
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);

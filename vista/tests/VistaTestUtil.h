@@ -28,9 +28,11 @@ class CountingViewItem : public VistaViewItem
 {
 public:
     int draws = 0;
+    int paints = 0;
     int wheels = 0;
     std::vector<std::string> log;
     void OnDraw(Lumen*) override { ++draws; }
+    void OnPaintB(Lumen*, QPainter&) override { ++paints; }
     void onLButtonDown(unsigned int, QPoint) override { log.push_back("down"); }
     void onLButtonUp(unsigned int, QPoint) override { log.push_back("up"); }
     bool onMouseWheel(unsigned int, short, QPoint) override

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Inspect.h"
+#include "VelkoraObjTesting.h"
 
 namespace fs = std::filesystem;
 
@@ -173,13 +174,34 @@ TEST(Inspect, Layout100ShowsMissingTablesAndWarnings)
     f.Write("白線.csv", "h\n1,2,0.1,W\n");
     const InspectRun r = Inspect({f.Str(), "--format", "1.00"});
     ASSERT_EQ(r.code, 0) << r.err;
-    ASSERT_EQ(r.lines.size(), 25u + 23u + 1u) << r.out; // tables, missing files, short line
+    ASSERT_EQ(r.lines.size(), 25u) << r.out;
     EXPECT_EQ(r.lines[0], "table point.csv kind 1 result 0 records 1");
     EXPECT_EQ(r.lines[1], "table line.csv kind 2 result 2 records 0");
     EXPECT_EQ(r.lines[11], "table 白線.csv kind 16 result 0 records 1");
     EXPECT_EQ(r.lines[24], "table 交差点.csv kind 14 result 2 records 0");
-    EXPECT_EQ(r.lines[25], "warning line.csv:0 file missing");
-    EXPECT_EQ(r.lines[35], "warning 白線.csv:2 line has 4 of 6 fields; the rest read as 0") << r.out;
+    // The tables a 1.00 folder lacks are no warning; the short line is.
+    EXPECT_EQ(r.err, "warning 白線.csv:2 line has 4 of 6 fields; the rest read as 0\n");
+}
+
+// Warnings go to stderr, at most 20, then how many more there are.
+TEST(Inspect, WarningsAreCountedPastTwenty)
+{
+    Folder f("many");
+    std::string lines = "h\n";
+    for (int i = 1; i <= 30; ++i)
+        lines += std::to_string(i) + ",1\n";
+    f.Write("point.csv", "h\n1,0,0,0,1,2,0,0,0,0\n");
+    f.Write("line.csv", lines);
+    const InspectRun r = Inspect({f.Str()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::istringstream s(r.err);
+    std::vector<std::string> err;
+    for (std::string line; std::getline(s, line);)
+        err.push_back(line);
+    ASSERT_EQ(err.size(), 21u) << r.err;
+    EXPECT_EQ(err[0], "warning line.csv:2 line has 2 of 5 fields; the rest read as 0");
+    EXPECT_EQ(err[20], "... and 10 more warnings");
+    EXPECT_EQ(r.out.find("warning"), std::string::npos) << "nothing of it on stdout";
 }
 
 // Without --format the layout is the one the folder holds; the 1.00 sample lists all its tables.
@@ -209,30 +231,61 @@ TEST(Inspect, DetectsTheLayoutOfTheSamples)
 TEST(Inspect, DefaultLayoutAndFailedListings)
 {
     Folder names("names");
-    names.Write("point.csv", "h\n");
+    names.Write("point.csv", "h\n1,0,0,0,1,2,0,0,0,0\n");
     names.Write("roadedge.csv", "h\n1,2,3\n");
     const InspectRun r = Inspect({names.Str()});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.layout, "layout names");
-    EXPECT_EQ(r.lines, (std::vector<std::string>{"table point.csv kind 1 result 0 records 0",
+    EXPECT_EQ(r.lines, (std::vector<std::string>{"table point.csv kind 1 result 0 records 1",
                                                  "table roadedge.csv kind 11 result 0 records 1"}));
 
-    // With idx.csv the default is 1.10; an unknown code keeps the lines before it and fails.
+    // A point table without points: exit 1 with the reason.
+    names.Write("point.csv", "h\n");
+    const InspectRun none = Inspect({names.Str()});
+    EXPECT_EQ(none.code, 1);
+    EXPECT_NE(none.err.find("no point read from point.csv (no record after the header)"), std::string::npos)
+        << none.err;
+
+    // With idx.csv the default is 1.10; an unknown code keeps the lines before it and fails,
+    // naming the line.
     Folder bad("bad");
-    bad.Write("point.csv", "h\n");
+    bad.Write("point.csv", "h\n1,0,0,0,1,2,0,0,0,0\n");
     bad.Write("a.csv", "h\n1,2,3\n");
     bad.Write("idx.csv", "h\n1,R001,a.csv\n2,X999,b.csv\n");
     const InspectRun b = Inspect({bad.Str()});
     EXPECT_EQ(b.code, 1);
-    EXPECT_NE(b.err.find("result 5"), std::string::npos) << b.err;
-    ASSERT_EQ(b.lines.size(), 3u) << b.out;
+    EXPECT_NE(b.err.find("warning idx.csv:3 unknown code \"X999\""), std::string::npos) << b.err;
+    EXPECT_NE(b.err.find("velkora-inspect: listing ended at idx.csv line 3: unknown code"), std::string::npos)
+        << b.err;
+    ASSERT_EQ(b.lines.size(), 2u) << b.out;
     EXPECT_EQ(b.lines[1], "table a.csv kind 11 result 0 records 1");
-    EXPECT_EQ(b.lines[2].rfind("warning idx.csv:3 unknown code", 0), 0u) << b.lines[2];
 
     const InspectRun missing = Inspect({bad.Str() + "/none"});
     EXPECT_EQ(missing.code, 1);
-    EXPECT_TRUE(missing.lines.empty() || missing.lines[0].rfind("warning", 0) == 0) << missing.out;
+    EXPECT_TRUE(missing.lines.empty()) << missing.out;
     EXPECT_NE(missing.err.find("not an existing folder"), std::string::npos) << missing.err;
+}
+
+// Memory running out while reading is a failed load with its reason, not an abort.
+TEST(Inspect, OutOfMemoryExitsOne)
+{
+    Folder f("oom");
+    std::string points = "h\n";
+    for (int i = 1; i <= 100000; ++i)
+        points += std::to_string(i) + ",0,0,0,1,2,0,0,0,0\n";
+    f.Write("point.csv", points);
+    f.Write("roadedge.csv", "h\n1,2,3\n");
+    InspectRun r;
+    {
+        VelkoraFailObjectAllocationsForTesting fail;
+        r = Inspect({f.Str()});
+    }
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("warning point.csv:0 not enough memory for point.csv"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("velkora-inspect: no point read from point.csv (not enough memory for point.csv)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(Inspect({f.Str()}).code, 0) << "and the next read works";
 }
 
 TEST(Inspect, DataBlocksFollowTheTablesWithTheirElementCounts)

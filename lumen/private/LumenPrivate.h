@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <ViewCommandRegistry.h>
+
 #include "LumenCameraState.h"
 #include "LumenCommand.h"
 #include "LumenView.h"
@@ -106,6 +108,7 @@ public:
     bool dragPanDisabled = false;
     bool flightMode = false;
     bool reuseImage = false;
+    bool renderPending = false; // UpdateView asked for a render that has not run yet
     bool rendering = false;
 
     // window or offscreen context
@@ -144,22 +147,19 @@ public:
     void UpdateCursor();
 };
 
-// Process-wide registries of views and running commands (user-interface thread only).
-class LumenRegistry
+// How the shared command registry reaches the views and commands of this library.
+struct LumenCommandTraits
 {
-public:
-    static std::vector<Lumen*>& Views();
-    static std::vector<LumenCommand*>& Running();
-    static std::vector<LumenCommand*>& DeleteQueue();
-    static bool GroupHasView(int group);
-    static LumenCommand* FirstRunning(int group);
-    static void SetActive(int group, LumenCommand* command);
-    static void ClearActive(LumenCommand* command);
-    // Aborts the running commands of group (all groups when all is set).
-    static void AbortGroup(int group, bool all);
-    static void Abort(LumenCommand* command, LumenCommand* keep);
-    static void FlushDeleteQueue();
-    static void RefreshCursors();
-    static void Register(Lumen* view);
-    static void Unregister(Lumen* view);
+    using View = Lumen;
+    using Command = LumenCommand;
+    static int Group(const Lumen* view) { return view->d->groupId; }
+    static LumenCommand*& Active(Lumen* view) { return view->d->activeCommand; }
+    static void RefreshCursor(Lumen* view) { view->d->UpdateCursor(); }
+    static ViewCommandState& State(LumenCommand* command) { return *command->d; }
+    static void Begin(LumenCommand* command) { command->GLBegin(); }
+    static void End(LumenCommand* command) { command->GLEnd(); }
+    static void Abort(LumenCommand* command) { command->GLAbort(); }
 };
+
+// Process-wide registries of views and running commands (user-interface thread only).
+using LumenRegistry = ViewCommandRegistry<LumenCommandTraits>;

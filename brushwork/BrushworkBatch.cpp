@@ -1,0 +1,783 @@
+#define GL_GLEXT_PROTOTYPES 1
+#include "BrushworkBatch.h"
+
+#include "Ortho.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+struct Vertex
+{
+    float x, y, z;
+    unsigned char r, g, b, a;
+};
+
+enum Kind : unsigned char
+{
+    KindPoints,
+    KindLines,
+    KindTriangles
+};
+
+// A primitive type and state.
+struct Key
+{
+    Kind kind;
+    float size; // point size or line width
+    GLenum front, back;
+};
+
+// The vertices of one key in one tile; offset into the buffer object once laid out.
+struct Run
+{
+    int key;
+    std::vector<Vertex> vertices;
+    GLint first = 0;
+    GLsizei count = 0;
+};
+
+struct Tile
+{
+    std::vector<Run> runs;
+    float box[6] = {0, 0, 0, 0, 0, 0};
+    bool empty = true;
+
+    void Grow(const Vertex& v)
+    {
+        if (empty) {
+            box[0] = box[3] = v.x;
+            box[1] = box[4] = v.y;
+            box[2] = box[5] = v.z;
+            empty = false;
+            return;
+        }
+        box[0] = std::min(box[0], v.x);
+        box[1] = std::min(box[1], v.y);
+        box[2] = std::min(box[2], v.z);
+        box[3] = std::max(box[3], v.x);
+        box[4] = std::max(box[4], v.y);
+        box[5] = std::max(box[5], v.z);
+    }
+};
+
+unsigned char toByte(double v)
+{
+    return static_cast<unsigned char>(v <= 0.0 ? 0 : (v >= 1.0 ? 255 : std::lround(v * 255.0)));
+}
+
+bool g_useBuffers = true;
+
+bool contextHasBuffers()
+{
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0, minor = 0;
+    if (!version || std::sscanf(version, "%d.%d", &major, &minor) != 2)
+        return false;
+    return major > 1 || (major == 1 && minor >= 5);
+}
+
+} // namespace
+
+struct BrushworkBatch::Data
+{
+    Grid grid;
+    std::vector<Tile> tiles;
+    bool exact = true;
+    BrushworkBatchState entry, exit;
+    unsigned read = 0, set = 0;
+    GLuint buffer = 0;
+    std::size_t vertexCount = 0;
+
+    // recording
+    GLenum mode = 0;
+    std::vector<Vertex> current;
+    unsigned char color[4] = {0, 0, 0, 255};
+    float pointSize = 1.0f, lineWidth = 1.0f;
+    GLenum glFront = GL_FILL, glBack = GL_FILL;
+
+    std::vector<Key> keys; // in the order the drawing first used them
+    int lastKey = -1;
+
+    int KeyOf(Kind kind, float size)
+    {
+        const GLenum f = kind == KindTriangles ? glFront : 0;
+        const GLenum b = kind == KindTriangles ? glBack : 0;
+        auto same = [&](const Key& k) {
+            return k.kind == kind && k.size == size && k.front == f && k.back == b;
+        };
+        if (lastKey >= 0 && same(keys[static_cast<std::size_t>(lastKey)]))
+            return lastKey;
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (same(keys[i]))
+                return lastKey = static_cast<int>(i);
+        keys.push_back(Key{kind, size, f, b});
+        return lastKey = static_cast<int>(keys.size() - 1);
+    }
+    Run& RunFor(Tile& tile, Kind kind, float size)
+    {
+        const int key = KeyOf(kind, size);
+        for (Run& r : tile.runs)
+            if (r.key == key)
+                return r;
+        tile.runs.push_back(Run{key, {}});
+        return tile.runs.back();
+    }
+    const Run* Find(const Tile& tile, int key) const
+    {
+        for (const Run& r : tile.runs)
+            if (r.key == key)
+                return &r;
+        return nullptr;
+    }
+    Tile& TileFor(const Vertex& v) { return tiles[static_cast<std::size_t>(grid.TileOf(v.x, v.y))]; }
+
+    // Level of detail: primitives within one cell of their tile (the tile's pixel, as small as
+    // the finest pixel in the tile) are drawn once per cell, state, colour and direction.
+    const BrushworkDetail* detail = nullptr;
+    bool probe = false;              // only the bounds of the tiles are wanted
+    std::vector<std::uint64_t> seen; // open addressing, 0 = free
+    std::size_t seenCount = 0;
+
+    bool Insert(std::uint64_t h)
+    {
+        h |= 1; // never 0
+        if ((seenCount + 1) * 2 > seen.size()) {
+            std::vector<std::uint64_t> old;
+            old.swap(seen);
+            seen.assign(std::max<std::size_t>(1024, old.size() * 2), 0);
+            seenCount = 0;
+            for (std::uint64_t v : old)
+                if (v)
+                    Insert(v);
+        }
+        const std::size_t mask = seen.size() - 1;
+        for (std::size_t i = (h ^ (h >> 29)) & mask;; i = (i + 1) & mask) {
+            if (seen[i] == h)
+                return false;
+            if (seen[i] == 0) {
+                seen[i] = h;
+                ++seenCount;
+                return true;
+            }
+        }
+    }
+
+    // Cells of the capture: its detail is one level finer than a tile needs, a cell is two.
+    double CellScale(const Vertex& v) const
+    {
+        return detail ? detail->PixelsPerUnit(GPoint3d(v.x, v.y, v.z)) / 2.0 : 0.0;
+    }
+
+    static std::uint64_t Hash(std::initializer_list<std::uint64_t> values)
+    {
+        std::uint64_t h = 1469598103934665603ull;
+        for (std::uint64_t x : values) {
+            h ^= x + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+            h *= 1099511628211ull;
+        }
+        return h;
+    }
+    static std::uint64_t Bits(double v) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(v)); }
+    static std::uint64_t Rgba(const Vertex& v)
+    {
+        return static_cast<std::uint64_t>(v.r) | static_cast<std::uint64_t>(v.g) << 8 |
+               static_cast<std::uint64_t>(v.b) << 16 | static_cast<std::uint64_t>(v.a) << 24;
+    }
+
+    bool Repeated(const Vertex* v, int n, int key, unsigned extra)
+    {
+        const double s = CellScale(v[0]);
+        if (!(s > 0.0))
+            return false;
+        const double cx = std::floor(v[0].x * s), cy = std::floor(v[0].y * s), cz = std::floor(v[0].z * s);
+        for (int i = 1; i < n; ++i)
+            if (std::floor(v[i].x * s) != cx || std::floor(v[i].y * s) != cy || std::floor(v[i].z * s) != cz)
+                return false;
+        return !Insert(
+            Hash({Bits(cx), Bits(cy), Bits(cz), static_cast<std::uint64_t>(key) << 8 | extra, Rgba(v[0])}));
+    }
+
+    // A segment that goes straight on from the last one of its run (same colour, bending by
+    // less than a tenth of a cell, not
+    // at all in height) lengthens it instead.
+    bool Extends(std::vector<Vertex>& v, const Vertex& a, const Vertex& b) const
+    {
+        if (v.size() < 2)
+            return false;
+        Vertex& end = v.back();
+        const Vertex& start = v[v.size() - 2];
+        if (end.x != a.x || end.y != a.y || end.z != a.z || end.r != b.r || end.g != b.g || end.b != b.b ||
+            end.a != b.a || start.r != a.r || start.g != a.g || start.b != a.b || start.a != a.a)
+            return false;
+        const double s = CellScale(a);
+        if (!(s > 0.0))
+            return false;
+        // Distance of the joint from the line start-b, and b beyond the joint.
+        const double dx = b.x - start.x, dy = b.y - start.y, dz = b.z - start.z;
+        const double len2 = dx * dx + dy * dy + dz * dz;
+        if (len2 <= 0.0)
+            return false;
+        const double ax = a.x - start.x, ay = a.y - start.y, az = a.z - start.z;
+        const double t = (ax * dx + ay * dy + az * dz) / len2;
+        if (t <= 0.0 || t >= 1.0)
+            return false;
+        const double ex = ax - t * dx, ey = ay - t * dy, ez = az - t * dz;
+        // Heights stay as they were: the depth test tells kinds at close heights apart.
+        const double tol = 0.1 / s;
+        if (ex * ex + ey * ey > tol * tol || std::fabs(ez) > 1e-7)
+            return false;
+        end = b;
+        return true;
+    }
+
+    void Point(const Vertex& a)
+    {
+        Tile& t = TileFor(a);
+        t.Grow(a);
+        if (probe)
+            return;
+        Run& r = RunFor(t, KindPoints, pointSize);
+        if (!Repeated(&a, 1, r.key, 0))
+            r.vertices.push_back(a);
+    }
+    void Segment(const Vertex& a, const Vertex& b)
+    {
+        Tile& t = TileFor(a);
+        t.Grow(a);
+        t.Grow(b);
+        if (probe)
+            return;
+        Run& r = RunFor(t, KindLines, lineWidth);
+        const Vertex v[2] = {a, b};
+        const unsigned major = std::fabs(b.x - a.x) >= std::fabs(b.y - a.y) ? 1 : 2;
+        if (Repeated(v, 2, r.key, major) || Extends(r.vertices, a, b))
+            return;
+        r.vertices.push_back(a);
+        r.vertices.push_back(b);
+    }
+    // A triangle as OpenGL would draw it in the current polygon modes.
+    void Triangle(const Vertex& a, const Vertex& b, const Vertex& c)
+    {
+        if (glFront == GL_LINE && glBack == GL_LINE) {
+            Segment(a, b);
+            Segment(b, c);
+            Segment(c, a);
+            return;
+        }
+        Tile& t = TileFor(a);
+        t.Grow(a);
+        t.Grow(b);
+        t.Grow(c);
+        if (probe)
+            return;
+        Run& r = RunFor(t, KindTriangles, lineWidth);
+        const Vertex v[3] = {a, b, c};
+        if (Repeated(v, 3, r.key, 0))
+            return;
+        r.vertices.push_back(a);
+        r.vertices.push_back(b);
+        r.vertices.push_back(c);
+    }
+    // A polygon of n > 2 vertices: as outline its edges, else a fan.
+    void Polygon(const Vertex* p, std::size_t n)
+    {
+        if (glFront == GL_LINE && glBack == GL_LINE) {
+            for (std::size_t i = 0; i < n; ++i)
+                Segment(p[i], p[(i + 1) % n]);
+            return;
+        }
+        for (std::size_t i = 1; i + 1 < n; ++i)
+            Triangle(p[0], p[i], p[i + 1]);
+    }
+
+    void End()
+    {
+        const std::vector<Vertex>& v = current;
+        const std::size_t n = v.size();
+        switch (mode) {
+        case GL_POINTS:
+            for (const Vertex& p : v)
+                Point(p);
+            break;
+        case GL_LINES:
+            for (std::size_t i = 0; i + 1 < n; i += 2)
+                Segment(v[i], v[i + 1]);
+            break;
+        case GL_LINE_STRIP:
+        case GL_LINE_LOOP:
+            for (std::size_t i = 0; i + 1 < n; ++i)
+                Segment(v[i], v[i + 1]);
+            if (mode == GL_LINE_LOOP && n > 2)
+                Segment(v[n - 1], v[0]);
+            break;
+        case GL_TRIANGLES:
+            for (std::size_t i = 0; i + 2 < n; i += 3)
+                Triangle(v[i], v[i + 1], v[i + 2]);
+            break;
+        case GL_TRIANGLE_STRIP:
+            // Every other triangle turned so that all keep the strip's facing.
+            for (std::size_t i = 0; i + 2 < n; ++i) {
+                if (i % 2 == 0)
+                    Triangle(v[i], v[i + 1], v[i + 2]);
+                else
+                    Triangle(v[i + 1], v[i], v[i + 2]);
+            }
+            break;
+        case GL_TRIANGLE_FAN:
+            for (std::size_t i = 1; i + 1 < n; ++i)
+                Triangle(v[0], v[i], v[i + 1]);
+            break;
+        case GL_POLYGON:
+            if (n > 2)
+                Polygon(v.data(), n);
+            break;
+        case GL_QUADS:
+            for (std::size_t i = 0; i + 3 < n; i += 4)
+                Polygon(&v[i], 4);
+            break;
+        case GL_QUAD_STRIP:
+            for (std::size_t i = 0; i + 3 < n; i += 2) {
+                const Vertex q[4] = {v[i], v[i + 1], v[i + 3], v[i + 2]};
+                Polygon(q, 4);
+            }
+            break;
+        default:
+            exact = false;
+            break;
+        }
+        current.clear();
+    }
+};
+
+namespace {
+
+BrushworkBatch::Data* g_rec = nullptr; // the capture in progress (drawing thread only)
+const BrushworkGL* g_forward = nullptr;
+
+void recBegin(GLenum mode)
+{
+    g_rec->mode = mode;
+    g_rec->current.clear();
+}
+void recEnd() { g_rec->End(); }
+void recVertex3d(GLdouble x, GLdouble y, GLdouble z)
+{
+    const unsigned char* c = g_rec->color;
+    g_rec->current.push_back(
+        {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), c[0], c[1], c[2], c[3]});
+}
+void recVertex2d(GLdouble x, GLdouble y) { recVertex3d(x, y, 0.0); }
+// Lighting is off while elements draw: normals change nothing in the picture.
+void recNormal3d(GLdouble, GLdouble, GLdouble) {}
+void recColor4d(GLdouble r, GLdouble g, GLdouble b, GLdouble a)
+{
+    unsigned char* c = g_rec->color;
+    c[0] = toByte(r);
+    c[1] = toByte(g);
+    c[2] = toByte(b);
+    c[3] = toByte(a);
+}
+void recColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) { recColor4d(r, g, b, a); }
+void recColor4ub(GLubyte r, GLubyte g, GLubyte b, GLubyte a)
+{
+    unsigned char* c = g_rec->color;
+    c[0] = r;
+    c[1] = g;
+    c[2] = b;
+    c[3] = a;
+}
+void recPointSize(GLfloat s) { g_rec->pointSize = s; }
+void recLineWidth(GLfloat w) { g_rec->lineWidth = w; }
+void recPolygonMode(GLenum face, GLenum mode)
+{
+    if (face == GL_FRONT || face == GL_FRONT_AND_BACK)
+        g_rec->glFront = mode;
+    if (face == GL_BACK || face == GL_FRONT_AND_BACK)
+        g_rec->glBack = mode;
+}
+// Calls that change more than the arrays can hold: still made, and the capture is not exact.
+void recEnable(GLenum cap)
+{
+    g_rec->exact = false;
+    g_forward->Enable(cap);
+}
+void recDisable(GLenum cap)
+{
+    g_rec->exact = false;
+    g_forward->Disable(cap);
+}
+void recMatrixMode(GLenum m)
+{
+    g_rec->exact = false;
+    g_forward->MatrixMode(m);
+}
+void recCallList(GLuint list)
+{
+    g_rec->exact = false;
+    g_forward->CallList(list);
+}
+void recRasterPos3d(GLdouble x, GLdouble y, GLdouble z)
+{
+    g_rec->exact = false;
+    g_forward->RasterPos3d(x, y, z);
+}
+void recDrawArrays(GLenum mode, GLint first, GLsizei count)
+{
+    g_rec->exact = false;
+    g_forward->DrawArrays(mode, first, count);
+}
+
+} // namespace
+
+// ---- state --------------------------------------------------------------------------------
+
+BrushworkBatchState BrushworkBatchState::Of(const Brushwork& draw, GLenum glFront, GLenum glBack)
+{
+    BrushworkBatchState s;
+    s.color = draw.GetColor();
+    s.pointSize = draw.GetPointSize();
+    s.lineWidth = draw.GetLineWidth();
+    s.front = draw.GetFrontPolygonMode();
+    s.back = draw.GetBackPolygonMode();
+    s.glFront = glFront;
+    s.glBack = glBack;
+    return s;
+}
+
+bool BrushworkBatchState::Matches(const BrushworkBatchState& o, unsigned bits) const
+{
+    if ((bits & Brushwork::StateColor) && (color.alpha != o.color.alpha || color.red != o.color.red ||
+                                           color.green != o.color.green || color.blue != o.color.blue))
+        return false;
+    if ((bits & Brushwork::StatePointSize) && pointSize != o.pointSize)
+        return false;
+    if ((bits & Brushwork::StateLineWidth) && lineWidth != o.lineWidth)
+        return false;
+    if ((bits & Brushwork::StateFaceModes) &&
+        ((front != 0) != (o.front != 0) || (back != 0) != (o.back != 0)))
+        return false;
+    if ((bits & Brushwork::StateGLPolygon) && (glFront != o.glFront || glBack != o.glBack))
+        return false;
+    return true;
+}
+
+void BrushworkBatchState::ApplyTo(Brushwork& draw, unsigned bits) const
+{
+    if (bits & Brushwork::StateColor)
+        draw.SetColor(color);
+    if (bits & Brushwork::StatePointSize)
+        draw.SetPointSize(pointSize);
+    if (bits & Brushwork::StateLineWidth)
+        draw.SetLineWidth(lineWidth);
+    if (bits & Brushwork::StateFaceModes) {
+        draw.SetPolygonMode(Brushwork::FaceFront, front);
+        draw.SetPolygonMode(Brushwork::FaceBack, back);
+    }
+}
+
+BrushworkBatchCounts& BrushworkBatchCounts::operator+=(const BrushworkBatchCounts& o)
+{
+    triangles += o.triangles;
+    segments += o.segments;
+    points += o.points;
+    calls += o.calls;
+    return *this;
+}
+
+// ---- grid ---------------------------------------------------------------------------------
+
+int BrushworkBatch::Grid::TileOf(double x, double y) const
+{
+    auto cell = [this](double v, double lo, double hi) {
+        if (!(hi > lo))
+            return 0;
+        const int i = static_cast<int>(std::floor((v - lo) / (hi - lo) * n));
+        return std::clamp(i, 0, n - 1);
+    };
+    return cell(y, y0, y1) * n + cell(x, x0, x1);
+}
+
+void BrushworkBatch::Grid::TileRect(int tile, double out[4]) const
+{
+    const int ix = tile % n;
+    const int iy = tile / n;
+    const double w = (x1 - x0) / n;
+    const double h = (y1 - y0) / n;
+    out[0] = x0 + w * ix;
+    out[1] = y0 + h * iy;
+    out[2] = out[0] + w;
+    out[3] = out[1] + h;
+}
+
+// ---- batch --------------------------------------------------------------------------------
+
+BrushworkBatch::BrushworkBatch() : m_data(new Data) {}
+
+BrushworkBatch::~BrushworkBatch()
+{
+    // Without knowing whether the context is current the names are left to it.
+    delete m_data;
+}
+
+void BrushworkBatch::UseBufferObjects(bool on) { g_useBuffers = on; }
+
+void BrushworkBatch::Probe(Brushwork& draw, GLenum glFront, GLenum glBack, const Grid& grid,
+                           const BrushworkDetail* detail, const std::function<void(Brushwork&)>& paint)
+{
+    m_data->probe = true;
+    Capture(draw, glFront, glBack, grid, detail, paint);
+}
+
+void BrushworkBatch::Capture(Brushwork& draw, GLenum glFront, GLenum glBack, const Grid& grid,
+                             const BrushworkDetail* detail, const std::function<void(Brushwork&)>& paint)
+{
+    const bool probe = m_data->probe;
+    Release(true);
+    Data& d = *m_data;
+    d.probe = probe;
+    d.grid = grid;
+    d.grid.n = std::max(1, grid.n);
+    d.tiles.assign(static_cast<std::size_t>(d.grid.Count()), Tile());
+    d.keys.clear();
+    d.lastKey = -1;
+    d.exact = true;
+    d.glFront = glFront;
+    d.glBack = glBack;
+    d.pointSize = draw.GetPointSize();
+    d.lineWidth = draw.GetLineWidth();
+    d.entry = BrushworkBatchState::Of(draw, glFront, glBack);
+
+    BrushworkGL table = BrushworkGL::Current();
+    g_forward = &BrushworkGL::Current();
+    table.Begin = recBegin;
+    table.End = recEnd;
+    table.Vertex3d = recVertex3d;
+    table.Vertex2d = recVertex2d;
+    table.Normal3d = recNormal3d;
+    table.Color4d = recColor4d;
+    table.Color4f = recColor4f;
+    table.Color4ub = recColor4ub;
+    table.PointSize = recPointSize;
+    table.LineWidth = recLineWidth;
+    table.PolygonMode = recPolygonMode;
+    table.Enable = recEnable;
+    table.Disable = recDisable;
+    table.MatrixMode = recMatrixMode;
+    table.CallList = recCallList;
+    table.RasterPos3d = recRasterPos3d;
+    table.DrawArrays = recDrawArrays;
+
+    Data* outer = g_rec;
+    g_rec = &d;
+    const BrushworkGL* previous = BrushworkGL::Install(&table);
+    const BrushworkDetail* previousDetail = draw.GetDetail();
+    draw.SetDetail(detail);
+    d.detail = detail;
+    draw.ResetStateUse();
+    paint(draw);
+    d.read = draw.StateRead();
+    d.set = draw.StateSet();
+    draw.SetDetail(previousDetail);
+    BrushworkGL::Install(previous);
+    g_rec = outer;
+    g_forward = nullptr;
+    d.detail = nullptr;
+    d.probe = false;
+    std::vector<std::uint64_t>().swap(d.seen);
+    d.seenCount = 0;
+    d.current.clear();
+    d.current.shrink_to_fit();
+    d.exit = BrushworkBatchState::Of(draw, d.glFront, d.glBack);
+
+    // One buffer object for all: key by key, and within a key tile by tile, so that the
+    // tiles in view next to each other draw in one call.
+    d.vertexCount = 0;
+    for (std::size_t k = 0; k < d.keys.size(); ++k)
+        for (Tile& t : d.tiles)
+            for (Run& r : t.runs)
+                if (r.key == static_cast<int>(k)) {
+                    r.first = static_cast<GLint>(d.vertexCount);
+                    r.count = static_cast<GLsizei>(r.vertices.size());
+                    d.vertexCount += r.vertices.size();
+                }
+    if (g_useBuffers && d.vertexCount > 0 && contextHasBuffers()) {
+        glGenBuffers(1, &d.buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, d.buffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertexCount * sizeof(Vertex)), nullptr,
+                     GL_STATIC_DRAW);
+        for (Tile& t : d.tiles)
+            for (Run& r : t.runs) {
+                if (!r.vertices.empty())
+                    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(r.first * sizeof(Vertex)),
+                                    static_cast<GLsizeiptr>(r.vertices.size() * sizeof(Vertex)),
+                                    r.vertices.data());
+                std::vector<Vertex>().swap(r.vertices);
+            }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+}
+
+bool BrushworkBatch::IsExact() const { return m_data->exact; }
+const BrushworkBatch::Grid& BrushworkBatch::GetGrid() const { return m_data->grid; }
+const BrushworkBatchState& BrushworkBatch::EntryState() const { return m_data->entry; }
+const BrushworkBatchState& BrushworkBatch::ExitState() const { return m_data->exit; }
+unsigned BrushworkBatch::StateRead() const { return m_data->read; }
+unsigned BrushworkBatch::StateSet() const { return m_data->set; }
+
+bool BrushworkBatch::TileBox(int tile, double out[6]) const
+{
+    if (tile < 0 || static_cast<std::size_t>(tile) >= m_data->tiles.size())
+        return false;
+    const Tile& t = m_data->tiles[static_cast<std::size_t>(tile)];
+    if (t.empty)
+        return false;
+    for (int i = 0; i < 6; ++i)
+        out[i] = t.box[i];
+    return true;
+}
+
+namespace {
+
+void countRun(const Key& key, GLsizei count, BrushworkBatchCounts& c)
+{
+    switch (key.kind) {
+    case KindPoints:
+        c.points += count;
+        break;
+    case KindLines:
+        c.segments += count / 2;
+        break;
+    case KindTriangles:
+        c.triangles += count / 3;
+        break;
+    }
+}
+
+} // namespace
+
+void BrushworkBatch::Draw(const std::function<bool(int)>& visible, BrushworkBatchCounts* counts,
+                          GLenum& glFront, GLenum& glBack) const
+{
+    const Data& d = *m_data;
+    if (d.vertexCount > 0) {
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        if (d.buffer) {
+            glBindBuffer(GL_ARRAY_BUFFER, d.buffer);
+            glVertexPointer(3, GL_FLOAT, sizeof(Vertex), nullptr);
+            glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex),
+                           reinterpret_cast<const void*>(offsetof(Vertex, r)));
+        }
+        std::vector<char> shown(d.tiles.size(), 0);
+        for (std::size_t i = 0; i < d.tiles.size(); ++i)
+            shown[i] = !d.tiles[i].empty && (!visible || visible(static_cast<int>(i)));
+        GLenum front = 0, back = 0;
+        for (std::size_t k = 0; k < d.keys.size(); ++k) {
+            const Key& key = d.keys[k];
+            GLenum mode = GL_POINTS;
+            bool stateSet = false;
+            auto setState = [&] {
+                if (stateSet)
+                    return;
+                stateSet = true;
+                switch (key.kind) {
+                case KindPoints:
+                    glPointSize(key.size);
+                    break;
+                case KindLines:
+                    glLineWidth(key.size);
+                    mode = GL_LINES;
+                    break;
+                case KindTriangles:
+                    glLineWidth(key.size);
+                    if (key.front != front || key.back != back) {
+                        glPolygonMode(GL_FRONT, key.front);
+                        glPolygonMode(GL_BACK, key.back);
+                        front = key.front;
+                        back = key.back;
+                    }
+                    mode = GL_TRIANGLES;
+                    break;
+                }
+            };
+            GLint first = 0;
+            GLsizei count = 0;
+            auto flush = [&] {
+                if (count == 0)
+                    return;
+                glDrawArrays(mode, first, count);
+                if (counts)
+                    ++counts->calls;
+                count = 0;
+            };
+            for (std::size_t i = 0; i < d.tiles.size(); ++i) {
+                if (!shown[i])
+                    continue;
+                const Run* r = d.Find(d.tiles[i], static_cast<int>(k));
+                if (!r || r->count == 0)
+                    continue;
+                setState();
+                if (counts)
+                    countRun(key, r->count, *counts);
+                if (!d.buffer) {
+                    glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &r->vertices[0].x);
+                    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &r->vertices[0].r);
+                    glDrawArrays(mode, 0, r->count);
+                    if (counts)
+                        ++counts->calls;
+                    continue;
+                }
+                if (count > 0 && first + count == r->first) {
+                    count += r->count;
+                } else {
+                    flush();
+                    first = r->first;
+                    count = r->count;
+                }
+            }
+            flush();
+        }
+        if (d.buffer)
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+    }
+    if (d.set & Brushwork::StateGLPolygon) {
+        glFront = d.exit.glFront;
+        glBack = d.exit.glBack;
+    }
+    glPolygonMode(GL_FRONT, glFront);
+    glPolygonMode(GL_BACK, glBack);
+}
+
+BrushworkBatchCounts BrushworkBatch::Totals() const
+{
+    BrushworkBatchCounts c;
+    for (const Tile& t : m_data->tiles)
+        for (const Run& r : t.runs) {
+            countRun(m_data->keys[static_cast<std::size_t>(r.key)], r.count, c);
+            ++c.calls;
+        }
+    return c;
+}
+
+std::size_t BrushworkBatch::Bytes() const { return m_data->vertexCount * sizeof(Vertex); }
+
+void BrushworkBatch::Release(bool contextCurrent)
+{
+    Data& d = *m_data;
+    if (d.buffer && contextCurrent)
+        glDeleteBuffers(1, &d.buffer);
+    d.buffer = 0;
+    d.tiles.clear();
+    d.vertexCount = 0;
+}

@@ -1,0 +1,101 @@
+#pragma once
+// What a drawing sends through the GL entry table, captured once into vertex arrays and drawn
+// again from them.
+
+#include "Brushwork.h"
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+// The state of a context and of OpenGL's polygon mode around a captured drawing.
+struct BrushworkBatchState
+{
+    BrushworkColorData color;
+    float pointSize = 1.0f;
+    float lineWidth = 1.0f;
+    Brushwork::Mode front = Brushwork::ModeLine;
+    Brushwork::Mode back = Brushwork::ModeLine;
+    GLenum glFront = GL_FILL; // polygon mode last applied to OpenGL
+    GLenum glBack = GL_FILL;
+
+    static BrushworkBatchState Of(const Brushwork& draw, GLenum glFront, GLenum glBack);
+    // Equal in the parts named by bits (Brushwork::StateBit).
+    bool Matches(const BrushworkBatchState& other, unsigned bits) const;
+    // Puts the parts named by bits into draw.
+    void ApplyTo(Brushwork& draw, unsigned bits) const;
+};
+
+// Primitives drawn, by kind.
+struct BrushworkBatchCounts
+{
+    long long triangles = 0;
+    long long segments = 0;
+    long long points = 0;
+    long long calls = 0;
+
+    BrushworkBatchCounts& operator+=(const BrushworkBatchCounts& o);
+};
+
+// One drawing captured into vertex arrays per primitive type and state (point size, line
+// width, polygon modes), grouped by tile of an n x n grid over the drawing plane. Each
+// primitive goes to the tile of its first vertex; within a tile the states keep the order in
+// which the drawing first used them. Polygons drawn as outlines become their edges, filled
+// ones triangles; colours go with every vertex.
+class BrushworkBatch
+{
+public:
+    struct Grid
+    {
+        double x0 = -0.5, y0 = -0.5, x1 = 0.5, y1 = 0.5;
+        int n = 1;
+        int TileOf(double x, double y) const;
+        int Count() const { return n * n; }
+        // Bounds of a tile: x0, y0, x1, y1.
+        void TileRect(int tile, double out[4]) const;
+    };
+
+    BrushworkBatch();
+    ~BrushworkBatch();
+    BrushworkBatch(const BrushworkBatch&) = delete;
+    BrushworkBatch& operator=(const BrushworkBatch&) = delete;
+
+    // Runs paint with draw while the entry table records instead of drawing (nothing reaches
+    // OpenGL); glFront/glBack are OpenGL's polygon modes before it, detail the level of detail
+    // paint draws with. Puts the captured arrays into buffer objects when the current context
+    // has them and UseBufferObjects allows. Drops what an earlier capture held.
+    void Capture(Brushwork& draw, GLenum glFront, GLenum glBack, const Grid& grid,
+                 const BrushworkDetail* detail, const std::function<void(Brushwork&)>& paint);
+    // As Capture, but keeps only the bounds of the tiles (TileBox): where the drawing lies.
+    void Probe(Brushwork& draw, GLenum glFront, GLenum glBack, const Grid& grid,
+               const BrushworkDetail* detail, const std::function<void(Brushwork&)>& paint);
+    // False when the drawing used calls the arrays cannot replay (then draw it as it is).
+    bool IsExact() const;
+    const Grid& GetGrid() const;
+    const BrushworkBatchState& EntryState() const;
+    const BrushworkBatchState& ExitState() const;
+    // Parts of the entry state the drawing read, and parts it set (Brushwork::StateBit).
+    unsigned StateRead() const;
+    unsigned StateSet() const;
+    // Bounds of what a tile holds (x0, y0, z0, x1, y1, z1); false for an empty tile.
+    bool TileBox(int tile, double out[6]) const;
+
+    // Draws the tiles for which visible(tile) holds and adds what it drew to counts.
+    // glFront/glBack: OpenGL's polygon modes before, and after as the drawing left them (also
+    // put into OpenGL). Vertex and colour arrays are left off.
+    void Draw(const std::function<bool(int)>& visible, BrushworkBatchCounts* counts, GLenum& glFront,
+              GLenum& glBack) const;
+    // What every tile holds.
+    BrushworkBatchCounts Totals() const;
+    std::size_t Bytes() const;
+    // Frees the buffer objects; deleting them needs their context current.
+    void Release(bool contextCurrent);
+
+    // Buffer objects where the context has them (default) or client arrays always.
+    static void UseBufferObjects(bool on);
+
+    struct Data;
+
+private:
+    Data* m_data;
+};

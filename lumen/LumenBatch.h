@@ -1,0 +1,65 @@
+#pragma once
+// The batches a view keeps of what its kinds draw: captured once, drawn again every frame, built
+// anew when a kind changes or the level of detail its tiles need moves on.
+
+#include <BrushworkBatch.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class Lumen;
+
+class LumenBatchCache
+{
+public:
+    // What one frame did.
+    struct FrameStats
+    {
+        int kinds = 0;        // kinds drawn
+        int builds = 0;       // kinds captured anew because they were new or changed
+        int detailBuilds = 0; // kinds captured anew for the level of detail
+        int immediate = 0;    // kinds drawn call by call (not capturable)
+        int tilesDrawn = 0;
+        int tilesCulled = 0;
+        BrushworkBatchCounts drawn; // primitives sent from the batches
+    };
+
+    // The cache of a view (made on first use).
+    static LumenBatchCache& Of(Lumen* view);
+    // Frees the view's cache; buffer objects are deleted only when its context is current.
+    static void Release(Lumen* view, bool contextCurrent);
+
+    // Batches are off (every kind drawn call by call) when VELKORA_IMMEDIATE=1 is set or
+    // SetImmediate(true) was called.
+    static bool Immediate();
+    static void SetImmediate(bool on);
+    // The level of detail (on by default): off captures everything in full.
+    static void SetDetail(bool on);
+
+    LumenBatchCache();
+    ~LumenBatchCache();
+    LumenBatchCache(const LumenBatchCache&) = delete;
+    LumenBatchCache& operator=(const LumenBatchCache&) = delete;
+
+    // Begins a frame: reads the matrices and OpenGL's polygon mode; needs the view's context
+    // current, inside the repaint.
+    void BeginFrame();
+    // Draws one kind: from its batches when key and signature are those of the last capture
+    // and the state it reads is the same, else paint is captured anew first. items is the
+    // number of elements the kind holds (sets the size of its tiles).
+    void Draw(const void* key, std::uint64_t signature, int items, Brushwork& draw,
+              const std::function<void(Brushwork&)>& paint);
+    // Ends a frame: the batches of kinds not drawn in it are freed.
+    void EndFrame();
+
+    const FrameStats& LastFrame() const;
+    // Captures of key because it was new or changed, since the cache was made.
+    long long Builds(const void* key) const;
+    long long TotalBuilds() const;
+    std::size_t Bytes() const;
+
+private:
+    struct Data;
+    std::unique_ptr<Data> m_data;
+};

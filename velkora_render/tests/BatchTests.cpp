@@ -1,0 +1,185 @@
+// The map view drawn from its batches against the same view drawn call by call: the samples
+// and a generated town, every preset view and display switch, after hiding and recolouring a
+// kind; and which kinds a change captures anew.
+
+#include "MapGen.h"
+
+#include <VelkoraRender.h>
+#include <VelkoraTestSupport.h>
+#include <VelkoraViewerManager.h>
+
+#include <BrushworkBatch.h>
+#include <Lumen.h>
+#include <LumenBatch.h>
+#include <VKShape.h>
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const QSize kSize(320, 240);
+
+struct Switches
+{
+    const char* name;
+    bool peculiar;
+    bool arrows;
+};
+const Switches kSwitches[] = {
+    {"plain", false, false},
+    {"peculiar", true, false},
+    {"arrows", false, true},
+    {"peculiar+arrows", true, true},
+};
+const char* const kViews[] = {"east", "west", "south", "north", "above"};
+
+std::vector<ElementRDXDataBlock*> blocksOf(VistaDocItemVKV& doc)
+{
+    std::vector<ElementRDXDataBlock*> list;
+    for (GLShape* s = doc.GetRDXElmDB().TopShape(); s; s = s->GetNextShape())
+        if (auto* folder = dynamic_cast<ElmRDXFolderBlock*>(s))
+            for (GLShape* c = folder->TopShape(); c; c = c->GetNextShape())
+                if (auto* block = dynamic_cast<ElementRDXDataBlock*>(c))
+                    list.push_back(block);
+    return list;
+}
+
+class BatchedView : public ::testing::Test
+{
+protected:
+    void SetUp() override { VelkoraTestGuiApp(); }
+    void TearDown() override
+    {
+        LumenBatchCache::SetImmediate(false);
+        BrushworkBatch::UseBufferObjects(true);
+    }
+
+    // The picture call by call, then from the batches (twice: captured, then replayed).
+    void ExpectSamePicture(VelkoraOffscreenMap& map, const std::string& what)
+    {
+        LumenBatchCache::SetImmediate(true);
+        const QImage immediate = map.Render();
+        LumenBatchCache::SetImmediate(false);
+        const QImage captured = map.Render();
+        const QImage replayed = map.Render();
+        const LumenBatchCache::FrameStats& frame = LumenBatchCache::Of(&map.GL()).LastFrame();
+        EXPECT_GT(frame.kinds, 0) << what;
+        EXPECT_EQ(frame.builds, 0) << what << ": the second frame captures nothing";
+        EXPECT_EQ(frame.immediate, 0) << what << ": every kind has batches";
+        for (const QImage* batched : {&captured, &replayed}) {
+            const ImageDiff diff = CompareImages(*batched, immediate);
+            EXPECT_TRUE(ImagesMatch(diff)) << what << ": " << diff.differing << " of " << diff.total
+                                           << " pixels differ, by up to " << diff.maxChannelDelta;
+        }
+    }
+
+    void EveryViewAndSwitch(const std::wstring& folder, const std::string& name)
+    {
+        for (const Switches& sw : kSwitches) {
+            VelkoraOffscreenMap map;
+            ASSERT_TRUE(map.Create(kSize));
+            ASSERT_TRUE(map.Load(folder, VelkoraFormatDetect)) << name;
+            if (sw.peculiar)
+                map.Doc().SetShapeFlagRDXElmDB(0x100000);
+            if (sw.arrows)
+                map.Doc().SetShapeFlagRDXElmDB(0x1000);
+            for (int v = 0; v < 5; ++v) {
+                map.GL().SetHomePosition(v);
+                map.GL().Home();
+                ExpectSamePicture(map, name + " " + kViews[v] + " " + sw.name);
+            }
+        }
+    }
+};
+
+TEST_F(BatchedView, SamplesAgreeWithTheImmediatePictureInEveryViewAndSwitch)
+{
+    EveryViewAndSwitch(VELKORA_SAMPLES_DIR L"/town-1.10", "town-1.10");
+    EveryViewAndSwitch(VELKORA_SAMPLES_DIR L"/town-1.00", "town-1.00");
+}
+
+TEST_F(BatchedView, GeneratedTownAgreesWithTheImmediatePicture)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    MapGenOptions options;
+    options.out = dir.path().toStdString();
+    options.scale = 1;
+    options.seed = 7;
+    std::string error;
+    ASSERT_TRUE(GenerateTown(options, error)) << error;
+    EveryViewAndSwitch(dir.path().toStdWString(), "generated");
+}
+
+TEST_F(BatchedView, ClientArraysDrawTheSamePicture)
+{
+    BrushworkBatch::UseBufferObjects(false);
+    VelkoraOffscreenMap map;
+    ASSERT_TRUE(map.Create(kSize));
+    ASSERT_TRUE(map.Load(VELKORA_SAMPLES_DIR L"/town-1.10", VelkoraFormat110));
+    map.Doc().SetShapeFlagRDXElmDB(0x100000);
+    ExpectSamePicture(map, "client arrays");
+}
+
+TEST_F(BatchedView, HiddenAndRecolouredKindsAndTheirCaptures)
+{
+    VelkoraOffscreenMap map;
+    ASSERT_TRUE(map.Create(kSize));
+    ASSERT_TRUE(map.Load(VELKORA_SAMPLES_DIR L"/town-1.10", VelkoraFormat110));
+    map.Doc().SetShapeFlagRDXElmDB(0x100000);
+    map.GL().SetHomePosition(4);
+    map.GL().Home();
+    LumenBatchCache& cache = LumenBatchCache::Of(&map.GL());
+    map.Render();
+    std::vector<ElementRDXDataBlock*> blocks = blocksOf(map.Doc());
+    ASSERT_GT(blocks.size(), 3u);
+    std::vector<ElementRDXDataBlock*> drawn;
+    for (ElementRDXDataBlock* b : blocks)
+        if (b->IsDrawFlag() && b->GetCount() > 0)
+            drawn.push_back(b);
+    ASSERT_GT(drawn.size(), 2u);
+
+    // Nothing changed: nothing is captured.
+    map.Render();
+    EXPECT_EQ(cache.LastFrame().builds, 0);
+
+    // A new colour for one kind captures that kind alone.
+    ElementRDXDataBlock* recoloured = drawn[1];
+    std::vector<long long> before;
+    for (ElementRDXDataBlock* b : drawn)
+        before.push_back(cache.Builds(b));
+    BrushworkColorData c;
+    c.alpha = 255;
+    c.red = 10;
+    c.green = 200;
+    c.blue = 30;
+    recoloured->VkvAttribute().color = c;
+    recoloured->SetDataColor(c);
+    map.Render();
+    EXPECT_EQ(cache.LastFrame().builds, 1);
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+        EXPECT_EQ(cache.Builds(drawn[i]), before[i] + (drawn[i] == recoloured ? 1 : 0))
+            << "kind " << drawn[i]->GetBlockDataId() << "/" << drawn[i]->GetBlockDataType();
+    ExpectSamePicture(map, "after a colour change");
+
+    // A hidden kind is left out; shown again it is captured again, the others are not.
+    drawn[0]->SetDraw(false);
+    ExpectSamePicture(map, "after hiding a kind");
+    drawn[0]->SetDraw(true);
+    map.Render();
+    EXPECT_EQ(cache.LastFrame().builds, 1);
+
+    // The display switch reaches every kind.
+    map.Doc().ClearShapeFlagRDXElmDB(0x100000);
+    map.Render();
+    EXPECT_EQ(cache.LastFrame().builds, cache.LastFrame().kinds);
+    ExpectSamePicture(map, "after switching feature rendering off");
+}
+
+} // namespace
