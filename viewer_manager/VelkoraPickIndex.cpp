@@ -226,6 +226,7 @@ struct Bvh
     std::vector<std::uint32_t> items; // item numbers in tree order
     std::vector<Box> nodes;           // heap order: children of i at 2i+1 and 2i+2
     std::size_t leafBase = 0;         // node number of the first leaf
+    std::size_t count = 0;            // items (kept when the item numbers are dropped)
 
     static std::uint64_t spread(std::uint64_t v)
     {
@@ -241,6 +242,7 @@ struct Bvh
     void Build(const std::vector<Box>& boxes)
     {
         const std::size_t n = boxes.size();
+        count = n;
         Box all;
         for (const Box& b : boxes)
             all.Add(b);
@@ -294,34 +296,9 @@ struct Bvh
         return false;
     }
 
-    // Calls visit(item) for every item of a leaf whose box meets the planes' region.
-    template <class F>
-    void Query(const double planes[6][4], F&& visit) const
-    {
-        if (nodes.empty())
-            return;
-        std::size_t stack[64];
-        int top = 0;
-        stack[top++] = 0;
-        while (top > 0) {
-            const std::size_t i = stack[--top];
-            const Box& b = nodes[i];
-            if (b.Empty() || outside(b, planes))
-                continue;
-            if (i >= leafBase) {
-                const std::size_t l = i - leafBase;
-                const std::size_t end = std::min(items.size(), (l + 1) * kLeafSize);
-                for (std::size_t k = l * kLeafSize; k < end; ++k)
-                    visit(items[k]);
-            } else {
-                stack[top++] = 2 * i + 2;
-                stack[top++] = 2 * i + 1;
-            }
-        }
-    }
-
     // Front to back: enter(box) says whether a node is worth visiting, near(box) orders the
-    // children (smaller first); visit(item) for every item of a visited leaf.
+    // children (smaller first); visit(item, slot, leaf box) for every item of a visited leaf
+    // (slot is its place in tree order; item equals it once the items are dropped).
     template <class Enter, class Near, class F>
     void Traverse(Enter&& enter, Near&& near, F&& visit) const
     {
@@ -337,9 +314,9 @@ struct Bvh
                 continue;
             if (i >= leafBase) {
                 const std::size_t l = i - leafBase;
-                const std::size_t end = std::min(items.size(), (l + 1) * kLeafSize);
+                const std::size_t end = std::min(count, (l + 1) * kLeafSize);
                 for (std::size_t k = l * kLeafSize; k < end; ++k)
-                    visit(items[k]);
+                    visit(items.empty() ? static_cast<std::uint32_t>(k) : items[k], k, b);
                 continue;
             }
             const std::size_t a = 2 * i + 1, c = 2 * i + 2;
@@ -563,17 +540,17 @@ struct VelkoraPickIndex::Data
 {
     std::vector<Element> elements;
     std::vector<ElementRDXDataBlock*> blocks;
-    // Primitives by kind (points, segments, triangles): 3, 6 or 9 floats each, and a tag of
-    // the element number with the rendering mask in the top two bits; in element order.
-    std::vector<float> coords[3];
-    std::vector<std::uint32_t> tags[3];
-    std::vector<std::uint32_t> first[3]; // per element the first of each kind, then the totals
-    std::vector<float> pointCoords;      // 3 floats per map point
+    // Primitives in tree order: a tag (element in the low 28 bits, kind - 1 in the next two,
+    // the rendering mask in the top two) and up to three vertices quantized to 16 bits within
+    // the box of their leaf.
+    std::vector<std::uint32_t> tags;
+    std::vector<std::uint16_t> quant; // 9 per primitive
+    std::vector<float> pointCoords;   // 3 floats per map point
     std::vector<int> pointIds;
     std::unordered_map<int, int> pointById;
     std::unordered_map<std::wstring, std::unordered_map<int, int>> byRecord;
     std::unordered_map<const GLShape*, int> byShape;
-    Bvh prims; // items: kind in the top two bits, the index within the kind below
+    Bvh prims; // items dropped: the primitives themselves are in tree order
     Bvh points;
 };
 
@@ -723,61 +700,61 @@ std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& ta
     if (cancelled())
         return nullptr;
 
-    std::size_t total[3] = {0, 0, 0};
+    std::size_t total = 0;
     for (const Chunk& c : chunks)
-        for (const CapturedPrim& prim : c.prims)
-            ++total[prim.kind - 1];
-    for (int k = 0; k < 3; ++k) {
-        d.coords[k].reserve(total[k] * static_cast<std::size_t>(3 * (k + 1)));
-        d.tags[k].reserve(total[k]);
-        d.first[k].reserve(n + 1);
-    }
+        total += c.prims.size();
+    if (total >= (1u << 28) || n >= (1u << 28))
+        return nullptr; // beyond what a tag can number
+    std::vector<Box> boxes;
+    std::vector<std::uint32_t> tags;
+    std::vector<std::array<float, 9>> coords;
+    boxes.reserve(total);
+    tags.reserve(total);
+    coords.reserve(total);
     std::size_t e = 0;
     for (Chunk& c : chunks) {
         std::size_t p = 0;
         for (std::uint32_t cnt : c.counts) {
-            for (int k = 0; k < 3; ++k)
-                d.first[k].push_back(static_cast<std::uint32_t>(d.tags[k].size()));
-            // Kinds apart, each in the order captured.
-            Box b;
-            for (int kind = 1; kind <= 3; ++kind)
-                for (std::uint32_t j = 0; j < cnt; ++j) {
-                    const CapturedPrim& prim = c.prims[p + j];
-                    if (prim.kind != kind)
-                        continue;
-                    d.coords[kind - 1].insert(d.coords[kind - 1].end(), prim.v.begin(),
-                                              prim.v.begin() + 3 * kind);
-                    d.tags[kind - 1].push_back(static_cast<std::uint32_t>(e) |
-                                               (std::uint32_t(c.masks[p + j]) << 30));
-                    b.Add(primBox(prim.kind, prim.v.data()));
-                }
-            p += cnt;
+            Box box;
+            for (std::uint32_t j = 0; j < cnt; ++j, ++p) {
+                const CapturedPrim& prim = c.prims[p];
+                boxes.push_back(primBox(prim.kind, prim.v.data()));
+                box.Add(boxes.back());
+                tags.push_back(static_cast<std::uint32_t>(e) | (std::uint32_t(prim.kind - 1) << 28) |
+                               (std::uint32_t(c.masks[p]) << 30));
+                coords.push_back(prim.v);
+            }
             Element& el = d.elements[e];
             for (int k = 0; k < 3; ++k) {
-                el.lo[k] = b.lo[k];
-                el.hi[k] = b.hi[k];
+                el.lo[k] = box.lo[k];
+                el.hi[k] = box.hi[k];
             }
             ++e;
         }
         c = Chunk();
     }
-    for (int k = 0; k < 3; ++k)
-        d.first[k].push_back(static_cast<std::uint32_t>(d.tags[k].size()));
-
-    {
-        std::vector<Box> boxes;
-        std::vector<std::uint32_t> refs;
-        boxes.reserve(total[0] + total[1] + total[2]);
-        refs.reserve(boxes.capacity());
-        for (int k = 0; k < 3; ++k)
-            for (std::size_t i = 0; i < d.tags[k].size(); ++i) {
-                boxes.push_back(primBox(static_cast<unsigned char>(k + 1), &d.coords[k][i * 3 * (k + 1)]));
-                refs.push_back(static_cast<std::uint32_t>(i) | (std::uint32_t(k) << 30));
+    d.prims.Build(boxes);
+    boxes = std::vector<Box>();
+    if (cancelled())
+        return nullptr;
+    // Into tree order, each vertex within its leaf's box.
+    d.tags.resize(total);
+    d.quant.resize(total * 9);
+    for (std::size_t slot = 0; slot < total; ++slot) {
+        const std::uint32_t i = d.prims.items[slot];
+        const Box& leaf = d.prims.nodes[d.prims.leafBase + slot / kLeafSize];
+        d.tags[slot] = tags[i];
+        const int kind = static_cast<int>((tags[i] >> 28) & 3) + 1;
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) {
+                const double ext = double(leaf.hi[k]) - leaf.lo[k];
+                const double v = j < kind ? coords[i][static_cast<std::size_t>(j * 3 + k)] : leaf.lo[k];
+                const double t = ext > 0 ? (v - leaf.lo[k]) / ext : 0.0;
+                d.quant[slot * 9 + static_cast<std::size_t>(j * 3 + k)] =
+                    static_cast<std::uint16_t>(std::lround(std::clamp(t, 0.0, 1.0) * 65535.0));
             }
-        d.prims.Build(boxes);
-        for (std::uint32_t& item : d.prims.items)
-            item = refs[item];
     }
+    d.prims.items = std::vector<std::uint32_t>();
     if (cancelled())
         return nullptr;
 
@@ -849,20 +826,29 @@ std::vector<VelkoraPickIndex::Primitive> VelkoraPickIndex::Primitives(int elemen
     std::vector<Primitive> out;
     if (element < 0 || element >= ElementCount())
         return out;
+    // Drawn once more, on this thread, at full precision.
+    Capture cap;
+    Capture* previousCapture = t_capture;
+    t_capture = &cap;
+    const BrushworkGL* previous = BrushworkGL::Install(&kCaptureTable);
+    Chunk chunk;
+    std::vector<CapturedPrim> plain, pec;
+    captureElement(m->elements[static_cast<std::size_t>(element)].shape, cap, plain, pec, chunk);
+    BrushworkGL::Install(previous);
+    t_capture = previousCapture;
     const unsigned want = peculiar ? kPeculiarMask : kPlain;
-    for (int k = 0; k < 3; ++k)
-        for (std::uint32_t i = m->first[k][element]; i < m->first[k][element + 1]; ++i) {
-            const unsigned mask = m->tags[k][i] >> 30;
-            if (!(mask & want))
-                continue;
-            Primitive p;
-            p.kind = k + 1;
-            p.mask = mask;
-            const float* v = &m->coords[k][static_cast<std::size_t>(i) * 3 * (k + 1)];
-            for (int j = 0; j <= k; ++j)
-                p.v[j] = GPoint3d(v[j * 3], v[j * 3 + 1], v[j * 3 + 2]);
-            out.push_back(p);
-        }
+    for (std::size_t i = 0; i < chunk.prims.size(); ++i) {
+        if (!(chunk.masks[i] & want))
+            continue;
+        const CapturedPrim& c = chunk.prims[i];
+        Primitive p;
+        p.kind = c.kind;
+        p.mask = chunk.masks[i];
+        for (int j = 0; j < p.kind; ++j)
+            p.v[j] = GPoint3d(c.v[static_cast<std::size_t>(j * 3)], c.v[static_cast<std::size_t>(j * 3 + 1)],
+                              c.v[static_cast<std::size_t>(j * 3 + 2)]);
+        out.push_back(p);
+    }
     return out;
 }
 
@@ -925,18 +911,20 @@ VelkoraPickHit VelkoraPickIndex::Pick(const VelkoraPickCamera& camera, double x,
     }
     const Data& d = *m;
     // Distance in pixels of a drawn, visible primitive to (x, y), with its depth.
-    auto eval = [&](std::uint32_t ref, Candidate& cand) -> bool {
-        const int kk = static_cast<int>(ref >> 30);
-        const std::uint32_t i = ref & 0x3FFFFFFFu;
-        const std::uint32_t tag = d.tags[kk][i];
-        const std::uint32_t e = tag & 0x3FFFFFFFu;
+    auto eval = [&](std::size_t slot, const Box& leaf, Candidate& cand) -> bool {
+        const std::uint32_t tag = d.tags[slot];
+        const std::uint32_t e = tag & 0x0FFFFFFFu;
         const Element& el = d.elements[e];
         if (!((tag >> 30) & blockWant[static_cast<std::size_t>(el.blockIndex)]))
             return false;
         if (el.shape->GetFlag() & (GLShapeFlagExcluded | GLShapeFlagNoDraw))
             return false;
-        const int kind = kk + 1;
-        const float* v = &d.coords[kk][static_cast<std::size_t>(i) * 3 * kind];
+        const int kind = static_cast<int>((tag >> 28) & 3) + 1;
+        double v[9];
+        const std::uint16_t* q = &d.quant[slot * 9];
+        for (int j = 0; j < kind; ++j)
+            for (int k = 0; k < 3; ++k)
+                v[j * 3 + k] = leaf.lo[k] + (double(leaf.hi[k]) - leaf.lo[k]) * (q[j * 3 + k] / 65535.0);
         double c[3][4];
         for (int j = 0; j < kind; ++j)
             camera.Clip(v[j * 3], v[j * 3 + 1], v[j * 3 + 2], c[j]);
@@ -1046,9 +1034,10 @@ VelkoraPickHit VelkoraPickIndex::Pick(const VelkoraPickCamera& camera, double x,
     double planes[6][4];
     camera.PickPlanes(x, y, radius, planes);
     d.prims.Traverse([&](const Box& b) { return !Bvh::outside(b, planes); }, nearness,
-                     [&](std::uint32_t ref) {
+                     [&](std::uint32_t, std::size_t slot, const Box& leaf) {
                          Candidate cand{};
-                         if (!eval(ref, cand) || cand.distance > best || (any && cand.distance >= best))
+                         if (!eval(slot, leaf, cand) || cand.distance > best ||
+                             (any && cand.distance >= best))
                              return;
                          any = true;
                          best = cand.distance;
@@ -1063,9 +1052,9 @@ VelkoraPickHit VelkoraPickIndex::Pick(const VelkoraPickCamera& camera, double x,
     camera.PickPlanes(x, y, best + 1.0, planes);
     d.prims.Traverse([&](const Box& b) { return !Bvh::outside(b, planes) && planeMin(b, rw) <= nearest; },
                      nearness,
-                     [&](std::uint32_t ref) {
+                     [&](std::uint32_t, std::size_t slot, const Box& leaf) {
                          Candidate cand{};
-                         if (!eval(ref, cand) || cand.distance > best + 1.0)
+                         if (!eval(slot, leaf, cand) || cand.distance > best + 1.0)
                              return;
                          found.push_back(cand);
                          nearest = std::min(nearest, cand.w);
@@ -1095,7 +1084,7 @@ VelkoraPickHit VelkoraPickIndex::NearestPoint(const VelkoraPickCamera& camera, d
     // Front to back, the search narrowing to the nearest so far.
     d.points.Traverse([&](const Box& b) { return !Bvh::outside(b, planes); },
                       [&rw](const Box& b) { return planeMin(b, rw); },
-                      [&](std::uint32_t i) {
+                      [&](std::uint32_t i, std::size_t, const Box&) {
                           const float* v = &d.pointCoords[static_cast<std::size_t>(i) * 3];
                           double c[4];
                           camera.Clip(v[0], v[1], v[2], c);
@@ -1140,18 +1129,14 @@ int VelkoraPickIndex::FindMapPoint(int id) const
     return f == m->pointById.end() ? -1 : f->second;
 }
 
-std::size_t VelkoraPickIndex::PrimitiveCount() const
-{
-    return m->tags[0].size() + m->tags[1].size() + m->tags[2].size();
-}
+std::size_t VelkoraPickIndex::PrimitiveCount() const { return m->tags.size(); }
 
 std::size_t VelkoraPickIndex::MemoryBytes() const
 {
     const Data& d = *m;
     std::size_t b = sizeof(Data);
     b += d.elements.capacity() * sizeof(Element) + d.blocks.capacity() * sizeof(void*);
-    for (int k = 0; k < 3; ++k)
-        b += d.coords[k].capacity() * 4 + d.tags[k].capacity() * 4 + d.first[k].capacity() * 4;
+    b += d.tags.capacity() * 4 + d.quant.capacity() * 2;
     b += d.pointCoords.capacity() * 4 + d.pointIds.capacity() * 4;
     // hash tables: nodes of key, value and link, and their buckets
     b += d.pointById.size() * 32 + d.pointById.bucket_count() * 8;
