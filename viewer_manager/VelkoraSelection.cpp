@@ -11,19 +11,20 @@ namespace {
 
 constexpr unsigned kPeculiarFlag = 0x100000;
 
-void drawPrimitives(const BrushworkGL& gl, const std::vector<VelkoraPickIndex::Primitive>& prims,
-                    unsigned long rgb, float width)
+void drawPass(const BrushworkGL& gl, const std::vector<VelkoraPickIndex::Primitive>& prims, double r,
+              double g, double b, double faceAlpha, float width)
 {
-    const double r = (rgb & 0xFF) / 255.0, g = ((rgb >> 8) & 0xFF) / 255.0, b = ((rgb >> 16) & 0xFF) / 255.0;
     gl.PolygonMode(GL_FRONT, GL_FILL);
     gl.PolygonMode(GL_BACK, GL_FILL);
-    gl.Begin(GL_TRIANGLES);
-    gl.Color4d(r, g, b, 0.6);
-    for (const auto& p : prims)
-        if (p.kind == 3)
-            for (int k = 0; k < 3; ++k)
-                gl.Vertex3d(p.v[k].x, p.v[k].y, p.v[k].z);
-    gl.End();
+    if (faceAlpha > 0) {
+        gl.Begin(GL_TRIANGLES);
+        gl.Color4d(r, g, b, faceAlpha);
+        for (const auto& p : prims)
+            if (p.kind == 3)
+                for (int k = 0; k < 3; ++k)
+                    gl.Vertex3d(p.v[k].x, p.v[k].y, p.v[k].z);
+        gl.End();
+    }
     gl.LineWidth(width);
     gl.Begin(GL_LINES);
     gl.Color4d(r, g, b, 1.0);
@@ -39,6 +40,15 @@ void drawPrimitives(const BrushworkGL& gl, const std::vector<VelkoraPickIndex::P
         if (p.kind == 1)
             gl.Vertex3d(p.v[0].x, p.v[0].y, p.v[0].z);
     gl.End();
+}
+
+// A dark rim first, then the colour: it stands out on any kind colour and on the ground.
+void drawPrimitives(const BrushworkGL& gl, const std::vector<VelkoraPickIndex::Primitive>& prims,
+                    unsigned long rgb, float width)
+{
+    drawPass(gl, prims, 0.1, 0.1, 0.1, 0.0, width + 4.0f);
+    drawPass(gl, prims, (rgb & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, ((rgb >> 16) & 0xFF) / 255.0, 0.6,
+             width);
 }
 
 bool peculiarOf(const VelkoraPickIndex* index, int element)
