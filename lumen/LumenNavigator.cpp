@@ -120,8 +120,8 @@ void LumenNavigator::Pan(Lumen& view, unsigned int flags, double dx, double dy)
 {
     const double share = (flags & kShift) ? kSlowPan : 1.0;
     if (view.Is2DMode()) {
-        // The flat view moves by whole pixels with the cursor.
-        view.MoveEyePosition2d(static_cast<int>(-dx), static_cast<int>(dy));
+        // The flat view moves by whole pixels with the cursor (window y runs down, world y up).
+        view.MoveEyePosition2d(static_cast<int>(-dx), static_cast<int>(-dy));
         return;
     }
     // A move in the image plane keeps the anchor's depth, so the anchor moves on screen by

@@ -1,6 +1,7 @@
 #include "VelkoraCheck.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -64,6 +65,13 @@ Code CodeOf(const VelkoraDiagnostic& d)
     }
 }
 
+// The object as its kind's class (the reader makes each table's objects of its kind).
+template <class T>
+const T* As(const VKBaseObj* obj, int kind)
+{
+    return obj && obj->GetFileTypeId() == kind ? static_cast<const T*>(obj) : nullptr;
+}
+
 Sev SeverityOf(const VelkoraDiagnostic& d)
 {
     switch (d.Severity) {
@@ -94,6 +102,16 @@ public:
             laneBL[k] = SlotOf(9, bl[k]);
         }
         nodePID = SlotOf(8, "PID");
+        areaSL = SlotOf(3, "SLID");
+        lineState.resize(static_cast<size_t>(g.TableCount()));
+        told.resize(static_cast<size_t>(g.TableCount()));
+        areaEL = SlotOf(3, "ELID");
+        for (int t = 0; t < g.TableCount(); ++t) {
+            values.push_back(g.RefValues(t));
+            targets.push_back(g.RefTargets(t));
+            ids.push_back(g.RecordIds(t));
+            widths.push_back(VelkoraRefColumns(g.Table(t).FileTypeId).size());
+        }
         // Lines the reader read in part: their zeros are its finding, not the map's.
         partLines.resize(static_cast<size_t>(g.TableCount()));
         for (int t = 0; t < g.TableCount(); ++t) {
@@ -117,7 +135,7 @@ public:
         p.Code = code;
         p.File = g.Table(key.Table).FileName;
         p.Line = g.LineOf(key);
-        p.Id = g.Object(key)->ID();
+        p.Id = Id(key);
         p.Text = std::move(text);
         p.RefFile = std::move(refFile);
         p.RefId = refId;
@@ -140,6 +158,12 @@ public:
         p.Line = d.Line;
         p.Id = d.Id;
         p.Text = d.Reason;
+        // The 1.00 layout names its 25 tables whether a map has them or not, and every one but
+        // the points may be left out: an absent one is worth a note, not an error.
+        if (p.Code == Code::MissingTable && g.Map().Layout == "1.00" && p.File != L"point.csv") {
+            p.Severity = Sev::Note;
+            p.Text += L" (a 1.00 map may leave it out)";
+        }
         return p;
     }
 
@@ -170,25 +194,6 @@ public:
         }
     }
 
-    // The name a reference's target table goes by: the first table of the kind, else the
-    // kind's usual file name in this layout.
-    std::wstring TargetFile(int kind) const
-    {
-        const auto tables = g.TablesOfKind(kind);
-        if (!tables.empty())
-            return g.Table(tables.front()).FileName;
-        const VelkoraKind* k = VelkoraFindKind(kind);
-        if (!k)
-            return {};
-        if (kind <= 9)
-            return k->Code;
-        if (g.Map().Layout == "1.00" && k->Name100)
-            return k->Name100;
-        if (k->EnglishName)
-            return k->EnglishName;
-        return VelkoraKindName(kind) + L".csv";
-    }
-
     // ID, duplicates, references and the kind's own checks of records [begin, end) of a table.
     void Records(List& out, int table, int begin, int end) const
     {
@@ -196,14 +201,17 @@ public:
         const int kind = q.FileTypeId;
         const auto refs = VelkoraRefColumns(kind);
         const auto& part = partLines[static_cast<size_t>(table)];
+        const bool duplicates = g.HasDuplicateIds(table);
+        // A map too large for the graph has no references to check.
+        const bool linked = values[static_cast<size_t>(table)].size() ==
+                            static_cast<size_t>(g.RecordCount(table)) * widths[static_cast<size_t>(table)];
         for (int i = begin; i < end; ++i) {
             const VelkoraRecordKey key{table, i};
-            const VKBaseObj* obj = g.Object(key);
-            const int id = obj->ID();
+            const int id = Id(key);
             if (id <= 0) {
                 if (!std::binary_search(part.begin(), part.end(), g.LineOf(key)))
                     Add(out, Sev::Error, Code::BadId, key, L"ID " + Num(id) + L" is not positive");
-            } else {
+            } else if (duplicates) {
                 const VelkoraRecordKey winner = g.Find(table, id);
                 if (winner.Valid() && winner != key) {
                     Add(out, Sev::Error, Code::DuplicateId, key,
@@ -212,12 +220,14 @@ public:
                         L"ID " + Num(id) + L" is also on line " + Num(g.LineOf(key)));
                 }
             }
+            if (!linked)
+                continue;
             for (size_t k = 0; k < refs.size(); ++k) {
-                const int v = g.RefValue(key, static_cast<int>(k));
-                if (v <= 0 || g.RefTarget(key, static_cast<int>(k)).Valid())
+                const int v = Value(key, static_cast<int>(k));
+                if (v <= 0 || Target(key, static_cast<int>(k)).Valid())
                     continue;
                 const int target = refs[k].Target;
-                const std::wstring file = TargetFile(target);
+                const std::wstring file = VelkoraTargetFile(g, target);
                 const std::wstring text =
                     g.TablesOfKind(target).empty()
                         ? W(refs[k].Name) + L" " + Num(v) + L": no " + VelkoraKindName(target) + L" table"
@@ -227,7 +237,7 @@ public:
             }
             switch (kind) {
             case 1:
-                if (const auto* p = dynamic_cast<const VKPointObj*>(obj))
+                if (const auto* p = As<VKPointObj>(g.Object(key), 1))
                     Point(out, key, *p);
                 break;
             case 2:
@@ -237,7 +247,7 @@ public:
                 Area(out, key);
                 break;
             case 5:
-                if (const auto* p = dynamic_cast<const VKPoleObj*>(obj); p && !(p->Length() > 0))
+                if (const auto* p = As<VKPoleObj>(g.Object(key), 5); p && !(p->Length() > 0))
                     Add(out, Sev::Warning, Code::Degenerate, key,
                         L"Length " + Real(p->Length()) + L" is not positive");
                 break;
@@ -245,30 +255,30 @@ public:
                 Lane(out, key);
                 break;
             case 12:
-                if (const auto* o = dynamic_cast<const VKGutterObj*>(obj))
+                if (const auto* o = As<VKGutterObj>(g.Object(key), 12))
                     Type(out, key, o->Type(), 0, 2);
                 break;
             case 13:
-                if (const auto* o = dynamic_cast<const VKCurbStoneObj*>(obj); o && o->Width() == 0)
+                if (const auto* o = As<VKCurbStoneObj>(g.Object(key), 13); o && o->Width() == 0)
                     Add(out, Sev::Note, Code::OddValue, key, L"Width 0");
                 break;
             case 16:
-                if (const auto* o = dynamic_cast<const VKWhiteLineObj*>(obj)) {
+                if (const auto* o = As<VKWhiteLineObj>(g.Object(key), 16)) {
                     if (o->Width() == 0)
                         Add(out, Sev::Note, Code::OddValue, key, L"Width 0");
                     Type(out, key, o->Type(), 0, 2);
                 }
                 break;
             case 19:
-                if (const auto* o = dynamic_cast<const VKPedestrianCrossingObj*>(obj))
+                if (const auto* o = As<VKPedestrianCrossingObj>(g.Object(key), 19))
                     Type(out, key, o->Type(), 0, 2);
                 break;
             case 21:
-                if (const auto* o = dynamic_cast<const VKGuardrailObj*>(obj))
+                if (const auto* o = As<VKGuardrailObj>(g.Object(key), 21))
                     Type(out, key, o->Type(), 0, 1);
                 break;
             case 27:
-                if (const auto* o = dynamic_cast<const VKSignalLampObj*>(obj))
+                if (const auto* o = As<VKSignalLampObj>(g.Object(key), 27))
                     Type(out, key, o->Type(), 1, 5);
                 break;
             default:
@@ -299,57 +309,54 @@ public:
         }
     }
 
-    const VKPointObj* PointAt(VelkoraRecordKey key) const
-    {
-        return dynamic_cast<const VKPointObj*>(g.Object(key));
-    }
+    const VKPointObj* PointAt(VelkoraRecordKey key) const { return As<VKPointObj>(g.Object(key), 1); }
 
     void Line(List& out, VelkoraRecordKey key) const
     {
-        const int bp = g.RefValue(key, lineBP), fp = g.RefValue(key, lineFP);
+        const int bp = Value(key, lineBP), fp = Value(key, lineFP);
         if (bp > 0 && bp == fp) {
             Add(out, Sev::Warning, Code::Degenerate, key, L"BPID and FPID are both point " + Num(bp));
         } else {
-            const VKPointObj* a = PointAt(g.RefTarget(key, lineBP));
-            const VKPointObj* b = PointAt(g.RefTarget(key, lineFP));
+            const VKPointObj* a = PointAt(Target(key, lineBP));
+            const VKPointObj* b = PointAt(Target(key, lineFP));
             if (a && b && a->Bx() == b->Bx() && a->Ly() == b->Ly() && a->H() == b->H())
                 Add(out, Sev::Warning, Code::Degenerate, key,
                     L"BPID " + Num(bp) + L" and FPID " + Num(fp) + L" lie on one spot");
         }
-        const int id = g.Object(key)->ID();
+        const int id = Id(key);
         // The next line must name this one as its previous, and the previous as its next.
         const std::pair<int, int> links[] = {{lineFL, lineBL}, {lineBL, lineFL}};
         for (const auto& [slot, back] : links) {
-            const VelkoraRecordKey other = g.RefTarget(key, slot);
+            const VelkoraRecordKey other = Target(key, slot);
             if (!other.Valid())
                 continue;
-            const int backId = g.RefValue(other, back);
+            const int backId = Value(other, back);
             if (backId != id) {
                 const char* here = slot == lineFL ? "FLID" : "BLID";
                 const char* there = slot == lineFL ? "BLID" : "FLID";
                 Add(out, Sev::Warning, Code::BrokenChain, key,
-                    W(here) + L" " + Num(g.RefValue(key, slot)) + L": line " + Num(g.RefValue(key, slot)) +
-                        L" has " + W(there) + L" " + Num(backId),
-                    g.Table(other.Table).FileName, g.RefValue(key, slot));
+                    W(here) + L" " + Num(Value(key, slot)) + L": line " + Num(Value(key, slot)) + L" has " +
+                        W(there) + L" " + Num(backId),
+                    g.Table(other.Table).FileName, Value(key, slot));
             }
         }
     }
 
     void Area(List& out, VelkoraRecordKey key) const
     {
-        const int sl = g.RefValue(key, SlotOf(3, "SLID")), el = g.RefValue(key, SlotOf(3, "ELID"));
+        const int sl = Value(key, areaSL), el = Value(key, areaEL);
         if (sl <= 0 || el <= 0) {
             Add(out, Sev::Error, Code::BrokenChain, key,
                 L"no outline: SLID " + Num(sl) + L", ELID " + Num(el));
             return;
         }
-        const bool named =
-            g.RefTarget(key, SlotOf(3, "SLID")).Valid() && g.RefTarget(key, SlotOf(3, "ELID")).Valid();
+        const bool named = Target(key, areaSL).Valid() && Target(key, areaEL).Valid();
         if (!named)
             return; // the missing line is reported as such
-        const VelkoraAreaChain chain = VelkoraWalkArea(g, key);
+        thread_local VelkoraAreaChain chain;
+        VelkoraWalkArea(g, key, chain);
         if (chain.End != VelkoraChainEnd::Reached) {
-            const int at = g.Object(chain.Last)->ID();
+            const int at = Id(chain.Last);
             const std::wstring how =
                 chain.End == VelkoraChainEnd::Cycle ? L" runs into a cycle at line " : L" stops at line ";
             Add(out, Sev::Error, Code::BrokenChain, key,
@@ -357,10 +364,11 @@ public:
                 g.Table(chain.Last.Table).FileName, at);
             return;
         }
-        std::vector<int> points;
+        thread_local std::vector<int> points;
+        points.clear();
         for (VelkoraRecordKey line : chain.Lines)
-            points.push_back(g.RefValue(line, lineBP));
-        points.push_back(g.RefValue(chain.Lines.back(), lineFP));
+            points.push_back(Value(line, lineBP));
+        points.push_back(Value(chain.Lines.back(), lineFP));
         std::sort(points.begin(), points.end());
         points.erase(std::unique(points.begin(), points.end()), points.end());
         points.erase(std::remove_if(points.begin(), points.end(), [](int p) { return p <= 0; }),
@@ -373,16 +381,16 @@ public:
     // The point a lane node stands on.
     VelkoraRecordKey NodePoint(VelkoraRecordKey node) const
     {
-        return node.Valid() ? g.RefTarget(node, nodePID) : VelkoraRecordKey{};
+        return node.Valid() ? Target(node, nodePID) : VelkoraRecordKey{};
     }
 
     void Lane(List& out, VelkoraRecordKey key) const
     {
-        const int id = g.Object(key)->ID();
-        const int fn = g.RefValue(key, laneFN), bn = g.RefValue(key, laneBN);
-        const VelkoraRecordKey bNode = g.RefTarget(key, laneBN), fNode = g.RefTarget(key, laneFN);
+        const int id = Id(key);
+        const int fn = Value(key, laneFN), bn = Value(key, laneBN);
+        const VelkoraRecordKey bNode = Target(key, laneBN), fNode = Target(key, laneFN);
         if (bNode.Valid() && fNode.Valid()) {
-            const int bp = g.RefValue(bNode, nodePID), fp = g.RefValue(fNode, nodePID);
+            const int bp = Value(bNode, nodePID), fp = Value(fNode, nodePID);
             if (bp > 0 && bp == fp) {
                 Add(out, Sev::Warning, Code::Degenerate, key,
                     L"BNID " + Num(bn) + L" and FNID " + Num(fn) + L" sit on point " + Num(bp));
@@ -397,13 +405,13 @@ public:
             }
         }
         for (int k = 0; k < 4; ++k) {
-            const VelkoraRecordKey next = g.RefTarget(key, laneFL[k]);
+            const VelkoraRecordKey next = Target(key, laneFL[k]);
             if (!next.Valid())
                 continue;
-            const int nextId = g.RefValue(key, laneFL[k]);
+            const int nextId = Value(key, laneFL[k]);
             const std::wstring field = W(VelkoraRefColumns(9)[static_cast<size_t>(laneFL[k])].Name);
             const std::wstring file = g.Table(next.Table).FileName;
-            const int nextBn = g.RefValue(next, laneBN);
+            const int nextBn = Value(next, laneBN);
             if (nextBn != fn)
                 Add(out, Sev::Warning, Code::Topology, key,
                     field + L" " + Num(nextId) + L": FNID " + Num(fn) + L" is not BNID " + Num(nextBn) +
@@ -411,7 +419,7 @@ public:
                     file, nextId);
             bool back = false;
             for (int b = 0; b < 4; ++b)
-                back = back || g.RefValue(next, laneBL[b]) == id;
+                back = back || Value(next, laneBL[b]) == id;
             if (!back)
                 Add(out, Sev::Warning, Code::Topology, key,
                     field + L" " + Num(nextId) + L": lane " + Num(nextId) + L" does not name lane " +
@@ -420,38 +428,107 @@ public:
         }
     }
 
-    // Line chains along FLID that come back to themselves: one problem per cycle, at its first line.
-    void Cycles(List& out, int table) const
+    // Line chains along FLID that come back to themselves: one problem per cycle, at its first
+    // line. Walks start from every line of [begin, end) and may run on several threads at once:
+    // what a walk learns is kept per line (it reaches an end, or it runs into a cycle), so the
+    // next walk stops there, and a cycle is told once, by whoever claims its first line.
+    void Cycles(List& out, int table, int begin, int end) const
     {
-        const int n = g.RecordCount(table);
-        std::vector<unsigned char> state(static_cast<size_t>(n), 0); // 0 new, 1 on the walk, 2 done
+        std::vector<unsigned char>& state = lineState[static_cast<size_t>(table)];
+        auto get = [&](int i) {
+            return std::atomic_ref<unsigned char>(state[static_cast<size_t>(i)])
+                .load(std::memory_order_relaxed);
+        };
+        auto set = [&](int i, unsigned char v) {
+            std::atomic_ref<unsigned char>(state[static_cast<size_t>(i)]).store(v, std::memory_order_relaxed);
+        };
+        auto next = [&](int i) {
+            const VelkoraRecordKey k = Target({table, i}, lineFL);
+            return k.Valid() && k.Table == table ? k.Index : -1;
+        };
         std::vector<int> path;
-        for (int s = 0; s < n; ++s) {
-            if (state[static_cast<size_t>(s)])
+        for (int s = begin; s < end; ++s) {
+            if (get(s) != kUnknown)
                 continue;
             path.clear();
-            int cur = s;
-            while (cur >= 0 && state[static_cast<size_t>(cur)] == 0) {
-                state[static_cast<size_t>(cur)] = 1;
+            // Brent's cycle finding along the walk.
+            int cur = s, saved = s;
+            long long power = 1, steps = 0;
+            unsigned char learnt = kReachesEnd;
+            while (true) {
                 path.push_back(cur);
-                const VelkoraRecordKey next = g.RefTarget({table, cur}, lineFL);
-                cur = next.Valid() && next.Table == table ? next.Index : -1;
-            }
-            if (cur >= 0 && state[static_cast<size_t>(cur)] == 1) {
-                const auto from = std::find(path.rbegin(), path.rend(), cur).base() - 1;
-                const int first = *std::min_element(from, path.end());
-                const long long size = path.end() - from;
-                Add(out, Sev::Error, Code::BrokenChain, {table, first},
-                    L"FLID chain runs in a cycle of " + Num(size) + (size == 1 ? L" line" : L" lines"));
+                const int n = next(cur);
+                if (n < 0)
+                    break;
+                if (const unsigned char known = get(n); known != kUnknown) {
+                    learnt = known == kReachesEnd ? kReachesEnd : kInCycle;
+                    break;
+                }
+                cur = n;
+                if (cur == saved) {
+                    learnt = kInCycle;
+                    // The cycle's lines, from here round to here again.
+                    int first = cur, size = 0;
+                    for (int c = cur;;) {
+                        first = std::min(first, c);
+                        ++size;
+                        c = next(c);
+                        if (c == cur)
+                            break;
+                    }
+                    std::atomic_ref<unsigned char> claim(
+                        told[static_cast<size_t>(table)][static_cast<size_t>(first)]);
+                    if (claim.exchange(1, std::memory_order_relaxed) == 0)
+                        Add(out, Sev::Error, Code::BrokenChain, {table, first},
+                            L"FLID chain runs in a cycle of " + Num(size) +
+                                (size == 1 ? L" line" : L" lines"));
+                    break;
+                }
+                if (++steps == power) {
+                    saved = cur;
+                    power *= 2;
+                    steps = 0;
+                }
             }
             for (int p : path)
-                state[static_cast<size_t>(p)] = 2;
+                set(p, learnt);
         }
     }
 
+    // Per line table, what the walks learnt of each line, and which cycles were told.
+    void PrepareCycles(int table) const
+    {
+        lineState[static_cast<size_t>(table)].assign(static_cast<size_t>(g.RecordCount(table)), kUnknown);
+        told[static_cast<size_t>(table)].assign(static_cast<size_t>(g.RecordCount(table)), 0);
+    }
+
 private:
+    // The graph's tables read directly: keys come from the graph, slots from the key's kind.
+    int Value(VelkoraRecordKey k, int slot) const
+    {
+        return values[static_cast<size_t>(k.Table)]
+                     [static_cast<size_t>(k.Index) * widths[static_cast<size_t>(k.Table)] +
+                      static_cast<size_t>(slot)];
+    }
+    VelkoraRecordKey Target(VelkoraRecordKey k, int slot) const
+    {
+        return targets[static_cast<size_t>(k.Table)]
+                      [static_cast<size_t>(k.Index) * widths[static_cast<size_t>(k.Table)] +
+                       static_cast<size_t>(slot)];
+    }
+    int Id(VelkoraRecordKey k) const
+    {
+        return ids[static_cast<size_t>(k.Table)][static_cast<size_t>(k.Index)];
+    }
+
     const VelkoraRefGraph& g;
-    int lineBP, lineFP, lineBL, lineFL, laneBN, laneFN, laneFL[4], laneBL[4], nodePID;
+    std::vector<std::span<const int>> values;
+    std::vector<std::span<const VelkoraRecordKey>> targets;
+    std::vector<std::span<const int>> ids;
+    std::vector<size_t> widths;
+    static constexpr unsigned char kUnknown = 0, kReachesEnd = 1, kInCycle = 2;
+    mutable std::vector<std::vector<unsigned char>> lineState, told;
+    int lineBP, lineFP, lineBL, lineFL, laneBN, laneFN, laneFL[4], laneBL[4], nodePID, areaSL, areaEL;
     std::vector<std::vector<int>> partLines;
 };
 
@@ -563,10 +640,13 @@ VelkoraCheckResult VelkoraCheckMap(const VelkoraRefGraph& graph, int threads)
         int table, begin, end;
     };
     std::vector<Task> tasks;
-    constexpr int kGrain = 16384;
+    constexpr int kGrain = 4096;
     for (int t = 0; t < graph.TableCount(); ++t) {
-        if (graph.Table(t).FileTypeId == 2 && graph.RecordCount(t) > 0)
-            tasks.push_back({1, t, 0, 0});
+        if (graph.Table(t).FileTypeId == 2 && graph.RecordCount(t) > 0) {
+            checker.PrepareCycles(t);
+            for (int b = 0; b < graph.RecordCount(t); b += kGrain)
+                tasks.push_back({1, t, b, std::min(graph.RecordCount(t), b + kGrain)});
+        }
     }
     for (int t = 0; t < graph.TableCount(); ++t)
         for (int b = 0; b < graph.RecordCount(t); b += kGrain)
@@ -580,7 +660,7 @@ VelkoraCheckResult VelkoraCheckMap(const VelkoraRefGraph& graph, int threads)
         if (task.kind == 0)
             checker.Records(out, task.table, task.begin, task.end);
         else if (task.kind == 1)
-            checker.Cycles(out, task.table);
+            checker.Cycles(out, task.table, task.begin, task.end);
         else {
             checker.Diagnostics(out);
             checker.UnknownFiles(out);
@@ -614,8 +694,8 @@ VelkoraCheckResult VelkoraCheckMap(const VelkoraRefGraph& graph, int threads)
 std::string VelkoraFormatProblem(const VelkoraProblem& p)
 {
     return std::string("problem ") + VelkoraSeverityName(p.Severity) + " " + VelkoraProblemCodeName(p.Code) +
-           " " + VelkoraToUtf8(p.File) + ":" + std::to_string(p.Line) + " id " + std::to_string(p.Id) + " " +
-           VelkoraToUtf8(p.Text);
+           " " + VelkoraLineText(p.File) + ":" + std::to_string(p.Line) + " id " + std::to_string(p.Id) +
+           " " + VelkoraLineText(p.Text);
 }
 
 std::string VelkoraFormatProblemJson(const VelkoraProblem& p)

@@ -184,6 +184,40 @@ std::wstring VelkoraKindName(int fileTypeId)
     return ClassStem(*k);
 }
 
+std::wstring VelkoraTargetFile(const VelkoraRefGraph& graph, int fileTypeId)
+{
+    const auto tables = graph.TablesOfKind(fileTypeId);
+    if (!tables.empty())
+        return graph.Table(tables.front()).FileName;
+    const VelkoraKind* k = VelkoraFindKind(fileTypeId);
+    if (!k)
+        return {};
+    if (fileTypeId <= 9)
+        return k->Code;
+    if (graph.Map().Layout == "1.00" && k->Name100)
+        return k->Name100;
+    if (k->EnglishName)
+        return k->EnglishName;
+    return VelkoraKindName(fileTypeId) + L".csv";
+}
+
+std::string VelkoraLineText(std::wstring_view text)
+{
+    std::wstring safe;
+    safe.reserve(text.size());
+    for (wchar_t c : text) {
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) {
+            static const wchar_t hex[] = L"0123456789abcdef";
+            safe += L"\\x";
+            safe += hex[(c >> 4) & 0xF];
+            safe += hex[c & 0xF];
+        } else {
+            safe += c;
+        }
+    }
+    return VelkoraToUtf8(safe);
+}
+
 std::wstring VelkoraFormatReal(double v)
 {
     char buf[400];
@@ -237,11 +271,20 @@ std::optional<VelkoraFieldValue> VelkoraFieldByName(const VKBaseObj& obj, std::s
 VelkoraAreaChain VelkoraWalkArea(const VelkoraRefGraph& g, VelkoraRecordKey area)
 {
     VelkoraAreaChain chain;
-    const VelkoraRecordKey start = g.RefTarget(area, SlotOf(3, "SLID"));
-    const VelkoraRecordKey end = g.RefTarget(area, SlotOf(3, "ELID"));
+    VelkoraWalkArea(g, area, chain);
+    return chain;
+}
+
+void VelkoraWalkArea(const VelkoraRefGraph& g, VelkoraRecordKey area, VelkoraAreaChain& chain)
+{
+    static const int slid = SlotOf(3, "SLID"), elid = SlotOf(3, "ELID"), flid = SlotOf(2, "FLID");
+    chain.End = VelkoraChainEnd::Missing;
+    chain.Lines.clear();
+    chain.Last = {};
+    const VelkoraRecordKey start = g.RefTarget(area, slid);
+    const VelkoraRecordKey end = g.RefTarget(area, elid);
     if (!start.Valid() || !end.Valid())
-        return chain;
-    const int flid = SlotOf(2, "FLID");
+        return;
     // Brent's cycle finding: the saved line jumps ahead at powers of two.
     VelkoraRecordKey cur = start, saved = start;
     long long power = 1, steps = 0;
@@ -250,17 +293,15 @@ VelkoraAreaChain VelkoraWalkArea(const VelkoraRefGraph& g, VelkoraRecordKey area
         chain.Last = cur;
         if (cur == end) {
             chain.End = VelkoraChainEnd::Reached;
-            return chain;
+            return;
         }
         const VelkoraRecordKey next = g.RefTarget(cur, flid);
-        if (!next.Valid()) {
-            chain.End = VelkoraChainEnd::Missing;
-            return chain;
-        }
+        if (!next.Valid())
+            return;
         cur = next;
         if (cur == saved) {
             chain.End = VelkoraChainEnd::Cycle;
-            return chain;
+            return;
         }
         if (++steps == power) {
             saved = cur;

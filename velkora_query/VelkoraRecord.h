@@ -15,6 +15,15 @@
 // Empty for an id without a table.
 std::wstring VelkoraKindName(int fileTypeId);
 
+// The file a reference to a kind names: the first table of the kind in the map, else the
+// kind's usual file name in the map's layout ("line.csv", "交差点.csv", "intersection.csv").
+std::wstring VelkoraTargetFile(const VelkoraRefGraph& graph, int fileTypeId);
+
+// Text for one line of tool output: UTF-8, with control characters (a CR or an escape inside a
+// field or a file name) written as \xNN, so that a record stays on its line and cannot drive
+// the terminal.
+std::string VelkoraLineText(std::wstring_view text);
+
 // A real in the shortest fixed form that reads back to the same double ("0.5", "-1234.25", "3").
 std::wstring VelkoraFormatReal(double v);
 // A field value as text: integers in decimal, reals as VelkoraFormatReal, a character as
@@ -71,6 +80,8 @@ struct VelkoraAreaChain
     VelkoraRecordKey Last;               // the line where the walk ended (ELID when reached)
 };
 VelkoraAreaChain VelkoraWalkArea(const VelkoraRefGraph& graph, VelkoraRecordKey area);
+// The same into `chain`, whose memory is used again.
+void VelkoraWalkArea(const VelkoraRefGraph& graph, VelkoraRecordKey area, VelkoraAreaChain& chain);
 
 // A reference as a person reads it: "FNID → node 12 → point 33 (x, y, z)"; nodes, vectors,
 // poles and trajectory stations are followed to their point. A missing target ends the text

@@ -5,9 +5,11 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 
 #include "VelkoraColumns.h"
+#include "VelkoraIntFields.h"
 #include "VelkoraReadFolder.h"
 #include "VelkoraKinds.h"
 #include "VelkoraObj.h"
@@ -29,6 +31,7 @@ const VelkoraRefRule kRules[] = {
 };
 
 constexpr int kMaxKind = 38;
+constexpr int kMaxColumns = 32; // more than any kind has
 constexpr uint32_t kNone = UINT32_MAX;
 
 // Reference columns of every kind, resolved once from the rules and the column tables.
@@ -108,10 +111,13 @@ struct VelkoraRefGraph::Impl
         int count = 0;
         long long base = 0; // global number of the first record
         std::span<const VelkoraRefColumn> refs;
-        std::vector<int> ids;          // count x refs: the field values
-        std::vector<uint32_t> targets; // count x refs: global number of the target, or kNone
-        std::vector<int> dense;        // id -> record, -1 none
+        std::vector<int> ids;                  // count x refs: the field values
+        std::vector<VelkoraRecordKey> targets; // count x refs: the target, or none
+        std::vector<int> dense;                // id -> record, -1 none
         std::unordered_map<int, int> sparse;
+        std::vector<int> recordIds;  // the ID of every record
+        std::vector<int> onlyTarget; // per reference: the one table of its target kind, or -1
+        bool duplicates = false;     // some ID occurs twice
     };
 
     VelkoraQueryMap map;
@@ -121,7 +127,14 @@ struct VelkoraRefGraph::Impl
     long long total = 0;
     std::vector<uint32_t> invStart; // total + 1
     std::vector<uint64_t> inv;      // global source << 8 | slot
+    std::once_flag inverseOnce;
     int threads = 1;
+    // Pieces of the tables with references, for the passes over them.
+    struct Piece
+    {
+        int table, begin, end;
+    };
+    std::vector<Piece> pieces;
 
     int FindIn(const TableIndex& t, int id) const
     {
@@ -172,23 +185,69 @@ struct VelkoraRefGraph::Impl
                k.Index < tables[static_cast<size_t>(k.Table)].count;
     }
 
-    void IndexIds(TableIndex& t, const VelkoraFileData& data)
+    // Ids of a table whose ids are far beyond its records: a hash map, one thread.
+    // Ids of a table whose ids are far beyond its records: a hash map, one thread.
+    void IndexSparse(TableIndex& t, const VelkoraFileData& data)
     {
-        int maxId = 0;
-        for (int i = 0; i < t.count; ++i)
-            maxId = std::max(maxId, data.Get(i)->ID());
-        const long long denseLimit = std::max<long long>(1 << 16, 8LL * t.count);
-        if (maxId < denseLimit)
-            t.dense.assign(static_cast<size_t>(maxId) + 1, -1);
         for (int i = 0; i < t.count; ++i) {
             const int id = data.Get(i)->ID();
-            if (id <= 0)
-                continue;
-            if (static_cast<size_t>(id) < t.dense.size())
-                t.dense[static_cast<size_t>(id)] = i;
-            else
-                t.sparse[id] = i;
+            t.recordIds[static_cast<size_t>(i)] = id;
+            if (id > 0) {
+                auto [it, added] = t.sparse.try_emplace(id, i);
+                if (!added) {
+                    it->second = i;
+                    t.duplicates = true;
+                }
+            }
         }
+    }
+
+    // Ids of every table: a dense slot per id where ids are compact, filled in pieces on all
+    // threads; where one id occurs twice the later record wins, as in the table itself.
+    void IndexIds()
+    {
+        constexpr int kGrain = 65536;
+        std::vector<Piece> idPieces;
+        std::vector<int> sparse;
+        for (int i = 0; i < static_cast<int>(tables.size()); ++i) {
+            TableIndex& t = tables[static_cast<size_t>(i)];
+            if (t.count == 0)
+                continue;
+            t.recordIds.resize(static_cast<size_t>(t.count));
+            const int slots = map.Tables[static_cast<size_t>(i)].Data->GetMaxId();
+            if (slots < std::max<long long>(1 << 16, 8LL * t.count)) {
+                t.dense.assign(static_cast<size_t>(slots), -1);
+                for (int b = 0; b < t.count; b += kGrain)
+                    idPieces.push_back({i, b, std::min(t.count, b + kGrain)});
+            } else {
+                sparse.push_back(i);
+            }
+        }
+        const int tasks = static_cast<int>(sparse.size() + idPieces.size());
+        ParallelTasks(tasks, threads, [&](int k) {
+            if (k < static_cast<int>(sparse.size())) {
+                const int i = sparse[static_cast<size_t>(k)];
+                IndexSparse(tables[static_cast<size_t>(i)], *map.Tables[static_cast<size_t>(i)].Data);
+                return;
+            }
+            const Piece& pc = idPieces[static_cast<size_t>(k) - sparse.size()];
+            TableIndex& t = tables[static_cast<size_t>(pc.table)];
+            const VelkoraFileData& data = *map.Tables[static_cast<size_t>(pc.table)].Data;
+            bool twice = false;
+            for (int i = pc.begin; i < pc.end; ++i) {
+                const int id = data.Get(i)->ID();
+                t.recordIds[static_cast<size_t>(i)] = id;
+                if (id <= 0 || static_cast<size_t>(id) >= t.dense.size())
+                    continue;
+                std::atomic_ref<int> slot(t.dense[static_cast<size_t>(id)]);
+                int seen = slot.load(std::memory_order_relaxed);
+                twice = twice || seen >= 0;
+                while (seen < i && !slot.compare_exchange_weak(seen, i, std::memory_order_relaxed)) {
+                }
+            }
+            if (twice)
+                std::atomic_ref<bool>(t.duplicates).store(true, std::memory_order_relaxed);
+        });
     }
 
     void ResolveRange(int table, int begin, int end)
@@ -196,16 +255,23 @@ struct VelkoraRefGraph::Impl
         TableIndex& t = tables[static_cast<size_t>(table)];
         const VelkoraFileData& data = *map.Tables[static_cast<size_t>(table)].Data;
         const size_t n = t.refs.size();
+        int fields[kMaxColumns];
         for (int i = begin; i < end; ++i) {
-            const std::vector<VelkoraFieldValue> fields = VelkoraFields(*data.Get(i));
+            const int columns = VelkoraIntFields(*data.Get(i), fields);
             for (size_t k = 0; k < n; ++k) {
-                const size_t c = static_cast<size_t>(t.refs[k].Column);
-                const int* v = c < fields.size() ? std::get_if<int>(&fields[c]) : nullptr;
-                const int id = v ? *v : 0;
+                const int c = t.refs[k].Column;
+                const int id = c < columns ? fields[c] : 0;
                 const size_t at = static_cast<size_t>(i) * n + k;
                 t.ids[at] = id;
-                const VelkoraRecordKey target = ResolveKey(t.refs[k].Target, id, table);
-                t.targets[at] = target.Valid() ? Global(target) : kNone;
+                VelkoraRecordKey target;
+                if (const int only = t.onlyTarget[k]; only >= 0) {
+                    const int r = FindIn(tables[static_cast<size_t>(only)], id);
+                    if (r >= 0)
+                        target = {only, r};
+                } else {
+                    target = ResolveKey(t.refs[k].Target, id, table);
+                }
+                t.targets[at] = target;
             }
         }
     }
@@ -233,32 +299,20 @@ struct VelkoraRefGraph::Impl
                 t.refs = {};
         }
 
-        // Id indexes, the largest tables first.
-        std::vector<int> order(static_cast<size_t>(nt));
-        for (int i = 0; i < nt; ++i)
-            order[static_cast<size_t>(i)] = i;
-        std::sort(order.begin(), order.end(), [&](int a, int b) {
-            return tables[static_cast<size_t>(a)].count > tables[static_cast<size_t>(b)].count;
-        });
-        ParallelTasks(nt, threads, [&](int k) {
-            const int i = order[static_cast<size_t>(k)];
-            if (map.Tables[static_cast<size_t>(i)].Data)
-                IndexIds(tables[static_cast<size_t>(i)], *map.Tables[static_cast<size_t>(i)].Data);
-        });
+        IndexIds();
 
         // Forward references in pieces.
-        struct Piece
-        {
-            int table, begin, end;
-        };
         constexpr int kGrain = 8192;
-        std::vector<Piece> pieces;
         for (int i = 0; i < nt; ++i) {
             TableIndex& t = tables[static_cast<size_t>(i)];
             if (t.refs.empty() || t.count == 0)
                 continue;
             t.ids.assign(static_cast<size_t>(t.count) * t.refs.size(), 0);
-            t.targets.assign(t.ids.size(), kNone);
+            for (const VelkoraRefColumn& r : t.refs) {
+                const auto& of = byKind[r.Target];
+                t.onlyTarget.push_back(of.size() == 1 ? of.front() : -1);
+            }
+            t.targets.assign(t.ids.size(), VelkoraRecordKey{});
             for (int b = 0; b < t.count; b += kGrain)
                 pieces.push_back({i, b, std::min(t.count, b + kGrain)});
         }
@@ -266,16 +320,21 @@ struct VelkoraRefGraph::Impl
             const Piece& pc = pieces[static_cast<size_t>(p)];
             ResolveRange(pc.table, pc.begin, pc.end);
         });
+    }
 
-        // Inverse: count per target, place, then order each target's list.
+    // Inverse: count per target, place, then order each target's list.
+    void BuildInverse()
+    {
+        if (total >= static_cast<long long>(kNone))
+            return;
         invStart.assign(static_cast<size_t>(total) + 1, 0);
         ParallelTasks(static_cast<int>(pieces.size()), threads, [&](int p) {
             const Piece& pc = pieces[static_cast<size_t>(p)];
             const TableIndex& t = tables[static_cast<size_t>(pc.table)];
             const size_t n = t.refs.size();
             for (size_t at = static_cast<size_t>(pc.begin) * n; at < static_cast<size_t>(pc.end) * n; ++at)
-                if (t.targets[at] != kNone)
-                    std::atomic_ref<uint32_t>(invStart[t.targets[at] + 1])
+                if (t.targets[at].Valid())
+                    std::atomic_ref<uint32_t>(invStart[Global(t.targets[at]) + 1])
                         .fetch_add(1, std::memory_order_relaxed);
         });
         for (size_t g = 1; g < invStart.size(); ++g)
@@ -288,9 +347,10 @@ struct VelkoraRefGraph::Impl
             const size_t n = t.refs.size();
             for (int i = pc.begin; i < pc.end; ++i)
                 for (size_t k = 0; k < n; ++k) {
-                    const uint32_t target = t.targets[static_cast<size_t>(i) * n + k];
-                    if (target == kNone)
+                    const VelkoraRecordKey key = t.targets[static_cast<size_t>(i) * n + k];
+                    if (!key.Valid())
                         continue;
+                    const uint32_t target = Global(key);
                     const uint32_t pos =
                         std::atomic_ref<uint32_t>(cursor[target]).fetch_add(1, std::memory_order_relaxed);
                     inv[pos] = (static_cast<uint64_t>(t.base + i) << 8) | k;
@@ -307,11 +367,18 @@ struct VelkoraRefGraph::Impl
     }
 };
 
-VelkoraRefGraph::VelkoraRefGraph(VelkoraQueryMap map, int threads) : m(std::make_unique<Impl>())
+VelkoraRefGraph::VelkoraRefGraph(VelkoraQueryMap map, int threads, bool inverse) : m(std::make_unique<Impl>())
 {
     m->map = std::move(map);
     m->threads = ThreadCount(threads);
     m->Build();
+    if (inverse)
+        BuildInverse();
+}
+
+void VelkoraRefGraph::BuildInverse() const
+{
+    std::call_once(m->inverseOnce, [this] { m->BuildInverse(); });
 }
 
 VelkoraRefGraph::~VelkoraRefGraph() = default;
@@ -384,8 +451,7 @@ std::vector<VelkoraRef> VelkoraRefGraph::References(VelkoraRecordKey key) const
         r.Field = t.refs[k].Name;
         r.TargetKind = t.refs[k].Target;
         r.TargetId = t.ids[at];
-        if (t.targets[at] != kNone)
-            r.Target = m->KeyOf(t.targets[at]);
+        r.Target = t.targets[at];
         out.push_back(r);
     }
     return out;
@@ -394,8 +460,9 @@ std::vector<VelkoraRef> VelkoraRefGraph::References(VelkoraRecordKey key) const
 std::vector<VelkoraReferrer> VelkoraRefGraph::Referrers(VelkoraRecordKey key) const
 {
     std::vector<VelkoraReferrer> out;
-    if (!m->Holds(key) || m->invStart.empty())
+    if (!m->Holds(key))
         return out;
+    BuildInverse();
     const uint32_t g = m->Global(key);
     for (uint32_t p = m->invStart[g]; p < m->invStart[g + 1]; ++p) {
         VelkoraReferrer r;
@@ -405,6 +472,18 @@ std::vector<VelkoraReferrer> VelkoraRefGraph::Referrers(VelkoraRecordKey key) co
         out.push_back(r);
     }
     return out;
+}
+
+int VelkoraRefGraph::IdOf(VelkoraRecordKey key) const
+{
+    if (!m->Holds(key))
+        return 0;
+    return m->tables[static_cast<size_t>(key.Table)].recordIds[static_cast<size_t>(key.Index)];
+}
+
+bool VelkoraRefGraph::HasDuplicateIds(int table) const
+{
+    return table >= 0 && table < TableCount() && m->tables[static_cast<size_t>(table)].duplicates;
 }
 
 int VelkoraRefGraph::RefValue(VelkoraRecordKey key, int slot) const
@@ -424,8 +503,28 @@ VelkoraRecordKey VelkoraRefGraph::RefTarget(VelkoraRecordKey key, int slot) cons
     const auto& t = m->tables[static_cast<size_t>(key.Table)];
     if (slot < 0 || static_cast<size_t>(slot) >= t.refs.size())
         return {};
-    const uint32_t g = t.targets[static_cast<size_t>(key.Index) * t.refs.size() + static_cast<size_t>(slot)];
-    return g == kNone ? VelkoraRecordKey{} : m->KeyOf(g);
+    return t.targets[static_cast<size_t>(key.Index) * t.refs.size() + static_cast<size_t>(slot)];
+}
+
+std::span<const int> VelkoraRefGraph::RefValues(int table) const
+{
+    if (table < 0 || table >= TableCount())
+        return {};
+    return m->tables[static_cast<size_t>(table)].ids;
+}
+
+std::span<const VelkoraRecordKey> VelkoraRefGraph::RefTargets(int table) const
+{
+    if (table < 0 || table >= TableCount())
+        return {};
+    return m->tables[static_cast<size_t>(table)].targets;
+}
+
+std::span<const int> VelkoraRefGraph::RecordIds(int table) const
+{
+    if (table < 0 || table >= TableCount())
+        return {};
+    return m->tables[static_cast<size_t>(table)].recordIds;
 }
 
 int VelkoraRefGraph::Threads() const { return m->threads; }
@@ -434,8 +533,9 @@ size_t VelkoraRefGraph::MemoryBytes() const
 {
     size_t bytes = m->invStart.capacity() * sizeof(uint32_t) + m->inv.capacity() * sizeof(uint64_t);
     for (const auto& t : m->tables) {
-        bytes += t.ids.capacity() * sizeof(int) + t.targets.capacity() * sizeof(uint32_t);
+        bytes += t.ids.capacity() * sizeof(int) + t.targets.capacity() * sizeof(VelkoraRecordKey);
         bytes += t.dense.capacity() * sizeof(int) + t.sparse.size() * (sizeof(std::pair<int, int>) + 16);
+        bytes += t.recordIds.capacity() * sizeof(int) + t.onlyTarget.capacity() * sizeof(int);
     }
     return bytes;
 }

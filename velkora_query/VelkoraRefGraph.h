@@ -84,11 +84,13 @@ struct VelkoraReferrer
     const char* Field = "";
 };
 
+// Const members may be called from several threads at once.
 class VelkoraRefGraph
 {
 public:
-    // Indexes every table's ids and resolves every reference, on `threads` threads (0: all cores).
-    explicit VelkoraRefGraph(VelkoraQueryMap map, int threads = 0);
+    // Indexes every table's ids and resolves every reference, on `threads` threads (0: all
+    // cores); with `inverse`, the index of referrers too (else it is built when first asked for).
+    explicit VelkoraRefGraph(VelkoraQueryMap map, int threads = 0, bool inverse = true);
     ~VelkoraRefGraph();
     VelkoraRefGraph(VelkoraRefGraph&&) noexcept;
     VelkoraRefGraph& operator=(VelkoraRefGraph&&) noexcept;
@@ -106,6 +108,10 @@ public:
     // Tables of a kind that were read, in listing order.
     std::span<const int> TablesOfKind(int fileTypeId) const;
 
+    // The record's ID (0 for a key outside the map), without touching the record.
+    int IdOf(VelkoraRecordKey key) const;
+    // True when some ID occurs twice in the table.
+    bool HasDuplicateIds(int table) const;
     // The record registered under id in one table (the last one read with that id).
     VelkoraRecordKey Find(int table, int id) const;
     // The record of a kind with the id: in preferTable first when it is of that kind, then in
@@ -114,12 +120,20 @@ public:
 
     // The id fields (> 0) of a record in column order, resolved.
     std::vector<VelkoraRef> References(VelkoraRecordKey key) const;
+    // Builds the index of referrers if it is not there yet (once; safe from several threads).
+    void BuildInverse() const;
     // The records that name this one, by table, record and column.
     std::vector<VelkoraReferrer> Referrers(VelkoraRecordKey key) const;
     // Raw access by slot of VelkoraRefColumns: the field's value and its target (not Valid()
     // when the value is 0 or less, or the target is missing).
     int RefValue(VelkoraRecordKey key, int slot) const;
     VelkoraRecordKey RefTarget(VelkoraRecordKey key, int slot) const;
+
+    // The same for a whole table, row by row (RecordCount(table) rows of
+    // VelkoraRefColumns(kind).size() entries), and its records' IDs: for passes over many records.
+    std::span<const int> RefValues(int table) const;
+    std::span<const VelkoraRecordKey> RefTargets(int table) const;
+    std::span<const int> RecordIds(int table) const;
 
     // Threads the graph was built with, and the memory its indexes take.
     int Threads() const;

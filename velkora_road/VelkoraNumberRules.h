@@ -2,10 +2,7 @@
 #pragma once
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
-#include <string>
-#include <system_error>
 
 namespace velkora_detail {
 
@@ -73,6 +70,10 @@ inline const char* PlainNumber(const char* p, const char* end, bool allowPoint, 
     return IsFieldEnd(p, end) ? p : nullptr;
 }
 
+// The uncommon forms, out of line (VelkoraNumber.cpp) so that the common ones inline small.
+const char* ScanIntGeneral(const char* p, const char* end, int& out, NumberStatus& status);
+const char* ScanRealGeneral(const char* p, const char* end, double& out, NumberStatus& status);
+
 // Integer field. The plain form (with an exponent too) is read as its number; any other form
 // by the character rule: a space is skipped while the value is 0 and ends the number
 // otherwise, '-' anywhere makes it negative, digits accumulate, any other character ends the
@@ -80,57 +81,26 @@ inline const char* PlainNumber(const char* p, const char* end, bool allowPoint, 
 inline const char* ScanInt(const char* p, const char* end, int& out, NumberStatus& status)
 {
     status = NumberStatus::Ok;
-    constexpr uint64_t kCap = uint64_t{1} << 40; // far beyond 32 bits, far from overflow
-    const char *num, *exp;
-    if (const char* stop = PlainNumber(p, end, false, num, exp)) {
-        const bool negative = *num == '-';
+    // Common form first: an optional '-' and up to 18 digits (no overflow) to the field's end.
+    {
+        const char* q = p;
+        const bool negative = q < end && *q == '-';
+        q += negative;
+        const char* digits = q;
         uint64_t v = 0;
-        for (const char* q = num + negative; q < exp; ++q)
-            v = std::min(kCap, v * 10 + static_cast<uint64_t>(*q - '0'));
-        if (exp < stop) {
-            const char* q = exp + 1 + (exp[1] == '+');
-            int e = 0;
-            for (; q < stop; ++q)
-                e = std::min(100, e * 10 + (*q - '0'));
-            for (; e > 0 && v != 0 && v < kCap; --e)
-                v = std::min(kCap, v * 10);
-        }
-        const uint64_t limit = negative ? uint64_t{2147483648u} : uint64_t{2147483647u};
-        if (v > limit) {
-            out = 0;
-            status = NumberStatus::OutOfRange;
-        } else {
-            out = static_cast<int>(negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v));
-        }
-        return stop;
-    }
-    const char* begin = p;
-    uint64_t value = 0;
-    bool negative = false, digits = false;
-    for (; p < end; ++p) {
-        const char c = *p;
-        if (IsDigit(c)) {
-            value = std::min(kCap, value * 10 + static_cast<uint64_t>(c - '0'));
-            digits = true;
-        } else if (c == '-') {
-            negative = true;
-        } else if (c == ',' || c == '\r') {
-            break;
-        } else if (c != ' ' || value != 0) {
-            p = FieldEnd(p, end);
-            break;
+        while (q < end && IsDigit(*q))
+            v = v * 10 + static_cast<uint64_t>(*q++ - '0');
+        if (q > digits && q - digits <= 18 && IsFieldEnd(q, end)) {
+            if (v > (negative ? uint64_t{2147483648u} : uint64_t{2147483647u})) {
+                out = 0;
+                status = NumberStatus::OutOfRange;
+            } else {
+                out = static_cast<int>(negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v));
+            }
+            return q;
         }
     }
-    const uint64_t limit = negative ? uint64_t{2147483648u} : uint64_t{2147483647u};
-    if (value > limit) {
-        out = 0;
-        status = NumberStatus::OutOfRange;
-    } else {
-        out = static_cast<int>(negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value));
-        if (!digits && HasText(begin, p))
-            status = NumberStatus::NotANumber;
-    }
-    return p;
+    return ScanIntGeneral(p, end, out, status);
 }
 
 // Real field. The plain form (with an exponent too) is read as its number, correctly
@@ -142,60 +112,31 @@ inline const char* ScanInt(const char* p, const char* end, int& out, NumberStatu
 inline const char* ScanReal(const char* p, const char* end, double& out, NumberStatus& status)
 {
     status = NumberStatus::Ok;
-    const char *num, *exp;
-    const char* stop = PlainNumber(p, end, true, num, exp);
-    if (stop) {
-        double v = 0.0;
-        const char* from = *num == '-' ? num + 1 : num;
-        const auto r = std::from_chars(from, stop, v, std::chars_format::general);
-        if (r.ec == std::errc() && r.ptr == stop) {
-            out = *num == '-' ? -v : v;
-            return stop;
+    // Common form first: an optional '-', at most 15 digits with an optional '.', to the
+    // field's end. The digits as an integer are exact in a double, and so is the power of
+    // ten: their quotient is the correctly rounded value.
+    {
+        static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const char* q = p;
+        const bool negative = q < end && *q == '-';
+        q += negative;
+        uint64_t m = 0;
+        int digits = 0, scale = 0;
+        while (q < end && IsDigit(*q) && digits < 16)
+            m = m * 10 + static_cast<uint64_t>(*q++ - '0'), ++digits;
+        if (q < end && *q == '.') {
+            ++q;
+            while (q < end && IsDigit(*q) && digits < 16)
+                m = m * 10 + static_cast<uint64_t>(*q++ - '0'), ++digits, ++scale;
         }
-        if (r.ec == std::errc::result_out_of_range && exp < stop) {
-            const char* sign = exp + 1;
-            if (*sign == '-') { // below the smallest double: zero
-                out = *num == '-' ? -0.0 : 0.0;
-                return stop;
-            }
-        }
-        // Too large: the character rule's value, and a word about it.
-        status = NumberStatus::NotANumber;
-    }
-    const char* begin = p;
-    std::string digits;
-    size_t point = std::string::npos;
-    bool negative = false, nonzero = false;
-    for (; p < end; ++p) {
-        const char c = *p;
-        if (IsDigit(c)) {
-            digits.push_back(c);
-            nonzero = nonzero || c != '0';
-        } else if (c == '.') {
-            if (point == std::string::npos)
-                point = digits.size();
-        } else if (c == '-') {
-            negative = true;
-        } else if (c == ',' || c == '\r') {
-            break;
-        } else if (c != ' ' || nonzero) {
-            p = FieldEnd(p, end);
-            break;
+        if (digits > 0 && digits <= 15 && IsFieldEnd(q, end)) {
+            const double v = static_cast<double>(m) / kPow10[scale];
+            out = negative ? -v : v;
+            return q;
         }
     }
-    double v = 0.0;
-    if (!digits.empty()) {
-        if (point != std::string::npos)
-            digits.insert(point, 1, '.');
-        if (std::from_chars(digits.data(), digits.data() + digits.size(), v).ec != std::errc()) {
-            v = 0.0; // hundreds of digits: no finite value
-            status = NumberStatus::NotANumber;
-        }
-    } else if (HasText(begin, p)) {
-        status = NumberStatus::NotANumber;
-    }
-    out = negative ? -v : v;
-    return p;
+    return ScanRealGeneral(p, end, out, status);
 }
 
 // The two rules without the status.

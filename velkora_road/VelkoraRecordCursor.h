@@ -32,7 +32,7 @@ public:
         if (Present()) {
             velkora_detail::NumberStatus s;
             const char* stop = velkora_detail::ScanInt(m_p, m_end, v, s);
-            if (s != velkora_detail::NumberStatus::Ok)
+            if (s != velkora_detail::NumberStatus::Ok) [[unlikely]]
                 Note(s, stop, v);
             Advance(stop);
         }
@@ -45,7 +45,7 @@ public:
         if (Present()) {
             velkora_detail::NumberStatus s;
             const char* stop = velkora_detail::ScanReal(m_p, m_end, v, s);
-            if (s != velkora_detail::NumberStatus::Ok)
+            if (s != velkora_detail::NumberStatus::Ok) [[unlikely]]
                 Note(s, stop, v);
             Advance(stop);
         }

@@ -10,6 +10,7 @@
 #include <VelkoraRoad.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -85,8 +86,22 @@ bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, Vel
     VelkoraReadOptions options;
     options.threads = parallel ? 0 : 1;
     options.cancel = monitor.CancelFlag();
+    // A monitor without a flag is watched, so that the reader stops soon after a cancel.
+    std::atomic<bool> cancel{false}, reading{true};
+    std::thread watch;
+    if (!options.cancel) {
+        options.cancel = &cancel;
+        watch = std::thread([&] {
+            while (reading && !monitor.IsCancel())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            cancel = monitor.IsCancel();
+        });
+    }
     VelkoraReadResult read =
         VelkoraReadFolder(std::filesystem::path(VelkoraToUtf8(folder)), version, options);
+    reading = false;
+    if (watch.joinable())
+        watch.join();
     // The point task told what it found in point.csv already.
     std::vector<VelkoraDiagnostic>& diagnostics = doc.LoadDiagnostics();
     const std::vector<VelkoraDiagnostic> told = diagnostics;

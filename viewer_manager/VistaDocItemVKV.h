@@ -52,7 +52,7 @@ public:
 
     // Loading entry points. LoadFilePoint fails when no file exists at `path`; otherwise it
     // empties the point store and runs the point task through the task runner.
-    // LoadVelkoraFolder runs the folder task (version 0 = 1.00, 1 = 1.10, 2 = English names);
+    // LoadVelkoraFolder runs the folder task in the layout (Detect: the one the folder holds);
     // after a task that ended OK it calls the folder-loaded hook and redraws the view. It
     // returns true in every case.
     bool LoadFilePoint(const std::wstring& path);

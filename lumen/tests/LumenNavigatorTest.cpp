@@ -173,9 +173,10 @@ TEST_F(LumenNavigatorTest, ShiftPansAFifthAndTheFlatViewFollowsTheCursor)
     view.Home();
     view.RenderOffscreen();
     GPoint w0, w1;
-    ASSERT_TRUE(view.ToObjectXY(from.x(), from.y(), w0));
-    Drag(from, to, kLeft);
-    ASSERT_TRUE(view.ToObjectXY(to.x(), to.y(), w1));
+    const QPoint down(140, 40); // 200 pixels to the right and down
+    ASSERT_TRUE(view.ToObjectXY(down.x(), down.y(), w0));
+    Drag(down, down + QPoint(120, 160), kLeft);
+    ASSERT_TRUE(view.ToObjectXY(down.x() + 120, down.y() + 160, w1));
     EXPECT_NEAR(w0.x, w1.x, 1e-9);
     EXPECT_NEAR(w0.y, w1.y, 1e-9);
 }

@@ -1,4 +1,5 @@
 #include "Inspect.h"
+#include "InspectQuery.h"
 
 #include "Figura.h"
 #include "VelkoraBlocks.h"
@@ -19,7 +20,8 @@ std::string InspectUsage()
            "  the reader's warnings on stderr (at most 20). Exit 1 when the folder cannot be\n"
            "  listed or yields no point. --dump FILE prints the records of one listed table.\n"
            "  The first line names the layout read; without --format it is the one the folder\n"
-           "  holds: 1.10 with idx.csv, else 1.00 with a Japanese-named table, else names.\n";
+           "  holds: 1.10 with idx.csv, else 1.00 with a Japanese-named table, else names.\n" +
+           InspectQueryUsage();
 }
 
 int ParseInspectArgs(const std::vector<std::string>& args, InspectOptions& o, std::string& message)
@@ -52,6 +54,11 @@ int ParseInspectArgs(const std::vector<std::string>& args, InspectOptions& o, st
             }
             continue;
         }
+        if (const int q = ParseInspectQueryArg(args, k, o, message)) {
+            if (q == 2)
+                return 2;
+            continue;
+        }
         if (a.size() > 1 && a[0] == '-') {
             message = "unknown option '" + a + "'";
             return 2;
@@ -67,7 +74,7 @@ int ParseInspectArgs(const std::vector<std::string>& args, InspectOptions& o, st
         message = "FOLDER is required";
         return 2;
     }
-    return 0;
+    return CheckInspectQueryArgs(o, message);
 }
 
 bool ListFolder(const InspectOptions& options, InspectListing& listing, std::string& error)
@@ -143,6 +150,10 @@ std::string FormatRecord(const VKBaseObj& obj)
 
 int RunInspect(const InspectOptions& options, std::ostream& out, std::ostream& err)
 {
+    if (options.check)
+        return RunInspectCheck(options, out, err);
+    if (options.record)
+        return RunInspectRecord(options, out, err);
     InspectListing listing;
     std::string error;
     const bool listed = ListFolder(options, listing, error);

@@ -12,8 +12,14 @@
 struct InspectOptions
 {
     std::filesystem::path folder;
-    std::string format; // "1.00", "1.10", "names"; empty: by what the folder holds
-    std::string dump;   // file name of one listed table whose records are printed instead
+    std::string format;     // "1.00", "1.10", "names"; empty: by what the folder holds
+    std::string dump;       // file name of one listed table whose records are printed instead
+    bool record = false;    // --record: one record of one table
+    std::string recordFile; // its table (a listed file name, or a kind name)
+    int recordId = 0;
+    bool check = false;  // --check: the map's problems instead of the listing
+    bool json = false;   // --check output as JSON objects
+    bool strict = false; // --check fails on warnings too
 };
 
 // 0: options ready; 1: help was asked for (usage in message); 2: bad arguments (reason in message).
@@ -47,5 +53,6 @@ void PrintBlocks(const std::filesystem::path& folder, const std::string& format,
 std::string FormatRecord(const VKBaseObj& obj);
 
 // The whole program: returns the exit code (0 listed, 1 the folder cannot be listed, its
-// listing ended early or it yields no point, 2 bad arguments).
+// listing ended early or it yields no point, 2 bad arguments; --record and --check also 3,
+// see InspectQuery.h).
 int RunInspect(const InspectOptions& options, std::ostream& out, std::ostream& err);

@@ -1,6 +1,7 @@
 #include "MapGen.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -101,6 +102,8 @@ public:
     }
     int Id() const { return m_id; }
     int Records() const { return m_next - 1; }
+    // Records written, those with chosen ids included; the last one is on line Rows() + 1.
+    int Rows() const { return m_next - 1 + m_extra; }
     const std::string& Text() const { return m_text; }
 
     // Starts a record with its id (ids run 1, 2, 3 ... in each table) and returns the id.
@@ -149,6 +152,22 @@ public:
         m_text += bytes;
         return *this;
     }
+    // A record with a chosen id (0, or one taken already): the ids of the others go on as before.
+    void BeginId(long long id)
+    {
+        m_fields = 0;
+        Int(id);
+    }
+    // Ends a record begun with BeginId, or one cut short; returns its line.
+    int EndLine(bool own)
+    {
+        m_text += '\n';
+        if (own)
+            ++m_next;
+        else
+            ++m_extra;
+        return Rows() + 1;
+    }
     int End()
     {
         if (m_fields != m_columns)
@@ -168,6 +187,7 @@ private:
     size_t m_columns;
     size_t m_fields = 0;
     int m_next = 1;
+    int m_extra = 0;
     std::string m_text;
 };
 
@@ -186,6 +206,15 @@ struct LaneRun
     int firstNode = 0, lastNode = 0;
     int lanes = 0;
     bool valid = false;
+};
+
+// A fault added to the town, and the problem it must give.
+struct Fault
+{
+    int kind; // table of the record (0: the file named in `file`)
+    std::string file;
+    int line, id;
+    std::string severity, code, text;
 };
 
 class Town
@@ -220,6 +249,86 @@ public:
 
     Table& T(int id) { return m_tables.at(id); }
     const std::map<int, Table>& Tables() const { return m_tables; }
+
+    // One record of every fault the map checker finds in the tables themselves, appended after
+    // the town so that its own records stay as they are. Points 1-3, lines 1, nodes 1-4 and
+    // dtlane 1 are the first ones the town makes (one lane run, 4 m apart).
+    std::vector<Fault> AddFaults()
+    {
+        std::vector<Fault> f;
+        auto n = [](long long v) { return std::to_string(v); };
+
+        // A road mark line with two of its four fields.
+        Table& marks = T(20);
+        const int markId = marks.Begin();
+        marks.Int(1);
+        f.push_back({20, "", marks.EndLine(true), markId, "warning", "bad-line",
+                     "line has 2 of 4 fields; the rest read as 0"});
+
+        // A second road edge 1 and a road edge 0 (nothing refers to road edges).
+        Table& edges = T(11);
+        edges.BeginId(1);
+        edges.Int(1).Int(0);
+        const int dupLine = edges.EndLine(false);
+        f.push_back({11, "", 2, 1, "error", "duplicate-id", "ID 1 is also on line " + n(dupLine)});
+        f.push_back({11, "", dupLine, 1, "error", "duplicate-id", "ID 1 is also on line 2"});
+        edges.BeginId(0);
+        edges.Int(1).Int(0);
+        f.push_back({11, "", edges.EndLine(false), 0, "error", "bad-id", "ID 0 is not positive"});
+
+        // A white line on a line that does not exist.
+        const int wl = Feature(16).Int(9999999).Real(0.15).Char('W').Int(0).Int(0).End();
+        f.push_back({16, "", wl + 1, wl, "error", "dangling-ref", "LID 9999999: no such line in line.csv"});
+
+        // Two lines that follow each other round and round.
+        const int a = T(2).Records() + 1, b = a + 1;
+        Line(1, 2, b, b);
+        Line(2, 1, a, a);
+        f.push_back({2, "", a + 1, a, "error", "broken-chain", "FLID chain runs in a cycle of 2 lines"});
+
+        // An area whose outline stops before its last line.
+        const int open = Line(1, 2, 0, 0);
+        Table& areas = T(3);
+        const int area = areas.Begin();
+        areas.Int(open).Int(1);
+        areas.End();
+        f.push_back({3, "", area + 1, area, "error", "broken-chain",
+                     "outline from SLID " + n(open) + " stops at line " + n(open) + " before ELID 1"});
+
+        // A line whose next line does not name it back.
+        const int d1 = T(2).Records() + 1, d2 = d1 + 1;
+        Line(1, 2, 0, d2);
+        Line(2, 3, 0, 0);
+        f.push_back({2, "", d1 + 1, d1, "warning", "broken-chain",
+                     "FLID " + n(d2) + ": line " + n(d2) + " has BLID 0"});
+
+        // A line from a point to itself.
+        const int self = Line(1, 1, 0, 0);
+        f.push_back({2, "", self + 1, self, "warning", "degenerate", "BPID and FPID are both point 1"});
+
+        // A lane whose next lane starts at another node.
+        Table& lanes = T(9);
+        const int l1 = lanes.Records() + 1, l2 = l1 + 1;
+        const std::array<int, 3> rows[2] = {{0, l2, 1}, {l1, 0, 3}}; // BLID, FLID, BNID (FNID one more)
+        for (const std::array<int, 3>& r : rows) {
+            lanes.Begin();
+            lanes.Int(1).Int(r[0]).Int(r[1]).Int(r[2]).Int(r[2] + 1).Int(0);
+            lanes.Int(0).Int(0).Int(0).Int(0).Int(0).Int(0);
+            lanes.Int(0).Real(4.0).Int(1).Int(1);
+            lanes.End();
+        }
+        f.push_back({9, "", l1 + 1, l1, "warning", "topology",
+                     "FLID " + n(l2) + ": FNID 2 is not BNID 3 of lane " + n(l2)});
+
+        // A point far beyond any map.
+        Table& pts = T(1);
+        const int far = pts.Begin();
+        pts.Real(35.6, 9).Real(139.7, 9).Real(30.0).Real(1e8).Real(0.0).Int(1).Int(0).Int(0).Int(0);
+        pts.End();
+        f.push_back({1, "", far + 1, far, "error", "bad-value",
+                     "Bx 100000000 lies more than 10000000 from the origin"});
+        return f;
+    }
 
 private:
     // ---- primitives -----------------------------------------------------------------------
@@ -878,9 +987,11 @@ bool WriteFile(const fs::path& p, const std::string& bytes, std::string& error)
 std::string MapGenUsage()
 {
     return "usage: velkora-mapgen --out DIR [--format 1.00|1.10|names] [--scale N] "
-           "[--encoding utf8|cp932] [--seed S]\n"
+           "[--encoding utf8|cp932] [--seed S] [--faults]\n"
            "  Writes a synthetic town map; scale 1 has about 10 000 points and the size grows\n"
-           "  linearly with N. The same arguments give the same bytes.\n";
+           "  linearly with N. The same arguments give the same bytes. --faults (1.10 only) adds\n"
+           "  one instance of every fault the map check reports and writes faults.txt, the\n"
+           "  problem line each must give.\n";
 }
 
 int ParseMapGenArgs(const std::vector<std::string>& args, MapGenOptions& o, std::string& message)
@@ -891,6 +1002,10 @@ int ParseMapGenArgs(const std::vector<std::string>& args, MapGenOptions& o, std:
         if (a == "--help" || a == "-h") {
             message = MapGenUsage();
             return 1;
+        }
+        if (a == "--faults") {
+            o.faults = true;
+            continue;
         }
         if (a != "--out" && a != "--format" && a != "--scale" && a != "--encoding" && a != "--seed") {
             message = "unknown argument '" + a + "'";
@@ -935,14 +1050,21 @@ int ParseMapGenArgs(const std::vector<std::string>& args, MapGenOptions& o, std:
         message = "--out DIR is required";
         return 2;
     }
+    if (o.faults && o.format != "1.10") {
+        message = "--faults needs --format 1.10 (its faults include idx.csv lines)";
+        return 2;
+    }
     return 0;
 }
 
 bool GenerateTown(const MapGenOptions& options, std::string& error, MapGenStats* stats)
 {
     Town town(options);
+    std::vector<Fault> faults;
     try {
         town.Build();
+        if (options.faults)
+            faults = town.AddFaults();
     } catch (const std::exception& e) {
         error = e.what();
         return false;
@@ -985,9 +1107,36 @@ bool GenerateTown(const MapGenOptions& options, std::string& error, MapGenStats*
         if (!WriteFile(options.out / name, table->Text(), error))
             return false;
         if (stats) {
-            stats->records[table->Id()] += table->Records();
+            stats->records[table->Id()] += table->Rows();
             stats->files.push_back(name);
         }
+    }
+    if (options.faults) {
+        // A file the layout does not name, and index lines that the listing refuses: a missing
+        // table, a path out of the folder, and last an unknown code, which ends the listing.
+        if (!WriteFile(options.out / "custom_area.csv", "ID,AID,LinkID\n1,1,0\n", error))
+            return false;
+        faults.push_back(
+            {0, "custom_area.csv", 0, 0, "note", "unknown-file", "not a table of the 1.10 layout"});
+        idx += std::to_string(++idxLine) + ",R001,missing_edge.csv\n";
+        faults.push_back({0, "missing_edge.csv", 0, 0, "error", "missing-table", "file missing"});
+        idx += std::to_string(++idxLine) + ",R001,../outside.csv\n";
+        faults.push_back({0, "idx.csv", idxLine + 1, 0, "warning", "refused-path",
+                          "refused path \"../outside.csv\": not inside the folder; line skipped"});
+        idx += std::to_string(++idxLine) + ",X999,unknown.csv\n";
+        faults.push_back({0, "idx.csv", idxLine + 1, 0, "error", "unknown-code",
+                          "unknown code \"X999\": listing ends here"});
+        std::string text;
+        for (const Fault& f : faults) {
+            const std::string file = f.kind ? VelkoraToUtf8(Name110(f.kind)) : f.file;
+            const std::string line = "problem " + f.severity + " " + f.code + " " + file + ":" +
+                                     std::to_string(f.line) + " id " + std::to_string(f.id) + " " + f.text;
+            text += line + "\n";
+            if (stats)
+                stats->faults.push_back(line);
+        }
+        if (!WriteFile(options.out / "faults.txt", text, error))
+            return false;
     }
     if (options.format == "1.10") {
         if (!WriteFile(options.out / "idx.csv", idx, error))

@@ -14,6 +14,7 @@ struct MapGenOptions
     int scale = 1;
     std::string encoding = "utf8"; // "utf8" or "cp932"
     uint64_t seed = 1;
+    bool faults = false; // add one instance of every map fault and write faults.txt (1.10 only)
 };
 
 // 0: options ready; 1: help was asked for (usage in message); 2: bad arguments (reason in message).
@@ -24,6 +25,7 @@ struct MapGenStats
 {
     std::map<int, long long> records; // file type id -> records written
     std::vector<std::string> files;   // file names written (as bytes on disk)
+    std::vector<std::string> faults;  // with --faults: the problem line each fault must give
 };
 
 // Writes the town into options.out (created when missing). False with a reason on failure.

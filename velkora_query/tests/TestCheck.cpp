@@ -139,6 +139,20 @@ TEST(Check, ReaderFindingsAreProblems)
                                                "bad-line 道路縁.csv:2"}));
 }
 
+TEST(Check, TablesA100MapLeavesOutAreNotes)
+{
+    // A 1.00 map of points and lines only: the other 23 tables are absent, which the layout allows.
+    QueryMap map({{"point.csv", SmallMap().at("point.csv")}, {"line.csv", SmallMap().at("line.csv")}},
+                 "1.00");
+    const VelkoraCheckResult r = VelkoraCheckMap(map.Graph());
+    EXPECT_EQ(r.Errors, 0);
+    EXPECT_EQ(r.Warnings, 0);
+    EXPECT_EQ(r.Notes, 23);
+    for (const VelkoraProblem& p : r.Problems)
+        EXPECT_EQ(p.Code, VelkoraProblemCode::MissingTable) << VelkoraFormatProblem(p);
+    // A 1.10 index that names a missing table is an error (ReaderFindingsAreProblems).
+}
+
 TEST(Check, UnknownCodeEndsTheListingAndIsAnError)
 {
     auto files = SmallMap();
@@ -181,5 +195,49 @@ TEST(Check, SamplesHaveNoErrorsOrWarnings)
         EXPECT_EQ(r.Errors, 0) << folder << "\n" << shown;
         EXPECT_EQ(r.Warnings, 0) << folder << "\n" << shown;
         EXPECT_GT(r.Records, 10000) << folder;
+    }
+}
+
+TEST(Check, LineCyclesOnceEachAcrossPiecesAndThreads)
+{
+    // 12000 lines in chains of three; a cycle of five at lines 100-104, one across the first
+    // pieces' border at 4095-4097 with a tail (4090-4094) running into it, and a line 9000
+    // that follows itself. Line back links agree everywhere, so only the cycles are found.
+    std::vector<int> next(12001, 0);
+    for (int id = 1; id <= 12000; ++id)
+        next[static_cast<size_t>(id)] = id % 3 == 0 ? 0 : id + 1;
+    auto ring = [&](int from, int to) {
+        for (int id = from; id < to; ++id)
+            next[static_cast<size_t>(id)] = id + 1;
+        next[static_cast<size_t>(to)] = from;
+    };
+    ring(100, 104);
+    ring(4095, 4097);
+    for (int id = 4090; id < 4095; ++id)
+        next[static_cast<size_t>(id)] = id + 1;
+    next[9000] = 9000;
+    std::vector<int> prev(12001, 0);
+    for (int id = 1; id <= 12000; ++id)
+        if (next[static_cast<size_t>(id)])
+            prev[static_cast<size_t>(next[static_cast<size_t>(id)])] = id;
+    prev[4095] = 4097; // the ring's back link; the tail's last line is not named back
+    std::string lines = "ID,BPID,FPID,BLID,FLID\n";
+    for (int id = 1; id <= 12000; ++id)
+        lines += std::to_string(id) + ",1,2," + std::to_string(prev[static_cast<size_t>(id)]) + "," +
+                 std::to_string(next[static_cast<size_t>(id)]) + "\n";
+    auto files = SmallMap();
+    files["line.csv"] = lines;
+    files["area.csv"] = "ID,SLID,ELID\n";
+    files["idx.csv"] = "No,Code,FileName\n";
+    for (int threads : {1, 8}) {
+        QueryMap map(files, "1.10", threads);
+        std::vector<std::string> cycles;
+        for (const VelkoraProblem& p : VelkoraCheckMap(map.Graph(), threads).Problems)
+            if (p.Code == VelkoraProblemCode::BrokenChain && p.Severity == VelkoraProblemSeverity::Error)
+                cycles.push_back(std::to_string(p.Id) + " " + VelkoraToUtf8(p.Text));
+        EXPECT_EQ(cycles, (std::vector<std::string>{"100 FLID chain runs in a cycle of 5 lines",
+                                                    "4095 FLID chain runs in a cycle of 3 lines",
+                                                    "9000 FLID chain runs in a cycle of 1 line"}))
+            << threads;
     }
 }

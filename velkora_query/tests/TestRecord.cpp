@@ -169,3 +169,11 @@ TEST(Record, SearchByTableAndId)
     EXPECT_EQ(VelkoraSearch(g, L"lane 77").Table, L"lane");
     EXPECT_EQ(VelkoraSearch(g, L"lane 77").Id, 77);
 }
+
+TEST(Record, LineTextKeepsOneLineAndNoTerminalControl)
+{
+    EXPECT_EQ(VelkoraLineText(L"白線.csv"), "白線.csv");
+    EXPECT_EQ(VelkoraLineText(L"a\rb\nc"), "a\\x0db\\x0ac");
+    EXPECT_EQ(VelkoraLineText(L"\x1b[31mred\x7f"), "\\x1b[31mred\\x7f");
+    EXPECT_EQ(VelkoraLineText(L"tab\there"), "tab\\x09here");
+}

@@ -138,22 +138,26 @@ TEST(RefGraph, ForwardAndInverseOnEveryReferenceKind)
     EXPECT_EQ(fnid->TargetId, 99);
 }
 
-TEST(RefGraph, SameResultOnOneThreadAndOnMany)
+TEST(RefGraph, SameResultOnOneThreadAndOnManyAndWhenBuiltLater)
 {
     QueryMap one(kSample110, "1.10", 1, true);
     QueryMap many(kSample110, "1.10", 8, true);
     const VelkoraRefGraph &a = one.Graph(), &b = many.Graph();
+    // A graph made without its referrers builds them when first asked.
+    const VelkoraRefGraph lazy(a.Map(), 3, false);
     ASSERT_EQ(a.RecordCount(), b.RecordCount());
     ASSERT_GT(a.RecordCount(), 10000);
     long long refs = 0;
     for (int t = 0; t < a.TableCount(); ++t)
         for (int i = 0; i < a.RecordCount(t); ++i) {
             const VelkoraRecordKey k{t, i};
-            const auto ra = a.Referrers(k), rb = b.Referrers(k);
+            const auto ra = a.Referrers(k), rb = b.Referrers(k), rl = lazy.Referrers(k);
             ASSERT_EQ(ra.size(), rb.size()) << t << ":" << i;
+            ASSERT_EQ(ra.size(), rl.size()) << t << ":" << i;
             for (size_t n = 0; n < ra.size(); ++n) {
                 EXPECT_EQ(ra[n].Source, rb[n].Source);
                 EXPECT_EQ(ra[n].Slot, rb[n].Slot);
+                EXPECT_EQ(ra[n].Source, rl[n].Source);
                 // Every referrer names this record through that field.
                 EXPECT_EQ(a.RefTarget(ra[n].Source, ra[n].Slot), k);
             }
@@ -194,4 +198,44 @@ TEST(RefGraph, DuplicateIdsResolveToTheLastAndKindsSpanTables)
         }
     EXPECT_EQ(g.Resolve(19, 2), map.Key(L"crosswalk.csv", 2));
     EXPECT_EQ(g.Resolve(19, 2, frame2.Table), stripe);
+}
+
+TEST(RefGraph, IntFieldsAgreeWithTheReaderForEveryKind)
+{
+    // One record of every kind with a different number in every column, read back by the reader.
+    std::map<std::string, std::string> files;
+    std::string idx = "No,Code,FileName\n";
+    for (const VelkoraKind& k : VelkoraKinds()) {
+        std::string header, row;
+        int n = 0;
+        for (const VelkoraColumn& c : VelkoraColumns(k.FileTypeId)) {
+            header += (n ? "," : "") + std::string(c.Name);
+            row += (n ? "," : "") + (c.Type == VelkoraColumnType::Int
+                                         ? std::to_string(1000 * k.FileTypeId + n + 1)
+                                     : c.Type == VelkoraColumnType::Real ? std::string("0.5")
+                                                                         : std::string("x"));
+            ++n;
+        }
+        const std::string name = "kind" + std::to_string(k.FileTypeId) + ".csv";
+        files[k.FileTypeId <= 9 ? VelkoraToUtf8(k.Code) : name] = header + "\n" + row + "\n";
+        if (k.FileTypeId >= 11)
+            idx += std::to_string(k.FileTypeId) + "," + VelkoraToUtf8(k.Code) + "," + name + "\n";
+    }
+    files["idx.csv"] = idx;
+    QueryMap map(files);
+    const VelkoraRefGraph& g = map.Graph();
+    ASSERT_EQ(g.TableCount(), 36);
+    for (int t = 0; t < g.TableCount(); ++t) {
+        ASSERT_EQ(g.RecordCount(t), 1) << t;
+        const VelkoraRecordKey key{t, 0};
+        const std::vector<VelkoraFieldValue> fields = VelkoraFields(*g.Object(key));
+        const auto refs = VelkoraRefColumns(g.Table(t).FileTypeId);
+        const std::vector<VelkoraRef> got = g.References(key);
+        ASSERT_EQ(got.size(), refs.size()) << VelkoraToUtf8(g.Table(t).FileName);
+        for (size_t k = 0; k < refs.size(); ++k) {
+            EXPECT_EQ(got[k].Field, std::string(refs[k].Name));
+            EXPECT_EQ(got[k].TargetId, std::get<int>(fields[static_cast<size_t>(refs[k].Column)]))
+                << VelkoraToUtf8(g.Table(t).FileName) << " " << refs[k].Name;
+        }
+    }
 }

@@ -249,7 +249,7 @@ TEST_F(TownView, DragPansIn2D)
     map.View().onLButtonUp(0, p + QPoint(20, 10));
     ASSERT_TRUE(map.GL().GetCenter2d(after));
     EXPECT_LT(after.x, before.x) << "dragging right moves the view to the left";
-    EXPECT_LT(after.y, before.y) << "dragging down moves the view down";
+    EXPECT_GT(after.y, before.y) << "dragging down moves the view up: the map follows the cursor";
     map.GL().Set2DMode(false);
 }
 

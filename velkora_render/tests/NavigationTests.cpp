@@ -136,32 +136,65 @@ TEST(AboveView, ShowsEveryPointOfTheMap)
 
 TEST_F(TownNavigation, TwoHundredPixelDragKeepsTheAnchorUnderTheCursor)
 {
+    enum Under
+    {
+        Map,
+        Plane,
+        Sky
+    };
     struct Case
     {
         const char* name;
-        QPoint from, to; // 200 pixels apart
-        bool sky;
+        Under under;
+        QPoint near; // the press is the first pixel of that kind from here along the row
+        QPoint drag; // 200 pixels
     } cases[] = {
-        {"from a map point", QPoint(40, 120), QPoint(160, 280), false},
-        {"from a map point, sideways", QPoint(280, 200), QPoint(80, 200), false},
-        {"from the sky", QPoint(300, 6), QPoint(180, 166), true},
-        {"from the sky, sideways", QPoint(40, 4), QPoint(240, 4), true},
+        {"from a map line", Map, QPoint(20, 150), QPoint(120, 160)},
+        {"from a map line, sideways", Map, QPoint(60, 200), QPoint(200, 0)},
+        {"from the empty plane", Plane, QPoint(20, 200), QPoint(160, -120)},
+        {"from the sky", Sky, QPoint(300, 6), QPoint(-120, 160)},
+        {"from the sky, sideways", Sky, QPoint(40, 4), QPoint(200, 0)},
     };
     for (const Case& c : cases) {
         map.View().SetHomePosition(2);
         const QImage before = map.Render();
-        ASSERT_EQ(IsSky(before.pixelColor(c.from)), c.sky) << c.name;
-        map.View().onLButtonDown(kLeft, c.from);
+        QPoint from = c.near;
+        auto kind = [&](const QColor& col) { return IsSky(col) ? Sky : IsPlane(col) ? Plane : Map; };
+        while (from.x() < size.width() - 1 && kind(before.pixelColor(from)) != c.under)
+            from.rx()++;
+        ASSERT_EQ(kind(before.pixelColor(from)), c.under) << c.name;
+        const QPoint to = from + c.drag;
+        map.View().onLButtonDown(kLeft, from);
         const GPoint3d anchor = map.View().GetNavigator().Anchor();
-        EXPECT_LT(Distance(Project(anchor), c.from), 1.0) << c.name << ": the anchor is under the cursor";
+        EXPECT_LT(Distance(Project(anchor), from), 1.0) << c.name << ": the anchor is under the cursor";
         for (int i = 1; i <= 20; ++i) {
-            map.View().onMouseMove(kLeft, c.from + (c.to - c.from) * i / 20);
+            map.View().onMouseMove(kLeft, from + c.drag * i / 20);
             map.Render();
         }
-        map.View().onLButtonUp(0, c.to);
-        EXPECT_LT(Distance(Project(anchor), c.to), 3.0) << c.name;
+        map.View().onLButtonUp(0, to);
+        EXPECT_LT(Distance(Project(anchor), to), 3.0) << c.name;
         EXPECT_GT(MapPixels(map.Render()), 100) << c.name << ": the map is still in view";
     }
+
+    // the flat view: the map point under the press stays under the cursor
+    map.GL().Set2DMode(true);
+    map.GL().Home();
+    map.Render();
+    const QPoint from(60, 60), to(180, 220);
+    GPoint w0, w1;
+    ASSERT_TRUE(map.GL().ToObjectXY(from.x(), from.y(), w0));
+    map.View().onLButtonDown(kLeft, from);
+    for (int i = 1; i <= 20; ++i) {
+        map.View().onMouseMove(kLeft, from + (to - from) * i / 20);
+        map.Render();
+    }
+    map.View().onLButtonUp(0, to);
+    GRect area;
+    ASSERT_TRUE(map.GL().GetViewArea2d(area));
+    ASSERT_TRUE(map.GL().ToObjectXY(to.x(), to.y(), w1));
+    const double perPixel = area.Width() / size.width();
+    EXPECT_LT(std::hypot(w1.x - w0.x, w1.y - w0.y), 3 * perPixel) << "2D";
+    map.GL().Set2DMode(false);
 }
 
 TEST_F(TownNavigation, TwentyWheelStepsNeverGiveAnEmptyPicture)
@@ -203,5 +236,6 @@ TEST_F(TownNavigation, CompassFromStraightAboveWithNorthUpPointsUp)
     ASSERT_TRUE(map.View().IsModelPoint());
     map.View().MoveModelPosition(30);
     EXPECT_TRUE(needleUp(map.Render())) << "above the model point";
-    EXPECT_NEAR(std::remainder(LumenNavigator::CompassAngle(map.GL()), 2 * M_PI), 0.0, 1e-9);
+    EXPECT_NEAR(std::remainder(LumenNavigator::CompassAngle(map.GL()), 2 * 3.14159265358979323846), 0.0,
+                1e-9);
 }

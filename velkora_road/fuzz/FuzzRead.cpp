@@ -1,7 +1,8 @@
 // Fuzz input: the first byte picks what is exercised, the rest is file content.
 //   mode 0-2: one table, byte 1 gives the file type id (0-39), the rest is the file;
 //   mode 3:   a folder: the rest split at "\xff\xff" into idx.csv, point.csv, a.csv, b.csv,
-//             listed as 1.10, as the English-named layout and as 1.00, every table read.
+//             listed as 1.10, as the English-named layout and as 1.00, every table read,
+//             and once more through the one-call reader with the layout detected.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,8 +27,11 @@ void Write(const fs::path& p, const std::string& bytes)
 
 void Touch(const VelkoraFileData& d)
 {
-    for (int i = 0; i < d.Count(); ++i)
+    for (int i = 0; i < d.Count(); ++i) {
         (void)VelkoraFields(*d.Get(i));
+        (void)d.LineOf(i);
+        (void)d.ExtraValues(i);
+    }
     (void)d.GetData(d.GetMaxId() - 1);
 }
 
@@ -92,5 +96,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReadListed(b);
     c.SetSelectFolder100(folder.c_str());
     ReadListed(c);
+    VelkoraReadOptions one;
+    one.threads = 1;
+    const VelkoraReadResult all = VelkoraReadFolder(g_dir, VelkoraFormatDetect, one);
+    for (const VelkoraReadTable& t : all.tables)
+        Touch(*t.data);
+    (void)VelkoraListingProblem(all);
+    (void)VelkoraDiagnosticLines(all.diagnostics);
     return 0;
 }

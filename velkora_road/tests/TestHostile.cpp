@@ -272,3 +272,16 @@ TEST(VelkoraHostile, OutOfMemoryIsADiagnostic)
     // Afterwards reading works again.
     EXPECT_EQ(VelkoraReadFolder(f.Path(), VelkoraFormatNames).RecordCount(), 100001);
 }
+
+// No table is read past the size fstat gave when it was opened: a file of the process table
+// says 0 bytes however much it holds, so it reads as empty.
+TEST(VelkoraHostile, ReadsNoFurtherThanTheSizeAtOpening)
+{
+    if (!std::filesystem::exists("/proc/self/status"))
+        GTEST_SKIP() << "no /proc";
+    VelkoraFileData d;
+    EXPECT_EQ(VelkoraFileRead().ReadFile(std::filesystem::path("/proc/self/status"), 11, &d),
+              VelkoraBadArgument);
+    EXPECT_EQ(d.Count(), 0);
+    EXPECT_EQ(WithCode(d.Diagnostics(), VelkoraDiagnosticCode::EmptyTable).size(), 1u);
+}

@@ -92,6 +92,8 @@ TEST(MapGenArgs, ParsesAndRefuses)
         {{"--out", "x", "--encoding", "latin1"}, 2},
         {{"--out", "x", "--seed"}, 2},
         {{"--out", "x", "--colour", "red"}, 2},
+        {{"--out", "x", "--faults", "--scale", "2"}, 0},
+        {{"--out", "x", "--faults", "--format", "names"}, 2},
     };
     for (const Case& c : cases) {
         MapGenOptions o;
@@ -295,4 +297,20 @@ TEST(MapGen, SizeGrowsLinearlyWithScale)
     const double ratio = static_cast<double>(three.records[1]) / static_cast<double>(one.records[1]);
     EXPECT_GT(ratio, 2.5);
     EXPECT_LT(ratio, 3.5);
+}
+
+TEST(MapGen, FaultsComeAfterTheTownAndAreListed)
+{
+    const fs::path clean = Generate("faults-clean", {});
+    const fs::path faulty = Generate("faults-faulty", {"--faults"});
+    // The town's own records are as without faults: each table only grows at its end.
+    for (const auto& e : fs::directory_iterator(clean)) {
+        const std::string name = e.path().filename().native();
+        const std::string before = Bytes(e.path()), after = Bytes(faulty / name);
+        EXPECT_EQ(after.compare(0, before.size(), before), 0) << name;
+    }
+    const std::string faults = Bytes(faulty / "faults.txt");
+    EXPECT_EQ(std::count(faults.begin(), faults.end(), '\n'), 15) << faults;
+    EXPECT_NE(faults.find("problem error unknown-code idx.csv:"), std::string::npos);
+    EXPECT_TRUE(fs::exists(faulty / "custom_area.csv"));
 }
