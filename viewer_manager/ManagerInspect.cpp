@@ -87,6 +87,7 @@ struct Manager::Inspection
     QPointer<QLineEdit> goToEdit;
     QPointer<QLabel> goToMessage;
     QPointer<QListWidget> goToHits;
+    QPointer<QObject> watcher; // the view's mouse moves
     bool measuring = false;
     std::vector<GPoint3d> measureMap; // the measured points in map coordinates
 };
@@ -151,6 +152,7 @@ void Manager::initInspection(QMainWindow* frame)
                     m_inspect->cursor->setText(q(CursorText(pt)));
             };
             pane->installEventFilter(watcher);
+            in.watcher = watcher;
         }
     }
 }
@@ -161,6 +163,7 @@ void Manager::destroyInspection()
         return;
     if (VistaViewItemVKV* view = GetViewItem())
         view->SetClickHandler({});
+    delete m_inspect->watcher.data(); // it calls back into this manager
     delete m_inspect;
     m_inspect = nullptr;
 }
