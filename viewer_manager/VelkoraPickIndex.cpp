@@ -761,7 +761,8 @@ std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& ta
     for (std::size_t i = 0; i < n; ++i) {
         const Element& el = d.elements[i];
         d.byShape.emplace(el.shape, static_cast<int>(i));
-        d.byRecord[el.block->GetFileName()].emplace(el.id, static_cast<int>(i));
+        // A repeated id names the last element, as the reader registers the last record.
+        d.byRecord[el.block->GetFileName()][el.id] = static_cast<int>(i);
     }
 
     // The map's points.

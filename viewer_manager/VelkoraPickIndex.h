@@ -99,7 +99,8 @@ public:
     const Element& GetElement(int i) const;
     int BlockCount() const;
     ElementRDXDataBlock* GetBlock(int i) const;
-    // The element built from record id of the table file (the first in tree order), or -1.
+    // The element built from record id of the table file (the last in tree order, as the reader
+    // registers a repeated id), or -1.
     int FindElement(const std::wstring& fileName, int id) const;
     // The element of a shape, or -1.
     int FindShape(const GLShape* shape) const;
