@@ -93,7 +93,11 @@ void GLLayerTable::Set(short index, const std::wstring& name, bool show, const G
 
 void GLLayerTable::Set(short index, const GLLayerInfo& info)
 {
+    const bool existed = Get(index) != nullptr;
     Set(index, info.GetName(), info.GetShowFlag(), &info.Attribute());
+    // A new entry takes the layer's flag too; an entry changed in place keeps its own.
+    if (!existed)
+        Get(index)->Flag() = info.Flag();
 }
 
 void GLLayerTable::SetDefault() { set(0, new GLLayerInfo(L"基本レイヤ", true, nullptr)); }
@@ -120,7 +124,7 @@ bool GLLayerTable::GetShowFlag(short index) const
 // Colours -----------------------------------------------------------------------------------
 
 GLColorInfo::GLColorInfo(const std::wstring& name, unsigned long color, unsigned char alpha)
-    : m_name(name), m_color(color), m_alpha(alpha)
+    : m_name(name), m_color(color & GLColorMask), m_alpha(alpha)
 {}
 
 GLColorInfo* GLColorTable::Get(short index) { return dynamic_cast<GLColorInfo*>(get(index)); }

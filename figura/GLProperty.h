@@ -112,6 +112,9 @@ private:
     bool m_showBuilt = false;
 };
 
+// Colour values are 0x00BBGGRR: the bits above 24 are always zero.
+constexpr unsigned long GLColorMask = 0xFFFFFFul;
+
 class GLColorInfo : public GLTableItem
 {
 public:
@@ -122,7 +125,7 @@ public:
 
     // 0x00BBGGRR
     unsigned long Get() const { return m_color; }
-    void Set(unsigned long color) { m_color = color; }
+    void Set(unsigned long color) { m_color = color & GLColorMask; }
     unsigned char GetAlpha() const { return m_alpha; }
     void SetAlpha(unsigned char alpha) { m_alpha = alpha; }
     const std::wstring& GetName() const { return m_name; }

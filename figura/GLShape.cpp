@@ -154,31 +154,66 @@ const GLShape* GLShapeBlock::TailShape() const { return asShape(m_list->Tail());
 
 GLShape* GLShapeBlock::CreateObject() { return new GLShapeBlock; }
 
+bool GLShapeBlock::canTake(const GLShape* shape) const
+{
+    if (!shape || shape->OwnerList())
+        return false;
+    // A block cannot hold itself or a subtree that holds it.
+    for (const GLShape* s = this; s; s = s->m_parent)
+        if (s == shape)
+            return false;
+    const GLShapeTable* table = GetBelongingTable();
+    return !table || table->canNumber(shape);
+}
+
+// The group and table links of the blocks below a newly attached block, at every depth.
+void GLShapeBlock::linkSubtree(GLShapeBlock* block)
+{
+    GLShapeGroup* group =
+        (block->m_flag & GLShapeFlagGroup) ? static_cast<GLShapeGroup*>(block) : block->m_group;
+    for (GLListItem* item = block->m_list->Top(); item; item = item->NextItem()) {
+        auto* child = static_cast<GLShape*>(item);
+        child->m_parent = block;
+        if (!(child->m_flag & GLShapeFlagBlock))
+            continue;
+        auto* sub = static_cast<GLShapeBlock*>(child);
+        sub->m_group = group;
+        if (sub->m_flag & GLShapeFlagGroup)
+            static_cast<GLShapeGroup*>(sub)->m_table = group ? group->m_table : nullptr;
+        linkSubtree(sub);
+    }
+}
+
+void GLShapeBlock::attach(GLShape* shape, unsigned no)
+{
+    SetParent(shape);
+    if (shape->m_flag & GLShapeFlagBlock)
+        linkSubtree(static_cast<GLShapeBlock*>(shape));
+    if (GLShapeTable* table = GetBelongingTable())
+        table->addShape(shape, no);
+}
+
 bool GLShapeBlock::AddShape(GLShape* shape, bool atTail, unsigned no)
 {
-    if (!shape || shape->OwnerList() || shape == this)
+    if (!canTake(shape))
         return false;
     if (atTail)
         m_list->AddTail(shape);
     else
         m_list->AddTop(shape);
-    SetParent(shape);
-    if (GLShapeTable* table = GetBelongingTable())
-        table->addShape(shape, no);
+    attach(shape, no);
     return true;
 }
 
 bool GLShapeBlock::AddShape(GLShape* shape, GLShape* after, unsigned no)
 {
-    if (!shape || shape->OwnerList() || shape == this)
+    if (!canTake(shape))
         return false;
     if (after && after->OwnerList() != m_list)
         return false;
     if (!m_list->Insert(after, shape))
         return false;
-    SetParent(shape);
-    if (GLShapeTable* table = GetBelongingTable())
-        table->addShape(shape, no);
+    attach(shape, no);
     return true;
 }
 

@@ -124,6 +124,10 @@ protected:
     bool AddShape(GLShape* shape, bool atTail, unsigned no);
 
 private:
+    bool canTake(const GLShape* shape) const;
+    static void linkSubtree(GLShapeBlock* block);
+    void attach(GLShape* shape, unsigned no);
+
     friend class GLShapeGroup;
     friend class GLShapeTable;
 
@@ -155,6 +159,7 @@ protected:
     void SetParent(GLShape* child) override;
 
 private:
+    friend class GLShapeBlock;
     friend class GLShapeTable;
     GLShapeTable* m_table = nullptr;
 };

@@ -48,6 +48,8 @@ namespace {
 
 unsigned slotOf(unsigned no, int shift) { return (no >> shift) & 0xFFu; }
 
+constexpr std::uint64_t kNumbers = 0xFFFFFFFFull; // 1 ... 0xFFFFFFFF
+
 } // namespace
 
 GLShapeHandle::GLShapeHandle() : m_root(new Node(24)) {}
@@ -68,8 +70,35 @@ unsigned GLShapeHandle::Issue(std::uint64_t value)
             return no;
         }
     }
-    Store(m_max + 1, value);
-    return m_max;
+    if (m_max != 0xFFFFFFFFu) {
+        Store(m_max + 1, value);
+        return m_max;
+    }
+    const unsigned no = FindFree(m_root, 0);
+    if (no != 0)
+        Store(no, value);
+    return no;
+}
+
+// The lowest number below node (whose slots extend prefix) that holds no value, 0 when none.
+unsigned GLShapeHandle::FindFree(const Node* node, unsigned prefix)
+{
+    for (unsigned s = 0; s < 256; ++s) {
+        const unsigned no = prefix | (s << node->shift);
+        if (node->shift == 0) {
+            if (no != 0 && !node->isSet(s))
+                return no;
+            continue;
+        }
+        const Node* c = node->child[s];
+        if (!c)
+            return no != 0 ? no : 1;
+        const std::uint64_t room = (std::uint64_t(1) << node->shift) - (no == 0 ? 1 : 0);
+        if (c->values < room)
+            if (const unsigned found = FindFree(c, no))
+                return found;
+    }
+    return 0;
 }
 
 bool GLShapeHandle::Store(unsigned no, std::uint64_t value)
@@ -266,6 +295,24 @@ const GLProperty& GLShapeTable::Property() const { return m_body->property; }
 GLShapeHandle* GLShapeTable::GetHandleTable() const { return m_body->handles; }
 const GLShapeHandle& GLShapeTable::GetNoHandleTable() const { return m_body->noRefs; }
 void GLShapeTable::Draw(Brushwork& draw) { m_body->root.Draw(draw); }
+
+namespace {
+
+std::uint64_t unnumbered(const GLShape* shape)
+{
+    std::uint64_t n = shape->GetNo() == 0 ? 1 : 0;
+    if (shape->GetFlag() & GLShapeFlagBlock)
+        for (const GLShape* c = static_cast<const GLShapeBlock*>(shape)->TopShape(); c; c = c->GetNextShape())
+            n += unnumbered(c);
+    return n;
+}
+
+} // namespace
+
+bool GLShapeTable::canNumber(const GLShape* shape) const
+{
+    return unnumbered(shape) <= kNumbers - m_body->handles->Count();
+}
 
 void GLShapeTable::addShape(GLShape* shape, unsigned no)
 {

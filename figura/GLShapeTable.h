@@ -17,7 +17,8 @@ public:
     GLShapeHandle& operator=(const GLShapeHandle&) = delete;
     ~GLShapeHandle();
 
-    // Stores value under a reused released number or under ++max.
+    // Stores value under a reused released number or under ++max; once max is the largest
+    // number, under the lowest free one. 0 (nothing stored) when every number is in use.
     unsigned Issue(std::uint64_t value);
     // Stores value under no, replacing what is there; raises max to no. False for 0.
     bool Store(unsigned no, std::uint64_t value);
@@ -36,6 +37,7 @@ public:
 
 private:
     struct Node;
+    static unsigned FindFree(const Node* node, unsigned prefix);
     Node* m_root;
     unsigned m_max = 0;
     std::vector<unsigned> m_released;
@@ -86,6 +88,8 @@ private:
     friend class GLShapeGroup;
     struct Body;
 
+    // Whether the store has room for the unnumbered shapes of shape's subtree.
+    bool canNumber(const GLShape* shape) const;
     void addShape(GLShape* shape, unsigned no);
     void removeShape(GLShape* shape);
 

@@ -75,4 +75,6 @@ GAngleDeg GAngleDms::GetDeg() const { return GAngleDeg(*this); }
 void GAngleDms::SetRad(const GAngleRad& a) { *this = GAngleDms(a); }
 void GAngleDms::SetDeg(const GAngleDeg& a) { *this = GAngleDms(a); }
 Ortho::DmsData GAngleDms::GetDmsData() const { return Ortho::DmsToDmsData(value_); }
-void GAngleDms::SetDmsData(const Ortho::DmsData& d) { value_ = Ortho::DmsDataToDms(d); }
+// Packed through the degree value, so that a record with 60 or more minutes or
+// seconds carries into the next unit.
+void GAngleDms::SetDmsData(const Ortho::DmsData& d) { value_ = Ortho::DegToDms(Ortho::DmsDataToDeg(d)); }

@@ -385,6 +385,9 @@ public:
                     Edge(v[i], 2, v[0], type(0), false, type(0) == 3);
             }
         }
+        const int m = out_.Count();
+        if (closed_ && m > 0 && out_.GetType(0) == 2 && out_.GetType(m - 1) != 1)
+            out_.SetType(0, 0);
     }
 
 private:
@@ -427,7 +430,12 @@ private:
             t = 3;
             breakPending_ = false;
         }
-        out_.SetAtGrow(out_.Count(), p, t);
+        // An arc end whose arc was not written ends nothing: the outline resumes there. The
+        // first vertex of a closed outline may end the arc that closes it (checked in Run).
+        const int n = out_.Count();
+        if (t == 2 && (n == 0 ? !closed_ : out_.GetType(n - 1) != 1))
+            t = Entry();
+        out_.SetAtGrow(n, p, t);
     }
 
     // A type-3 vertex begins a new run: the step to it is no edge and gives no crossing.
@@ -495,11 +503,12 @@ private:
         const bool lastOpen = !closed_ && last;
         if (inS && inE && r == 1) {
             // One crossing with both ends inside: a touch when the arc's middle stays
-            // inside, else a crossing lost at an end of the arc.
-            if (Inside(t))
+            // inside or the circle only touches the edge's line (the middle vertex may lie
+            // on it), else a crossing lost at an end of the arc.
+            if (Inside(t) || CircleCrossings(a, x) < 2)
                 r = 0;
             else
-                r = CircleCrossings(a, x) == 2 ? 2 : -1;
+                r = 2;
         }
         if (inS && inE) {
             if (r == 0) {

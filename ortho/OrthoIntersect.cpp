@@ -28,15 +28,140 @@ int Filter(GPoint* pts, int n, Accept accept)
     return k;
 }
 
-// Whether p repeats one of the first n points: a repeated root of the quartic
-// gives the same candidates again, which must not crowd out the others.
-bool Repeats(const GPoint* pts, int n, const GPoint& p, double tol)
+// f(t) = c0 + c1 cos t + s1 sin t + c2 cos 2t + s2 sin 2t, a trigonometric
+// polynomial of degree 2. The implicit equation of a conic along an ellipse and
+// the derivative of the squared distance along an ellipse both take this form.
+struct Trig2
 {
-    for (int i = 0; i < n; ++i) {
-        if (std::fabs(pts[i].x - p.x) <= tol && std::fabs(pts[i].y - p.y) <= tol)
-            return true;
+    double c0, c1, s1, c2, s2;
+    double operator()(double t) const
+    {
+        return c0 + c1 * std::cos(t) + s1 * std::sin(t) + c2 * std::cos(2 * t) + s2 * std::sin(2 * t);
     }
-    return false;
+};
+
+double Horner(const double* q, int deg, double x)
+{
+    double v = q[deg];
+    for (int i = deg - 1; i >= 0; --i)
+        v = v * x + q[i];
+    return v;
+}
+
+// Root of a continuous function between a and b, whose values fa and fb have
+// opposite signs, by bisection down to the resolution of doubles.
+template <class F>
+double Bisect(F f, double a, double b, double fa)
+{
+    for (int i = 0; i < 200; ++i) {
+        const double m = 0.5 * (a + b);
+        if (m <= std::min(a, b) || m >= std::max(a, b))
+            break;
+        const double fm = f(m);
+        if (fm == 0)
+            return m;
+        if ((fm < 0) == (fa < 0)) {
+            a = m;
+            fa = fm;
+        } else
+            b = m;
+    }
+    return 0.5 * (a + b);
+}
+
+// Points in [lo, hi] where the polynomial of degree deg (leading coefficient
+// not zero) changes sign, ascending. Between two sign changes of the derivative
+// the polynomial is monotone, so each such piece holds at most one of them.
+int SignChanges(const double* q, int deg, double lo, double hi, double* out)
+{
+    if (deg == 1) {
+        const double r = -q[0] / q[1];
+        if (r < lo || r > hi)
+            return 0;
+        out[0] = r;
+        return 1;
+    }
+    double dq[4];
+    for (int i = 0; i < deg; ++i)
+        dq[i] = (i + 1) * q[i + 1];
+    double pts[6];
+    pts[0] = lo;
+    const int nc = SignChanges(dq, deg - 1, lo, hi, pts + 1);
+    pts[nc + 1] = hi;
+    const auto p = [&](double x) { return Horner(q, deg, x); };
+    int n = 0;
+    for (int i = 0; i <= nc; ++i) {
+        const double fa = p(pts[i]), fb = p(pts[i + 1]);
+        if (fa == 0 && i > 0)
+            continue;
+        if (fa == 0 || fb == 0 || (fa < 0) == (fb < 0)) {
+            if (fb == 0 && (i == nc || (p(pts[i + 2]) < 0) != (fa < 0)))
+                out[n++] = pts[i + 1];
+            continue;
+        }
+        out[n++] = Bisect(p, pts[i], pts[i + 1], fa);
+    }
+    return n;
+}
+
+// Parameters in [0, 2π) at which f changes sign, ascending from a start of the
+// turn where |f| is large, followed by the local extrema where |f| stays within
+// touch (touching zeros); at most 4 in all. Written as a quartic in s = tan(τ/2)
+// with t = t0 + τ, whose critical points split the turn into monotone pieces.
+int TrigRoots(const Trig2& f, double touch, double* ts)
+{
+    double t0 = 0.0, fmax = 0.0;
+    for (int i = 0; i < 16; ++i) {
+        const double t = i * (kPi / 8);
+        if (std::fabs(f(t)) > fmax) {
+            fmax = std::fabs(f(t));
+            t0 = t - kPi;
+        }
+    }
+    if (fmax == 0)
+        return 0;
+    const double a1 = f.c1 * std::cos(t0) + f.s1 * std::sin(t0);
+    const double b1 = f.s1 * std::cos(t0) - f.c1 * std::sin(t0);
+    const double a2 = f.c2 * std::cos(2 * t0) + f.s2 * std::sin(2 * t0);
+    const double b2 = f.s2 * std::cos(2 * t0) - f.c2 * std::sin(2 * t0);
+    // f(t0 + τ) (1 + s²)²; its leading coefficient is f(t0 + π), the largest sample.
+    const double q[5] = {f.c0 + a1 + a2, 2 * b1 + 4 * b2, 2 * f.c0 - 6 * a2, 2 * b1 - 4 * b2, f.c0 - a1 + a2};
+    double bound = 0.0;
+    for (int i = 0; i < 4; ++i)
+        bound = std::max(bound, std::fabs(q[i] / q[4]));
+    bound += 1.0;
+    double dq[4];
+    for (int i = 0; i < 4; ++i)
+        dq[i] = (i + 1) * q[i + 1];
+    double crit[3];
+    const int nc = SignChanges(dq, 3, -bound, bound, crit);
+    double pts[5];
+    pts[0] = -kPi;
+    for (int i = 0; i < nc; ++i)
+        pts[i + 1] = 2 * std::atan(crit[i]);
+    pts[nc + 1] = kPi;
+    const auto g = [&](double tau) { return f(t0 + tau); };
+    double vals[5];
+    for (int i = 0; i <= nc + 1; ++i)
+        vals[i] = g(pts[i]);
+    double taus[4];
+    int n = 0;
+    bool crossed[5] = {};
+    for (int i = 0; i <= nc && n < 4; ++i) {
+        const double fa = vals[i], fb = vals[i + 1];
+        if (fa == 0 || fb == 0 || (fa < 0) == (fb < 0))
+            continue;
+        taus[n++] = Bisect(g, pts[i], pts[i + 1], fa);
+        crossed[i] = crossed[i + 1] = true;
+    }
+    for (int i = 1; i <= nc && n < 4; ++i) {
+        if (!crossed[i] && std::fabs(vals[i]) <= touch)
+            taus[n++] = pts[i];
+    }
+    for (int i = 0; i < n; ++i)
+        ts[i] = Ortho::angleIn2Pai(t0 + taus[i]);
+    std::sort(ts, ts + n);
+    return n;
 }
 
 int Copy(const GPoint* from, int n, GPoint* out)
@@ -201,6 +326,9 @@ int Ortho::Intersect(const GEllipse& e, const GLine& l, GPoint* out)
     return 2;
 }
 
+// The implicit equation of e2, |M (p - c2)|² - 1 with M scaling e2 to the unit
+// circle, is a trigonometric polynomial of degree 2 along e1's parameter; its
+// sign changes are the crossings and its zeros at local extrema the touching points.
 int Ortho::Intersect(const GEllipse& e1, const GEllipse& e2, GPoint* out)
 {
     GRect r1, r2;
@@ -208,81 +336,20 @@ int Ortho::Intersect(const GEllipse& e1, const GEllipse& e2, GPoint* out)
     EllipseRect(e2, &r2);
     if (r1.p1.x < r2.p0.x || r2.p1.x < r1.p0.x || r1.p1.y < r2.p0.y || r2.p1.y < r1.p0.y)
         return 0;
-    const double a1 = e1.rx, b1 = e1.ry;
-    const double K = a1 * a1, J = b1 * b1;
-    if (IsZero(K) || IsZero(J))
+    if (IsZero(e1.rx) || IsZero(e1.ry) || IsZero(e2.rx) || IsZero(e2.ry))
         return 0;
-    const bool turned = !IsZero(e1.angle);
-    GPoint hk(e2.pt.x - e1.pt.x, e2.pt.y - e1.pt.y);
-    if (turned)
-        hk = Turn(hk, -e1.angle);
-    const double h = hk.x, k = hk.y;
-    const double a2 = e2.rx, b2 = e2.ry, phi = e2.angle - e1.angle;
-    double A, B, C, D, E, F;
-    if (IsZero(phi)) {
-        A = b2 * b2;
-        B = 0.0;
-        C = a2 * a2;
-        D = -h * b2 * b2;
-        E = -k * a2 * a2;
-        F = h * h * b2 * b2 + k * k * a2 * a2 - a2 * a2 * b2 * b2;
-    } else {
-        const double c = std::cos(-phi), s = std::sin(-phi);
-        B = (a2 - b2) * (a2 + b2) * c * s;
-        A = c * c * b2 * b2 + s * s * a2 * a2;
-        C = s * s * b2 * b2 + c * c * a2 * a2;
-        D = -(B * k + A * h);
-        E = -(B * h + C * k);
-        F = 2 * B * h * k + A * h * h + C * k * k - a2 * a2 * b2 * b2;
-    }
-    if (std::fabs(F) > GetValueNearZero()) {
-        A /= F;
-        B /= F;
-        C /= F;
-        D /= F;
-        E /= F;
-        F = 1.0;
-    }
-    const double N = A * K - C * J, P = 2 * K * D, Q = (C * J + F) * K, G = 4 * J * K;
-    const double q4 = G * B * B + N * N;
-    const double q3 = 2 * G * B * E + 2 * N * P;
-    const double q2 = 2 * N * Q + P * P - (K * B * B - E * E) * G;
-    const double q1 = 2 * P * Q - 2 * G * K * B * E;
-    const double q0 = Q * Q - G * K * E * E;
-    double xs[4];
-    int nx;
-    if (IsNearZero(q4))
-        nx = IsNearZero(q3) ? QuadraticRoots(q2, q1, q0, xs) : CubicRoots(q3, q2, q1, q0, xs);
-    else
-        nx = QuarticRoots(q3 / q4, q2 / q4, q1 / q4, q0 / q4, xs);
-    const auto onSecond = [&](double x, double y) {
-        return std::fabs(A * x * x + 2 * B * x * y + C * y * y + 2 * D * x + 2 * E * y + F) < 1e-6;
-    };
-    GPoint found[4];
-    int n = 0;
-    const double tol = 1e-6 * std::max({1.0, std::fabs(a1), std::fabs(b1)});
-    for (int i = 0; i < nx && n < 4; ++i) {
-        const double x = xs[i];
-        const double y2 = (J / K) * (a1 + x) * (a1 - x);
-        double ys[2];
-        int ny = 0;
-        if (IsNearZero(y2))
-            ys[ny++] = 0.0;
-        else if (y2 > 0) {
-            ys[ny++] = std::sqrt(y2);
-            ys[ny++] = -std::sqrt(y2);
-        }
-        for (int j = 0; j < ny && n < 4; ++j) {
-            if (onSecond(x, ys[j]) && !Repeats(found, n, GPoint(x, ys[j]), tol))
-                found[n++] = GPoint(x, ys[j]);
-        }
-    }
-    for (int i = 0; i < n; ++i) {
-        GPoint p = found[i];
-        if (turned)
-            p = Turn(p, e1.angle);
-        out[i] = GPoint(p.x + e1.pt.x, p.y + e1.pt.y);
-    }
+    const GPoint d = Turn(GPoint(e1.pt.x - e2.pt.x, e1.pt.y - e2.pt.y), -e2.angle);
+    const double phi = e1.angle - e2.angle;
+    const double cp = std::cos(phi), sp = std::sin(phi);
+    const double u0 = d.x / e2.rx, uc = e1.rx * cp / e2.rx, us = -e1.ry * sp / e2.rx;
+    const double v0 = d.y / e2.ry, vc = e1.rx * sp / e2.ry, vs = e1.ry * cp / e2.ry;
+    const Trig2 f{u0 * u0 + v0 * v0 + (uc * uc + us * us + vc * vc + vs * vs) / 2 - 1,
+                  2 * (u0 * uc + v0 * vc), 2 * (u0 * us + v0 * vs),
+                  (uc * uc - us * us + vc * vc - vs * vs) / 2, uc * us + vc * vs};
+    double ts[4];
+    const int n = TrigRoots(f, 1e-10, ts);
+    for (int i = 0; i < n; ++i)
+        EllipsePoint(e1, ts[i], &out[i]);
     return n;
 }
 
@@ -334,6 +401,8 @@ int Ortho::Intersect(const GEllipseArc& a, const GEllipseArc& b, GPoint* out)
     return Copy(x, Filter(x, n, [&](const GPoint& p) { return a.PtInArc(p) && b.PtInArc(p); }), out);
 }
 
+// The feet are the zeros of the derivative of the squared distance along the
+// parameter, (b² - a²) sin t cos t + a x sin t - b y cos t; the nearest comes first.
 int Ortho::EllipseFootPoint(const GEllipse& e, const GPoint& p, GPoint* out)
 {
     if (IsNearZero(e.rx - e.ry)) {
@@ -341,40 +410,17 @@ int Ortho::EllipseFootPoint(const GEllipse& e, const GPoint& p, GPoint* out)
         out[0] = GPoint(e.pt.x + e.rx * std::cos(al), e.pt.y + e.ry * std::sin(al));
         return 1;
     }
-    const bool turned = !IsZero(e.angle);
-    GPoint d(p.x - e.pt.x, p.y - e.pt.y);
-    if (turned)
-        d = Turn(d, -e.angle);
-    const double x = d.x, y = d.y, a = e.rx, b = e.ry;
-    const double w = x * a / (a * a - b * b), m = y * b / (a * a - b * b);
+    GPoint q(p.x - e.pt.x, p.y - e.pt.y);
+    if (!IsZero(e.angle))
+        q = Turn(q, -e.angle);
+    const double a = e.rx, b = e.ry;
+    const Trig2 f{0.0, -b * q.y, a * q.x, 0.0, (b * b - a * a) / 2};
     double ts[4];
-    const int nt = QuarticRoots(-2 * w, m * m + w * w - 1, 2 * w, -w * w, ts);
-    GPoint found[4];
-    int n = 0;
-    const double tol = 1e-6 * std::max({1.0, std::fabs(a), std::fabs(b)});
-    for (int i = 0; i < nt && n < 4; ++i) {
-        const double X = a * ts[i];
-        const double Y2 = b * b * (a + X) * (a - X) / (a * a);
-        double ys[2];
-        int ny = 0;
-        if (IsNearZero(Y2))
-            ys[ny++] = 0.0;
-        else if (Y2 > 0) {
-            ys[ny++] = std::sqrt(Y2);
-            ys[ny++] = -std::sqrt(Y2);
-        }
-        for (int j = 0; j < ny && n < 4; ++j) {
-            const double Y = ys[j];
-            if (std::fabs(Y * a * a * (x - X) - (y - Y) * X * b * b) < 0.001 &&
-                !Repeats(found, n, GPoint(X, Y), tol))
-                found[n++] = GPoint(X, Y);
-        }
-    }
-    for (int i = 0; i < n; ++i) {
-        GPoint q = found[i];
-        if (turned)
-            q = Turn(q, e.angle);
-        out[i] = GPoint(q.x + e.pt.x, q.y + e.pt.y);
-    }
+    // Touching zeros of the derivative are where two feet merge (p on the evolute).
+    const int n = TrigRoots(f, 1e-12 * std::max(a * a, b * b), ts);
+    for (int i = 0; i < n; ++i)
+        EllipsePoint(e, ts[i], &out[i]);
+    std::sort(out, out + n,
+              [&p](const GPoint& l, const GPoint& r) { return GetDistance(p, l) < GetDistance(p, r); });
     return n;
 }

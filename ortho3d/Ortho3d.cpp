@@ -137,6 +137,9 @@ bool Ortho3d::CalcViewMatrix(const GPoint3d* eye, GMatrix3d& view, GMatrix3d* in
     const GPoint3d& e = eye[0];
     const GPoint3d& t = eye[1];
     const GPoint3d& up = eye[2];
+    // An eye on its target has no viewing direction.
+    if (Ortho::IsNearPoint3d(e, t))
+        return false;
 
     const GPoint3d d = t - e;
     const double alpha = Ortho::GetAngle(d.x, d.y);

@@ -20,6 +20,8 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTimerEvent>
 #include <QToolBar>
 #include <QToolTip>
 #include <QTouchEvent>
@@ -36,6 +38,7 @@ constexpr int kDropId = 130;
 
 const QColor kListBack(233, 233, 233);
 const QColor kSkipBack(222, 222, 222);
+const QColor kCurrentBack(222, 222, 255);
 
 Qt::Alignment AlignOf(int align)
 {
@@ -134,6 +137,9 @@ TabulaListWidget::TabulaListWidget(CTabulaWnd* owner, QWidget* parent) : QWidget
     setMouseTracking(false);
 }
 
+// The touch timer ticks this window: stop it while the window is still there.
+TabulaListWidget::~TabulaListWidget() { m_owner->m_touchTimer.stop(); }
+
 bool TabulaListWidget::event(QEvent* e)
 {
     switch (e->type()) {
@@ -177,6 +183,12 @@ void TabulaListWidget::resizeEvent(QResizeEvent* e)
 
 void TabulaListWidget::keyPressEvent(QKeyEvent* e)
 {
+    // A key pressed in an editor was handled by the editor's filter already; what the
+    // editor left unused only passes through here.
+    if (m_owner->FocusInEditor()) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
     if (!m_owner->HandleKey(e, this))
         QWidget::keyPressEvent(e);
 }
@@ -231,6 +243,12 @@ void TabulaListWidget::focusOutEvent(QFocusEvent* e)
 {
     QWidget::focusOutEvent(e);
     m_owner->FocusOut();
+}
+
+void TabulaListWidget::timerEvent(QTimerEvent* e)
+{
+    QWidget::timerEvent(e);
+    m_owner->TimerTick();
 }
 
 TabulaBaseWidget::TabulaBaseWidget(CTabulaWnd* owner, QWidget* parent) : QWidget(parent), m_owner(owner)
@@ -642,10 +660,7 @@ bool CTabulaWnd::SearchBackward(int row, int column, TabulaPos* found)
 
 Qt::KeyboardModifiers CTabulaWnd::Modifiers() const
 {
-    Qt::KeyboardModifiers m = m_inEvent ? m_eventMods : QGuiApplication::queryKeyboardModifiers();
-    if (m_ctrlEmu)
-        m |= Qt::ControlModifier;
-    return m;
+    return m_inEvent ? m_eventMods : QGuiApplication::queryKeyboardModifiers();
 }
 
 // ---------------------------------------------------------------- selection
@@ -1006,7 +1021,46 @@ void CTabulaWnd::PlaceEditor()
     QWidget* w = ActiveEditor();
     if (!w || m_curRow < 0)
         return;
-    w->setGeometry(CellRect(m_curRow, m_curCol));
+    w->setGeometry(EditorRect(w, CellRect(m_curRow, m_curCol)));
+}
+
+namespace {
+
+int ComboFieldHeight(const QComboBox* combo, int height)
+{
+    QStyleOptionComboBox opt;
+    opt.initFrom(combo);
+    opt.editable = combo->isEditable();
+    opt.frame = combo->hasFrame();
+    opt.rect = QRect(0, 0, std::max(combo->width(), 40), height);
+    return combo->style()
+        ->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo)
+        .height();
+}
+
+} // namespace
+
+QRect CTabulaWnd::EditorRect(QWidget* w, const QRect& cell) const
+{
+    if (w != m_combo && w != m_drop)
+        return cell;
+    // The style's frame around the selection field, measured at the cell's height.
+    const auto* combo = static_cast<const QComboBox*>(w);
+    const int frame = cell.height() - ComboFieldHeight(combo, cell.height());
+    const int height = std::max(1, cell.height() - 6 + frame);
+    return QRect(cell.left(), cell.top() + (cell.height() - height) / 2, cell.width(), height);
+}
+
+bool CTabulaWnd::FocusInEditor() const
+{
+    const QWidget* f = QApplication::focusWidget();
+    if (!f)
+        return false;
+    for (const QWidget* w : {static_cast<const QWidget*>(m_edit), static_cast<const QWidget*>(m_check),
+                             static_cast<const QWidget*>(m_combo), static_cast<const QWidget*>(m_drop)})
+        if (w && (w == f || w->isAncestorOf(f)))
+            return true;
+    return false;
 }
 
 void CTabulaWnd::ShowEditor()
@@ -1042,7 +1096,9 @@ void CTabulaWnd::ShowEditor()
     m_editCol = m_curCol;
     const QRect cell = CellRect(m_curRow, m_curCol);
     QWidget* w = ActiveEditor();
-    w->setGeometry(cell);
+    w->setGeometry(EditorRect(w, cell));
+    if (w == m_combo && m_combo->lineEdit())
+        m_combo->lineEdit()->setFixedHeight(std::max(1, cell.height() - 6));
     std::wstring text;
     if (m_event && m_event->GetCellText(m_ctrl, m_curRow, m_curCol, text)) {
         FillEditor(QString::fromStdWString(text));
@@ -1413,6 +1469,16 @@ void CTabulaWnd::HeaderClick(int c)
 
 // ---------------------------------------------------------------- touch
 
+// Any timer tick of the list ends a touch whose release never came, once the left button
+// is up.
+void CTabulaWnd::TimerTick()
+{
+    if (m_touch && !(QGuiApplication::mouseButtons() & Qt::LeftButton))
+        m_touch = false;
+    if (!m_touch)
+        m_touchTimer.stop();
+}
+
 bool CTabulaWnd::Touch(QTouchEvent* e)
 {
     const QPointingDevice* dev = e->pointingDevice();
@@ -1425,7 +1491,8 @@ bool CTabulaWnd::Touch(QTouchEvent* e)
     const Qt::KeyboardModifiers mask = m_ctrlEmu ? Qt::ControlModifier : Qt::NoModifier;
     switch (e->type()) {
     case QEvent::TouchBegin: {
-        m_touch = true;
+        m_touch = m_contact = true;
+        m_touchTimer.start(250, m_list);
         m_touchDown = m_touchLast = pos;
         Press(pos, Qt::LeftButton, false, e->modifiers() | mask, true);
         int hc = -1;
@@ -1434,6 +1501,11 @@ bool CTabulaWnd::Touch(QTouchEvent* e)
     }
     case QEvent::TouchUpdate:
         m_touchTime = QDateTime::currentMSecsSinceEpoch();
+        // A moving contact holds the touch as a held button would.
+        if (m_contact && !m_touch) {
+            m_touch = true;
+            m_touchTimer.start(250, m_list);
+        }
         if (m_touch) {
             const int dx = pos.x() - m_touchLast.x();
             const int dy = pos.y() - m_touchLast.y();
@@ -1453,7 +1525,8 @@ bool CTabulaWnd::Touch(QTouchEvent* e)
         break;
     case QEvent::TouchEnd:
     case QEvent::TouchCancel: {
-        m_touch = false;
+        m_touch = m_contact = false;
+        m_touchTimer.stop();
         m_touchTime = QDateTime::currentMSecsSinceEpoch();
         const double moved =
             Ortho::GetDistance(GPoint(m_touchDown.x(), m_touchDown.y()), GPoint(pos.x(), pos.y()));
@@ -1751,14 +1824,18 @@ void CTabulaWnd::DrawRow(QPainter& p, int row)
     const int n = ColumnCount();
     for (int c = 0; c < n; ++c) {
         const QRect cell = CellRect(row, c);
-        if (m_event && m_event->DrawCell(m_ctrl, row, c, &p, cell, selected))
+        // The current cell is drawn without the selected state, on white, or on
+        // RGB(222, 222, 255) while its row has the focus.
+        const bool current = row == m_curRow && c == m_curCol;
+        const bool sel = selected && !current;
+        if (m_event && m_event->DrawCell(m_ctrl, row, c, &p, cell, sel))
             continue;
         QColor textColour;
-        if (!selected && IsSkipped(c)) {
+        if (!sel && IsSkipped(c)) {
             p.fillRect(cell, kSkipBack);
             textColour = Qt::black;
         } else {
-            if (selected) {
+            if (sel) {
                 textColour = Qt::white;
             } else {
                 textColour = Qt::black;
@@ -1766,12 +1843,14 @@ void CTabulaWnd::DrawRow(QPainter& p, int row)
                 if (m_event && m_event->GetCellColor(m_ctrl, row, c, colours)) {
                     p.fillRect(cell, colours.bkColor);
                     textColour = colours.textColor;
+                } else if (current) {
+                    p.fillRect(cell, row == m_focusRow ? kCurrentBack : QColor(Qt::white));
                 }
             }
             QColor colour;
-            if (m_event && m_event->GetCellTextColor(m_ctrl, row, c, selected, colour))
+            if (m_event && m_event->GetCellTextColor(m_ctrl, row, c, sel, colour))
                 textColour = colour;
-            if (m_event && m_event->GetCellBkColor(m_ctrl, row, c, selected, colour))
+            if (m_event && m_event->GetCellBkColor(m_ctrl, row, c, sel, colour))
                 p.fillRect(cell, colour);
         }
         std::wstring text;

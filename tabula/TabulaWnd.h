@@ -3,6 +3,7 @@
 #include "TabulaTypes.h"
 
 #include <QAbstractTableModel>
+#include <QBasicTimer>
 #include <QFont>
 #include <QObject>
 #include <QPoint>
@@ -60,6 +61,7 @@ class TabulaListWidget : public QWidget
     Q_OBJECT
 public:
     TabulaListWidget(CTabulaWnd* owner, QWidget* parent);
+    ~TabulaListWidget() override;
 
 protected:
     bool event(QEvent* e) override;
@@ -73,6 +75,7 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void timerEvent(QTimerEvent* e) override;
 
 private:
     CTabulaWnd* m_owner;
@@ -142,6 +145,8 @@ public:
     bool m_doubleBuffer = false;
     int m_itemHeight = 0;
     bool m_touch = false;
+    bool m_contact = false;   // a touch began and has not ended
+    QBasicTimer m_touchTimer; // ticks the list while the touch flag is on
     QPoint m_touchLast, m_touchDown;
     int m_touchRow = -1;
     qint64 m_touchTime = 0;
@@ -173,6 +178,8 @@ public:
     bool Enterable(int row, int column);
     bool SearchForward(int row, int column, bool append, TabulaPos* found);
     bool SearchBackward(int row, int column, TabulaPos* found);
+    // The physical modifiers (of the event being handled, else queried): the Control
+    // emulation is added only to touch presses.
     Qt::KeyboardModifiers Modifiers() const;
 
     // --- selection ---
@@ -207,6 +214,11 @@ public:
     void Commit();
     void ResetItem(int row);
     void PlaceEditor();
+    // The editor's rectangle on a cell: the cell, for a combo box with a selection
+    // field of the cell height - 6.
+    QRect EditorRect(QWidget* w, const QRect& cell) const;
+    // Whether the keyboard focus is in one of the editors.
+    bool FocusInEditor() const;
     QString EditorText() const;
     void FillEditor(const QString& text);
 
@@ -219,6 +231,7 @@ public:
     void Drag(const QPoint& p);
     void HeaderClick(int column);
     bool Touch(QTouchEvent* e);
+    void TimerTick();
     bool ToolTip(QEvent* e);
     void FocusIn();
     void FocusOut();

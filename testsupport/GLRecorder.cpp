@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -199,6 +200,8 @@ const BrushworkGL g_table = {
     },
     [](GLenum tg, GLint l, GLint ifmt, GLsizei w, GLsizei h, GLint b, GLenum f, GLenum ty, const void* px) {
         rec("TexImage2D", {D(tg), D(l), D(ifmt), D(w), D(h), D(b), D(f), D(ty)});
+        if (g_active && px && w > 0 && h > 0 && ty == GL_UNSIGNED_BYTE && (f == GL_RGBA || f == GL_BGRA))
+            g_active->keepPixels(px, std::size_t(w) * std::size_t(h) * 4);
         if (fwd())
             real().TexImage2D(tg, l, ifmt, w, h, b, f, ty, px);
     },
@@ -253,7 +256,18 @@ GLRecorder* GLRecorder::active() { return g_active; }
 
 void GLRecorder::record(const char* name, std::initializer_list<double> args)
 {
-    m_calls.push_back(GLRecordedCall{name, std::vector<double>(args)});
+    GLRecordedCall call;
+    call.name = name;
+    call.args = args;
+    m_calls.push_back(std::move(call));
+}
+
+void GLRecorder::keepPixels(const void* data, std::size_t bytes)
+{
+    if (m_calls.empty())
+        return;
+    const auto* p = static_cast<const unsigned char*>(data);
+    m_calls.back().pixels.assign(p, p + bytes);
 }
 
 GLuint GLRecorder::nextName(GLsizei n)

@@ -26,10 +26,15 @@
 //     EXPECT_EQ(prims[0].mode, GL_LINES);
 //     EXPECT_EQ(prims[0].vertices.size(), 2u);
 //     EXPECT_EQ(rec.Count("CallList"), 0u);
+//
+// Texture uploads keep their pixels (GLRecordedCall::pixels), so a test can check what was sent.
 struct GLRecordedCall
 {
     std::string name;         // "Begin", "Vertex3d", "PolygonMode", ...
     std::vector<double> args; // enums and names as their numeric values
+    // TexImage2D of GL_UNSIGNED_BYTE pixels in GL_RGBA or GL_BGRA: a copy of the uploaded
+    // bytes, 4 per pixel, rows bottom up as sent; empty for every other call.
+    std::vector<unsigned char> pixels;
 };
 
 struct GLRecordedVertex
@@ -88,6 +93,7 @@ public:
 
     // Used by the recording entry points.
     void record(const char* name, std::initializer_list<double> args);
+    void keepPixels(const void* data, std::size_t bytes);
     bool forwarding() const { return m_target == Forward; }
     GLuint nextName(GLsizei n);
     const std::array<int, 4>& viewport() const { return m_viewport; }

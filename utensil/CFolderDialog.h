@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+class QString;
 class QWidget;
 
 class CFolderDialog
@@ -29,6 +30,8 @@ public:
     static void SetChooser(Chooser chooser);
 
 private:
+    QString runDialog();
+
     std::wstring m_initial;
     unsigned m_flags;
     QWidget* m_parent;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+class QString;
 class QWidget;
 
 // Result and button codes of a message box.
@@ -42,4 +43,7 @@ public:
     // Installs a handler that answers instead of a dialog; an empty one restores the dialog.
     static void SetHandler(Handler handler);
     static bool HasHandler();
+
+    // A window title made of `text`: one line, line breaks turned into spaces.
+    static QString TitleText(const std::wstring& text);
 };

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <thread>
 #include <cstdio>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -40,6 +41,8 @@ struct BuildContext
     VelkoraIdTable<const VKPoleObj*> poles;
     VelkoraIdTable<const VKBoxObj*> boxes;
     KindGroup groups[VelkoraKindRowCount];
+    std::wstring lineFile; // the primitive tables' file names, for the extra blocks
+    std::wstring areaFile;
 
     bool placed = false;
 
@@ -437,9 +440,11 @@ void fillPrimitive(BuildContext& ctx, const VelkoraFileData& data)
         break;
     case 2:
         fillPrimitiveTable(ctx.lines, data);
+        ctx.lineFile = data.FileName();
         break;
     case 3:
         fillPrimitiveTable(ctx.areas, data);
+        ctx.areaFile = data.FileName();
         break;
     case 4:
         fillPrimitiveTable(ctx.vectors, data);
@@ -654,16 +659,62 @@ unsigned resolve(const KindGroup& g, int id)
     return e ? e->GetNo() : 0;
 }
 
+// The records the "エリア" and "ライン" blocks are built from, kept until both are shown.
+struct PrimitiveSource
+{
+    ChangeParam param;
+    std::vector<VKPointObj> points;
+    std::vector<VKLineObj> lines;
+    std::vector<VKAreaObj> areas;
+};
+
+// A block of the rows after the 41: it holds its elements only once it has been filled.
+class PrimitiveBlock : public ElementRDXDataBlock
+{
+public:
+    PrimitiveBlock(const VelkoraKindRow& row, std::shared_ptr<PrimitiveSource> source, bool areas)
+        : ElementRDXDataBlock(row.name, row.dataId, true, row.typed, row.type), source(std::move(source)),
+          areas(areas)
+    {}
+    std::shared_ptr<PrimitiveSource> source; // null once filled
+    bool areas;
+};
+
+// The rows after the 41: every area and every line of the primitive tables in blocks of their
+// own, hidden at first and filled when first shown (most maps are never looked at that way,
+// and the elements cost several times the records). They take no part in the links.
+void addPrimitiveBlocks(const BuildContext& ctx, ElmRDXFolderBlock& folder)
+{
+    auto source = std::make_shared<PrimitiveSource>();
+    ctx.lines.ForEachAscending([&](int, const VKLineObj* l) { source->lines.push_back(*l); });
+    ctx.areas.ForEachAscending([&](int, const VKAreaObj* a) { source->areas.push_back(*a); });
+    if (source->lines.empty() && source->areas.empty())
+        return;
+    source->param = ctx.param;
+    ctx.points.ForEachAscending([&](int, const VKPointObj* p) { source->points.push_back(*p); });
+    const VelkoraKindRow* rows = VelkoraExtraKindTable();
+    auto place = [&](const VelkoraKindRow& row, const std::wstring& fileName, bool areas) {
+        auto* block = new PrimitiveBlock(row, source, areas);
+        block->SetFileName(fileName);
+        block->SetDraw(false);
+        folder.AddShape(block, true);
+    };
+    if (!source->areas.empty())
+        place(rows[0], ctx.areaFile, true);
+    if (!source->lines.empty())
+        place(rows[1], ctx.lineFile, false);
+}
+
 void resolveLinks(BuildContext& ctx)
 {
     KindGroup& lanes = ctx.group(3);
-    // Instance links, section by section (rows 4-41) and id by id.
+    // Instance links, section by section (rows 4-41) and id by id from 1 up.
     for (int row = 4; row <= VelkoraKindRowCount; ++row) {
         KindGroup& g = ctx.group(row);
         g.elementById.ForEachAscending([&](int id, ElmRDXBase* element) {
             const VKInstBaseObj* obj = dynamic_cast<const VKInstBaseObj*>(g.objectById.Get(id));
             ElmRDXInstBase* inst = dynamic_cast<ElmRDXInstBase*>(element);
-            if (!obj || !inst || obj->LinkID() <= 0)
+            if (id < 1 || !obj || !inst || obj->LinkID() <= 0)
                 return;
             inst->NoLinkID() = resolve(lanes, obj->LinkID());
             if (inst->NoLinkID() != 0) {
@@ -800,6 +851,7 @@ bool VelkoraBuildElements(GLShapeTable& table, const ChangeParam& param, Velkora
         }
     }
     resolveLinks(ctx);
+    addPrimitiveBlocks(ctx, *folder);
     return true;
 }
 
@@ -877,7 +929,16 @@ bool VelkoraSetArrowPoints(GLShapeTable& table, double s)
             return;
         }
         for (GLShape* e = block.TopShape(); e; e = e->GetNextShape()) {
-            if (ElmRDXInstBaseLine* l = dynamic_cast<ElmRDXInstBaseLine*>(e)) {
+            if (ElmRDXLine* line = dynamic_cast<ElmRDXLine*>(e)) {
+                VelkoraComputeArrow(line->BPID().GetNPoint(), line->FPID().GetNPoint(), s,
+                                    line->VkvAttribute().arrowPoint);
+            } else if (ElmRDXArea* area = dynamic_cast<ElmRDXArea*>(e)) {
+                for (int i = 0; i < area->GetCount(); ++i) {
+                    ElmRDXLine* l = area->Get(i);
+                    VelkoraComputeArrow(l->BPID().GetNPoint(), l->FPID().GetNPoint(), s,
+                                        l->VkvAttribute().arrowPoint);
+                }
+            } else if (ElmRDXInstBaseLine* l = dynamic_cast<ElmRDXInstBaseLine*>(e)) {
                 ElmRDXLine& line = l->LID();
                 VelkoraComputeArrow(line.BPID().GetNPoint(), line.FPID().GetNPoint(), s,
                                     line.VkvAttribute().arrowPoint);
@@ -923,4 +984,54 @@ ElmRDXFolderBlock* VelkoraLastFolder(GLShapeTable& table)
     ElmRDXFolderBlock* last = nullptr;
     ForEachFolder(table, [&last](ElmRDXFolderBlock& folder) { last = &folder; });
     return last;
+}
+
+bool VelkoraIsPendingPrimitiveBlock(const ElementRDXDataBlock& block)
+{
+    const auto* p = dynamic_cast<const PrimitiveBlock*>(&block);
+    return p && p->source;
+}
+
+bool VelkoraFillPrimitiveBlock(ElementRDXDataBlock& block)
+{
+    auto* p = dynamic_cast<PrimitiveBlock*>(&block);
+    if (!p || !p->source)
+        return false;
+    const PrimitiveSource& src = *p->source;
+    BuildContext ctx;
+    ctx.param = src.param;
+    auto index = [](auto& table, const auto& objects) {
+        int maxId = 0;
+        for (const auto& o : objects)
+            maxId = std::max(maxId, o.ID());
+        table.Reserve(maxId + 1, static_cast<int>(objects.size()));
+        for (const auto& o : objects)
+            table.Set(o.ID(), &o);
+    };
+    index(ctx.points, src.points);
+    index(ctx.lines, src.lines);
+    index(ctx.areas, src.areas);
+    // The block's colour and display flags go to its new elements.
+    const unsigned flags = p->GetFlag() & (0x1000u | 0x100000u);
+    auto add = [&](ElmRDXBase* e) {
+        e->VkvAttribute().color = p->VkvAttribute().color;
+        if (flags)
+            e->SetFlagEx(flags);
+        p->AddShape(e, true);
+    };
+    if (p->areas) {
+        for (const VKAreaObj& a : src.areas) {
+            auto* area = new ElmRDXArea;
+            areaFill(ctx, a.ID(), *area);
+            add(area);
+        }
+    } else {
+        for (const VKLineObj& l : src.lines) {
+            auto* line = new ElmRDXLine;
+            lineFill(ctx, l.ID(), *line);
+            add(line);
+        }
+    }
+    p->source.reset();
+    return true;
 }

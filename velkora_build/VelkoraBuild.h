@@ -2,6 +2,7 @@
 
 #include "VelkoraChangeParam.h"
 
+class ElementRDXDataBlock;
 class ElmRDXFolderBlock;
 class GLColorTable;
 class GLShapeTable;
@@ -14,6 +15,13 @@ class VelkoraFileData;
 // faults of the new elements, which several threads of one process only contend for.
 bool VelkoraBuildElements(GLShapeTable& table, const ChangeParam& param, VelkoraFileData* tables, int count,
                           int threads = 1);
+
+// The "エリア" and "ライン" blocks after the 41 kinds are built empty and keep the records they
+// are made from; filling one makes its elements (with the block's colour and display flags) and
+// lets the records go. False when `block` is no such block or is filled already. Arrow heads of
+// the new elements are then up to the caller (VelkoraSetArrowPoints).
+bool VelkoraFillPrimitiveBlock(ElementRDXDataBlock& block);
+bool VelkoraIsPendingPrimitiveBlock(const ElementRDXDataBlock& block);
 
 // Arrow head from p to q with length s (drawing units): tip q, left and right corners.
 void VelkoraComputeArrow(const GPoint3d& p, const GPoint3d& q, double s, GPoint3d out[3]);

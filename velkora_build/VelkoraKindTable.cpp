@@ -56,13 +56,24 @@ const VelkoraKindRow kRows[VelkoraKindRowCount] = {
     {41, L"踏切ゾーン", 1142, 0, 32, N, false, 1, I},
 };
 
+const VelkoraKindRow kExtraRows[VelkoraExtraKindRowCount] = {
+    {42, L"エリア", 1106, 0, 3, N, false, 3, VelkoraSectionPrimitive},
+    {43, L"ライン", 1105, 0, 2, N, false, 13, VelkoraSectionPrimitive},
+};
+
 } // namespace
 
 const VelkoraKindRow* VelkoraKindTable() { return kRows; }
 
+const VelkoraKindRow* VelkoraExtraKindTable() { return kExtraRows; }
+
 const VelkoraKindRow* VelkoraKindFind(int dataId, int type)
 {
     for (const VelkoraKindRow& r : kRows) {
+        if (r.dataId == dataId && r.type == type)
+            return &r;
+    }
+    for (const VelkoraKindRow& r : kExtraRows) {
         if (r.dataId == dataId && r.type == type)
             return &r;
     }

@@ -16,6 +16,7 @@ enum VelkoraKindSection
     VelkoraSectionMarking = 2,
     VelkoraSectionRoadside = 3,
     VelkoraSectionInstallation = 4,
+    VelkoraSectionPrimitive = 5, // the rows after the 41
 };
 
 // Value of VelkoraKindRow::selectType for the row that takes every type not named by its siblings.
@@ -38,10 +39,15 @@ struct VelkoraKindRow
 
 constexpr int VelkoraKindRowCount = 41;
 
+// Two rows after the 41: every area's outline ("エリア") and every line ("ライン") of the
+// primitive tables, hidden until the user shows them. Rows 42 and 43.
+constexpr int VelkoraExtraKindRowCount = 2;
+const VelkoraKindRow* VelkoraExtraKindTable();
+
 // The 41 rows in order; row r is at index r - 1.
 const VelkoraKindRow* VelkoraKindTable();
 
-// The row for a block's data id and type, or null.
+// The row for a block's data id and type (the extra rows included), or null.
 const VelkoraKindRow* VelkoraKindFind(int dataId, int type);
 
 // The colour index for a block's data id and type; -1 when the kind has none.

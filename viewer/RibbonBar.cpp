@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QStackedWidget>
@@ -199,7 +200,23 @@ RibbonBar::RibbonBar(QWidget* parent) : QWidget(parent)
 
 QAction* RibbonBar::AddApplicationMenuItem(unsigned id, const std::wstring& text)
 {
-    auto* action = m_appMenu->addAction(QString::fromStdWString(text));
+    return InsertApplicationMenuItem(nullptr, id, text);
+}
+
+void RibbonBar::RemoveApplicationMenuItem(unsigned id)
+{
+    auto it = m_menuItems.find(id);
+    if (it == m_menuItems.end())
+        return;
+    m_appMenu->removeAction(it->second);
+    it->second->deleteLater();
+    m_menuItems.erase(it);
+}
+
+QAction* RibbonBar::InsertApplicationMenuItem(QAction* before, unsigned id, const std::wstring& text)
+{
+    auto* action = new QAction(QString::fromStdWString(text), m_appMenu);
+    m_appMenu->insertAction(before, action);
     action->setData(id);
     action->setObjectName(QStringLiteral("menu-%1").arg(id));
     connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
@@ -210,10 +227,11 @@ QAction* RibbonBar::AddApplicationMenuItem(unsigned id, const std::wstring& text
     return action;
 }
 
-void RibbonBar::AddApplicationMenuSeparator() { m_appMenu->addSeparator(); }
+QAction* RibbonBar::AddApplicationMenuSeparator() { return m_appMenu->addSeparator(); }
 
-RibbonCategory* RibbonBar::AddCategory(const std::wstring& name)
+RibbonCategory* RibbonBar::AddCategory(const std::wstring& name, const std::wstring& keys)
 {
+    m_tabKeys.push_back(keys);
     auto* page = new RibbonCategory(this, name, m_pages);
     m_pages->addWidget(page);
     const int index = static_cast<int>(m_categories.size());
@@ -352,8 +370,151 @@ void RibbonBar::scheduleUpdate()
     QTimer::singleShot(0, this, &RibbonBar::UpdateCommandUI);
 }
 
+// ---- key tips -------------------------------------------------------------------------------
+
+std::vector<RibbonBar::KeyTip> RibbonBar::keyTipsOf(int level) const
+{
+    std::vector<KeyTip> tips;
+    if (level == 0) {
+        if (!m_appKeys.empty())
+            tips.push_back({m_appKeys, m_appButton, -1, 0});
+        for (size_t i = 0; i < m_tabs.size(); ++i)
+            if (!m_tabKeys[i].empty())
+                tips.push_back({m_tabKeys[i], m_tabs[i], static_cast<int>(i), 0});
+        for (RibbonButton* b : m_buttons)
+            if (!b->GetKeys().empty() && !m_pages->isAncestorOf(b))
+                tips.push_back({b->GetKeys(), b, -1, b->GetID()});
+    } else if (level - 1 < static_cast<int>(m_categories.size())) {
+        const RibbonCategory* page = m_categories[static_cast<size_t>(level - 1)];
+        for (RibbonButton* b : m_buttons)
+            if (!b->GetKeys().empty() && page->isAncestorOf(b))
+                tips.push_back({b->GetKeys(), b, -1, b->GetID()});
+    }
+    return tips;
+}
+
+std::vector<std::wstring> RibbonBar::GetShownKeyTips() const
+{
+    std::vector<std::wstring> shown;
+    for (const QLabel* l : m_keyTipLabels)
+        if (l->isVisible())
+            shown.push_back(l->text().toStdWString());
+    return shown;
+}
+
+void RibbonBar::enterKeyTips(int level)
+{
+    leaveKeyTips();
+    m_keyTipLevel = level;
+    m_keyTyped.clear();
+    for (const KeyTip& t : keyTipsOf(level)) {
+        auto* label = new QLabel(QString::fromStdWString(t.keys), this);
+        label->setObjectName(QStringLiteral("ribbonKeyTip"));
+        label->setStyleSheet(QStringLiteral("QLabel { background: #fff7d1; color: #1e1e1e;"
+                                            " border: 1px solid #7a6a2a; padding: 0px 3px; }"));
+        label->adjustSize();
+        const QRect r(t.element->mapTo(this, QPoint(0, 0)), t.element->size());
+        label->move(r.center().x() - label->width() / 2, r.bottom() - label->height() + 2);
+        label->show();
+        label->raise();
+        m_keyTipLabels.push_back(label);
+    }
+}
+
+void RibbonBar::leaveKeyTips()
+{
+    m_keyTipLevel = -1;
+    m_keyTyped.clear();
+    for (QLabel* l : m_keyTipLabels)
+        l->deleteLater();
+    m_keyTipLabels.clear();
+}
+
+void RibbonBar::typeKeyTip(QChar letter)
+{
+    m_keyTyped += letter.toUpper().unicode();
+    const std::vector<KeyTip> tips = keyTipsOf(m_keyTipLevel);
+    bool prefix = false;
+    for (const KeyTip& t : tips) {
+        if (t.keys == m_keyTyped) {
+            if (t.category >= 0) {
+                m_tabs[static_cast<size_t>(t.category)]->click();
+                enterKeyTips(1 + t.category);
+            } else if (t.id != 0) {
+                leaveKeyTips();
+                UpdateCommandUI();
+                if (t.element->isEnabled())
+                    ExecuteCommand(t.id);
+            } else {
+                leaveKeyTips();
+                UpdateCommandUI();
+                m_appMenu->popup(m_appButton->mapToGlobal(QPoint(0, m_appButton->height())));
+            }
+            return;
+        }
+        if (t.keys.compare(0, m_keyTyped.size(), m_keyTyped) == 0)
+            prefix = true;
+    }
+    if (!prefix)
+        leaveKeyTips();
+}
+
+bool RibbonBar::keyTipEvent(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress && IsKeyTipMode()) {
+        leaveKeyTips();
+        return false;
+    }
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return false;
+    // Only keys of this window count, and each once (a key travels up the parents).
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != window())
+        return false;
+    if (event == m_lastKeyEvent && type == m_lastKeyType)
+        return IsKeyTipMode();
+    m_lastKeyEvent = event;
+    m_lastKeyType = type;
+
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->isAutoRepeat())
+        return IsKeyTipMode();
+    if (type == QEvent::KeyPress) {
+        if (key->key() == Qt::Key_Alt) {
+            m_altAlone = true;
+            return IsKeyTipMode();
+        }
+        m_altAlone = false;
+        if (!IsKeyTipMode())
+            return false;
+        if (key->key() == Qt::Key_Escape) {
+            leaveKeyTips();
+        } else if (!key->text().isEmpty() && key->text()[0].isLetterOrNumber()) {
+            typeKeyTip(key->text()[0]);
+        } else if (key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z) {
+            typeKeyTip(QChar(static_cast<char16_t>(u'A' + (key->key() - Qt::Key_A))));
+        } else {
+            leaveKeyTips();
+        }
+        return true;
+    }
+    // Release: Alt alone switches the key tips on or off.
+    if (key->key() == Qt::Key_Alt && m_altAlone) {
+        m_altAlone = false;
+        if (IsKeyTipMode())
+            leaveKeyTips();
+        else
+            enterKeyTips(0);
+        return true;
+    }
+    return IsKeyTipMode();
+}
+
 bool RibbonBar::eventFilter(QObject* watched, QEvent* event)
 {
+    if (keyTipEvent(watched, event))
+        return true;
     // State can change through any input anywhere (a model point set in the view, a pane
     // closed): refresh the rules once the event has been handled.
     switch (event->type()) {

@@ -109,9 +109,13 @@ public:
     QToolButton* GetApplicationButton() const { return m_appButton; }
     QMenu* GetApplicationMenu() const { return m_appMenu; }
     QAction* AddApplicationMenuItem(unsigned id, const std::wstring& text);
-    void AddApplicationMenuSeparator();
+    // The same, placed before `before` (an item or separator of the menu).
+    QAction* InsertApplicationMenuItem(QAction* before, unsigned id, const std::wstring& text);
+    void RemoveApplicationMenuItem(unsigned id);
+    QAction* AddApplicationMenuSeparator();
 
-    RibbonCategory* AddCategory(const std::wstring& name);
+    // `keys`: the tab's key tip.
+    RibbonCategory* AddCategory(const std::wstring& name, const std::wstring& keys = L"");
     RibbonCategory* GetCategory(int index) const;
     int GetCategoryCount() const { return static_cast<int>(m_categories.size()); }
     // A button at the right end of the tab row.
@@ -126,13 +130,22 @@ public:
     std::wstring GetToolTipTitle(unsigned id) const;
     std::wstring GetToolTipDescription(unsigned id) const;
 
+    // Key tips: Alt pressed and released alone shows the tips of the application button and
+    // the tabs; typing a tip's letters opens the menu, or goes on to the tips of that tab's
+    // buttons, and a button's tip runs its command. Esc, a click or an unknown key ends it.
+    void SetApplicationKeys(const std::wstring& keys) { m_appKeys = keys; }
+    const std::wstring& GetApplicationKeys() const { return m_appKeys; }
+    bool IsKeyTipMode() const { return m_keyTipLevel >= 0; }
+    // The tips shown now (empty outside the key-tip mode).
+    std::vector<std::wstring> GetShownKeyTips() const;
+
     void SetCommandHandler(CommandHandler handler) { m_command = std::move(handler); }
     void SetUpdateHandler(UpdateHandler handler) { m_update = std::move(handler); }
 
     // Runs the command as a click would, then an update pass.
     void ExecuteCommand(unsigned id);
 
-    void EnablePrintPreview(bool enable) { m_printPreview = enable; }
+    Q_INVOKABLE void EnablePrintPreview(bool enable) { m_printPreview = enable; }
     bool IsPrintPreviewEnabled() const { return m_printPreview; }
 
 public slots:
@@ -146,6 +159,18 @@ private:
     friend class RibbonPanel;
     void registerButton(RibbonButton* button);
     void scheduleUpdate();
+    bool keyTipEvent(QObject* watched, QEvent* event);
+    void enterKeyTips(int level);
+    void leaveKeyTips();
+    void typeKeyTip(QChar letter);
+    struct KeyTip
+    {
+        std::wstring keys;
+        QWidget* element;
+        int category; // the tab to open, or -1
+        unsigned id;  // the command to run, or 0
+    };
+    std::vector<KeyTip> keyTipsOf(int level) const;
     static QString tooltipHtml(const std::wstring& title, const std::wstring& description);
 
     QToolButton* m_appButton;
@@ -161,4 +186,12 @@ private:
     UpdateHandler m_update;
     bool m_printPreview = true;
     bool m_updatePending = false;
+    std::vector<std::wstring> m_tabKeys;
+    std::wstring m_appKeys;
+    int m_keyTipLevel = -1; // -1 off, 0 application button and tabs, 1 + n the buttons of tab n
+    std::wstring m_keyTyped;
+    bool m_altAlone = false;
+    const QEvent* m_lastKeyEvent = nullptr;
+    int m_lastKeyType = 0;
+    std::vector<QLabel*> m_keyTipLabels;
 };

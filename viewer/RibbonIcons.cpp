@@ -1,5 +1,6 @@
 #include "RibbonIcons.h"
 
+#include <QFont>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -116,6 +117,55 @@ QIcon RibbonIcons::Make(const QString& name, int size)
         folder.lineTo(s * 0.08, s * 0.82);
         folder.closeSubpath();
         p.drawPath(folder);
+    } else if (name == QLatin1String("arrow")) {
+        // A lane with its direction arrow.
+        p.setPen(QPen(QColor(60, 60, 60), s / 10.0));
+        p.drawLine(QPointF(s * 0.15, s * 0.85), QPointF(s * 0.75, s * 0.25));
+        p.setPen(dark);
+        p.setBrush(QColor(230, 150, 30));
+        QPolygonF head;
+        head << QPointF(s * 0.88, s * 0.12) << QPointF(s * 0.58, s * 0.26) << QPointF(s * 0.74, s * 0.42);
+        p.drawPolygon(head);
+    } else if (name == QLatin1String("plan")) {
+        // A flat sheet with a north mark.
+        p.setPen(dark);
+        p.setBrush(QColor(235, 240, 230));
+        p.drawRect(QRectF(s * 0.12, s * 0.12, s * 0.76, s * 0.76));
+        p.setPen(QPen(QColor(90, 90, 90), s / 20.0));
+        p.drawLine(QPointF(s * 0.2, s * 0.62), QPointF(s * 0.8, s * 0.62));
+        p.drawLine(QPointF(s * 0.4, s * 0.2), QPointF(s * 0.4, s * 0.8));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(220, 30, 30));
+        QPolygonF n;
+        n << QPointF(s * 0.68, s * 0.18) << QPointF(s * 0.6, s * 0.42) << QPointF(s * 0.76, s * 0.42);
+        p.drawPolygon(n);
+    } else if (name == QLatin1String("reload")) {
+        p.setPen(QPen(QColor(30, 120, 60), s / 9.0, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(s * 0.18, s * 0.18, s * 0.64, s * 0.64), 60 * 16, 280 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(30, 120, 60));
+        QPolygonF head;
+        head << QPointF(s * 0.62, s * 0.06) << QPointF(s * 0.86, s * 0.24) << QPointF(s * 0.58, s * 0.34);
+        p.drawPolygon(head);
+    } else if (name == QLatin1String("save")) {
+        p.setPen(dark);
+        p.setBrush(QColor(60, 100, 170));
+        p.drawRect(QRectF(s * 0.12, s * 0.12, s * 0.76, s * 0.76));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(s * 0.26, s * 0.12, s * 0.48, s * 0.3));
+        p.setBrush(QColor(120, 190, 120));
+        p.drawRect(QRectF(s * 0.26, s * 0.55, s * 0.48, s * 0.26));
+    } else if (name == QLatin1String("help")) {
+        p.setPen(dark);
+        p.setBrush(QColor(60, 150, 90));
+        p.drawEllipse(QRectF(s * 0.1, s * 0.1, s * 0.8, s * 0.8));
+        QFont f = p.font();
+        f.setPixelSize(static_cast<int>(s * 0.55));
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(0, 0, s, s), Qt::AlignCenter, QStringLiteral("?"));
     } else if (name == QLatin1String("exit")) {
         p.setPen(QPen(QColor(200, 30, 30), s / 8.0, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(s * 0.25, s * 0.25), QPointF(s * 0.75, s * 0.75));

@@ -112,6 +112,8 @@ bool BaseViewPane::Create(const std::wstring& caption, QMainWindow* frame)
     for (const auto& b : buttons) {
         QAction* a = m_toolbar->addAction(toolIcon(b.id), QString::fromWCharArray(b.tip));
         a->setToolTip(QString::fromWCharArray(b.tip));
+        // The description also goes to the frame's status bar while the pointer is on it.
+        a->setStatusTip(QString::fromWCharArray(b.tip));
         a->setData(b.id);
         a->setObjectName(QStringLiteral("pane-%1").arg(b.id));
         const unsigned id = b.id;

@@ -15,14 +15,21 @@
 #include <VKShape.h>
 #include <VelkoraBlocks.h>
 
+#include <VelkoraBuild.h>
 #include <VelkoraRoad.h>
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStatusBar>
 
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <shared_mutex>
 
@@ -45,7 +52,36 @@ struct Manager::Data
     ManagerLoadReport report;
     bool reportProblems = true;
     bool lastTaskCancelled = false;
+    bool lastTaskOutOfMemory = false;
     bool paneSized = false;
+    std::function<std::wstring()> selectionText;
+    std::function<void(bool, bool)> loadFinished;
+    std::wstring loadedFolder;
+    VelkoraFormatVersion loadedVersion = VelkoraFormatDetect;
+    std::wstring startFolder;
+    Manager::LoadSummary summary;
+};
+
+// What a reload keeps: in map coordinates where the new map may be placed differently.
+struct Manager::KeptView
+{
+    bool valid = false;
+    ChangeParam param;
+    GMatrix3d eye;
+    GPoint3d eyeMap, targetMap, up;
+    bool twoD = false;
+    GRect area2d;
+    bool hasModelPoint = false;
+    GPoint3d modelMap;
+    bool peculiar = false;
+    bool arrows = false;
+    struct Block
+    {
+        bool draw = true;
+        short colorIndex = 0;
+        BrushworkColorData color;
+    };
+    std::map<std::pair<int, int>, Block> blocks;
 };
 
 Manager::Manager() : m_data(new Data), m_inspect(nullptr)
@@ -86,7 +122,9 @@ bool Manager::Init(QMainWindow* frame, QWidget* bar, QAbstractButton* button)
     if (!m_data->doc || !m_data->view)
         return false;
 
-    // There is no print preview to switch off here.
+    // The ribbon lives above this library: its print preview is switched off by name.
+    QMetaObject::invokeMethod(bar, "EnablePrintPreview", Qt::DirectConnection, Q_ARG(bool, false));
+
     double fovy = 0, aspect = 0, zNear = 0, zFar = 0;
     Lumen& lumen = m_data->view->GetGLView();
     lumen.getPerspectiveParam(fovy, aspect, zNear, zFar);
@@ -94,9 +132,10 @@ bool Manager::Init(QMainWindow* frame, QWidget* bar, QAbstractButton* button)
 
     // Both loading stages run behind a wait dialog owned by the frame.
     m_data->doc->SetTaskRunner([this](VelkoraLoadTask& task) {
-        bool cancelled = false;
-        const bool ok = RunLoadTaskInWaitDialog(task, m_data->frame.data(), &cancelled);
+        bool cancelled = false, outOfMemory = false;
+        const bool ok = RunLoadTaskInWaitDialog(task, m_data->frame.data(), &cancelled, &outOfMemory);
         m_data->lastTaskCancelled = m_data->lastTaskCancelled || cancelled;
+        m_data->lastTaskOutOfMemory = m_data->lastTaskOutOfMemory || outOfMemory;
         return ok;
     });
 
@@ -134,8 +173,10 @@ bool Manager::CreateDockablePane(QMainWindow* frame)
     m_data->operation.SetTabulaCtrl(&pane->GetTabulaCtrl());
     m_data->operation.SetMessageParent(frame);
     // The list tells of its changes; the manager repaints and relabels the ribbon button.
-    QObject::connect(&m_data->operation, &TabulaCtrlOperationRDX::BlocksChanged, &m_data->operation,
-                     [this] { UpdateView(); });
+    QObject::connect(&m_data->operation, &TabulaCtrlOperationRDX::BlocksChanged, &m_data->operation, [this] {
+        FillShownBlocks();
+        UpdateView();
+    });
     QObject::connect(&m_data->operation, &TabulaCtrlOperationRDX::PaneHidden, &m_data->operation,
                      [this] { SetRibbonButtonText(L"データ一覧 OFF"); });
     m_data->operation.Bind(&m_data->doc->GetRDXElmDB());
@@ -163,7 +204,9 @@ bool Manager::LoadVelkoraData(VelkoraFormatVersion version)
         prompt += L"VelkoraFormat version 1.00";
     else if (version == VelkoraFormat110)
         prompt += L"VelkoraFormat version 1.10";
-    CFolderDialog dialog(L"", CFolderDialog::BIF_RETURNONLYFSDIRS, nullptr);
+    // The dialog starts in the folder of the last load.
+    const std::wstring& start = m_data->startFolder;
+    CFolderDialog dialog(start, CFolderDialog::BIF_RETURNONLYFSDIRS, nullptr);
     dialog.SetTitle(prompt);
     if (dialog.DoModal() != 1)
         return false;
@@ -172,10 +215,212 @@ bool Manager::LoadVelkoraData(VelkoraFormatVersion version)
 
 bool Manager::LoadVelkoraData(VelkoraFormatVersion version, const std::wstring& folder)
 {
-    return LoadVelkoraData(version, folder, true);
+    // One spelling of a folder for the title, the status bar and the recent list.
+    const QString path = QString::fromStdWString(folder);
+    const std::wstring clean =
+        path.isEmpty() ? folder : QDir::cleanPath(QDir(path).absolutePath()).toStdWString();
+    return LoadVelkoraData(version, clean, true);
 }
 
-bool Manager::LoadVelkoraData(VelkoraFormatVersion version, const std::wstring& folder, bool confirm)
+namespace {
+
+// The point table exists and holds a line after its header: what a reload needs before it
+// lets go of the map on screen.
+bool pointTableHasRecords(const std::wstring& path)
+{
+    QFile f(QString::fromStdWString(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(1 << 16);
+    int lines = 0;
+    for (const QByteArray& line : head.split('\n'))
+        if (!line.trimmed().isEmpty() && ++lines >= 2)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool Manager::ReloadVelkoraData()
+{
+    const std::wstring folder = m_data->loadedFolder;
+    ManagerLoadReport& report = m_data->report;
+    if (folder.empty() || !IsLoadData()) {
+        report = ManagerLoadReport();
+        report.reason = L"再読込するデータがありません。";
+        return false;
+    }
+    const std::wstring pointPath = Utensil::JoinPath(folder, L"point.csv");
+    std::wstring reason;
+    if (!Utensil::ExistsFolder(folder))
+        reason = L"フォルダが見つかりません: " + folder;
+    else if (!Utensil::ExistsFile(pointPath))
+        reason = L"point.csv が見つかりません: " + pointPath;
+    else if (!pointTableHasRecords(pointPath))
+        reason = L"point.csv に点データがありません: " + pointPath;
+    if (!reason.empty()) {
+        report = ManagerLoadReport();
+        report.shown = true; // the map on screen stays
+        report.reason = reason;
+        if (m_data->loadFinished)
+            m_data->loadFinished(false, true);
+        return false;
+    }
+    const bool quiet = m_data->reportProblems;
+    m_data->reportProblems = false; // a reload tells the status bar only
+    const bool ok = LoadVelkoraData(m_data->loadedVersion, folder, false, true);
+    m_data->reportProblems = quiet;
+    return ok;
+}
+
+VelkoraFormatVersion Manager::DetectVersion(const std::wstring& folder)
+{
+    return VelkoraDetectLayout(std::filesystem::path(VelkoraToUtf8(folder)));
+}
+
+const std::wstring& Manager::GetLoadedFolder() const { return m_data->loadedFolder; }
+
+VelkoraFormatVersion Manager::GetLoadedVersion() const { return m_data->loadedVersion; }
+
+const Manager::LoadSummary& Manager::GetLastLoadSummary() const { return m_data->summary; }
+
+void Manager::SetLoadFinishedHook(std::function<void(bool, bool)> hook)
+{
+    m_data->loadFinished = std::move(hook);
+}
+
+void Manager::SetStartFolder(const std::wstring& folder) { m_data->startFolder = folder; }
+
+void Manager::keepView(KeptView& kept) const
+{
+    VistaDocItemVKV* doc = m_data->doc;
+    if (!doc || !m_data->view || !IsLoadData() || !doc->MakeChangeParam(&kept.param))
+        return;
+    kept.valid = true;
+    Lumen& lumen = m_data->view->GetGLView();
+    kept.twoD = lumen.Is2DMode();
+    if (kept.twoD)
+        lumen.GetViewArea2d(kept.area2d);
+    kept.eye = lumen.getEyeMatrix();
+    GPoint3d ev[3];
+    lumen.getEyeVector(ev);
+    ToMapCoordinates(ev[0], kept.eyeMap);
+    ToMapCoordinates(ev[1], kept.targetMap);
+    kept.up = ev[2];
+    kept.hasModelPoint =
+        m_data->view->IsModelPoint() && ToMapCoordinates(m_data->view->GetModelPoint(), kept.modelMap);
+    kept.peculiar = IsRDXDataPeculiar();
+    kept.arrows = IsRDXDataArrow();
+    for (GLShape* top = doc->GetRDXElmDB().TopShape(); top; top = top->GetNextShape()) {
+        auto* folder = dynamic_cast<ElmRDXFolderBlock*>(top);
+        if (!folder)
+            continue;
+        for (GLShape* child = folder->TopShape(); child; child = child->GetNextShape()) {
+            auto* block = dynamic_cast<ElementRDXDataBlock*>(child);
+            if (!block)
+                continue;
+            KeptView::Block& b = kept.blocks[{block->GetBlockDataId(), block->GetBlockDataType()}];
+            b.draw = block->IsDrawFlag();
+            b.colorIndex = block->Attribute().color;
+            b.color = block->VkvAttribute().color;
+        }
+    }
+}
+
+void Manager::restoreView(const KeptView& kept)
+{
+    VistaDocItemVKV* doc = m_data->doc;
+    ChangeParam param;
+    if (!kept.valid || !doc || !m_data->view || !doc->MakeChangeParam(&param))
+        return;
+    const bool samePlace = param.origin == kept.param.origin && param.scale == kept.param.scale &&
+                           param.axisChanged == kept.param.axisChanged;
+    Lumen& lumen = m_data->view->GetGLView();
+    if (samePlace) {
+        lumen.setEyeMatrix(kept.eye);
+    } else {
+        GPoint3d pts[3] = {param.Convert(kept.eyeMap), param.Convert(kept.targetMap), kept.up};
+        lumen.setEyeMatrix(pts);
+    }
+    if (kept.twoD) {
+        lumen.Set2DMode(true);
+        GRect area = kept.area2d;
+        if (!samePlace) {
+            GPoint3d a, b;
+            ToMapCoordinates(GPoint3d(area.P0().x, area.P0().y, 0), a);
+            ToMapCoordinates(GPoint3d(area.P1().x, area.P1().y, 0), b);
+            const GPoint3d p = param.Convert(a), q = param.Convert(b);
+            area = GRect(std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y));
+        }
+        lumen.ZoomArea2d(area);
+    }
+    if (kept.hasModelPoint) {
+        // Only where a point of the new map stands.
+        const GPoint3d m = param.Convert(kept.modelMap);
+        NormalizedPointArraySet set;
+        set.Add(doc->GetNPoints());
+        GPoint3d found, foundMap;
+        int array = 0;
+        if (set.FindXY(m, 0, found, array) >= 0 && ToMapCoordinates(found, foundMap) &&
+            Ortho::GetDistance(foundMap, kept.modelMap) < 1e-3)
+            m_data->view->SetModelPoint(found);
+    }
+    for (GLShape* top = doc->GetRDXElmDB().TopShape(); top; top = top->GetNextShape()) {
+        auto* folder = dynamic_cast<ElmRDXFolderBlock*>(top);
+        if (!folder)
+            continue;
+        for (GLShape* child = folder->TopShape(); child; child = child->GetNextShape()) {
+            auto* block = dynamic_cast<ElementRDXDataBlock*>(child);
+            if (!block)
+                continue;
+            auto it = kept.blocks.find({block->GetBlockDataId(), block->GetBlockDataType()});
+            if (it == kept.blocks.end())
+                continue;
+            block->SetDraw(it->second.draw);
+            block->Attribute().color = it->second.colorIndex;
+            block->VkvAttribute().colorIndex = it->second.colorIndex;
+            block->VkvAttribute().color = it->second.color;
+            block->SetDataColor(it->second.color);
+        }
+    }
+    SetRDXDataPeculiar(kept.peculiar);
+    SetRDXDataArrow(kept.arrows);
+}
+
+bool Manager::FillShownBlocks()
+{
+    VistaDocItemVKV* doc = m_data->doc;
+    if (!doc)
+        return false;
+    bool filled = false;
+    ForEachDataBlock(doc->GetRDXElmDB(), [&filled](ElementRDXDataBlock& block) {
+        if (block.IsDrawFlag() && VelkoraFillPrimitiveBlock(block))
+            filled = true;
+    });
+    if (filled)
+        doc->SetRDXArrowPoint(GetRDXDataArrowSize());
+    return filled;
+}
+
+long long Manager::countElements() const
+{
+    long long count = 0;
+    if (!m_data->doc)
+        return 0;
+    for (GLShape* top = m_data->doc->GetRDXElmDB().TopShape(); top; top = top->GetNextShape()) {
+        auto* folder = dynamic_cast<ElmRDXFolderBlock*>(top);
+        if (!folder)
+            continue;
+        for (GLShape* child = folder->TopShape(); child; child = child->GetNextShape())
+            if (auto* block = dynamic_cast<ElementRDXDataBlock*>(child))
+                for (GLShape* e = block->TopShape(); e; e = e->GetNextShape())
+                    ++count;
+    }
+    return count;
+}
+
+bool Manager::LoadVelkoraData(VelkoraFormatVersion version, const std::wstring& folder, bool confirm,
+                              bool reload)
 {
     if (confirm && IsLoadData()) {
         const int answer = UtensilPrompt::MessageBox(
@@ -190,23 +435,65 @@ bool Manager::LoadVelkoraData(VelkoraFormatVersion version, const std::wstring& 
     ManagerLoadReport& report = m_data->report;
     report = ManagerLoadReport();
     m_data->lastTaskCancelled = false;
+    m_data->lastTaskOutOfMemory = false;
 
+    m_data->startFolder = folder;
     const bool peculiar = IsLoadData() && IsRDXDataPeculiar();
+    KeptView kept;
+    if (reload)
+        keepView(kept);
+    const auto started = std::chrono::steady_clock::now();
 
     doc->RemoveAll();
     DocPaneRDXViewUpdate();
-    if (m_data->view)
+    if (m_data->view) {
         m_data->view->RemoveAll();
+        // The old map leaves the view now: sky and plane until the new one is there.
+        Lumen& lumen = m_data->view->GetGLView();
+        lumen.UpdateView();
+        if (QWidget* pane = lumen.PaneWnd())
+            pane->repaint();
+    }
     ClearSelection();
 
-    const bool ok = loadStages(version, folder);
+    bool ok = loadStages(version, folder);
+    // Reading or building that ran out of memory fails the load whatever it left.
+    for (const VelkoraDiagnostic& d : doc->LoadDiagnostics())
+        if (d.Code == VelkoraDiagnosticCode::OutOfMemory)
+            m_data->lastTaskOutOfMemory = true;
+    if (m_data->lastTaskOutOfMemory) {
+        // What a stage left behind goes, and the program goes on without a map.
+        ok = false;
+        doc->RemoveAll();
+        DocPaneRDXViewUpdate();
+        report = ManagerLoadReport();
+        report.reason = L"メモリが不足しているため読み込めませんでした。\n" + folder;
+    }
     if (ok) {
         if (peculiar)
             SetRDXDataPeculiar(true);
-        SetGLViewHomePosition(2);
+        if (reload && kept.valid) {
+            restoreView(kept);
+            FillShownBlocks();
+            DocPaneRDXViewUpdate();
+        } else {
+            SetGLViewHomePosition(2);
+        }
+        // A reload reads the layout that was read, whatever was asked for first.
+        const VelkoraFormatVersion read = report.layout != VelkoraFormatDetect ? report.layout : version;
+        m_data->loadedFolder = folder;
+        m_data->loadedVersion = read;
+        LoadSummary& sum = m_data->summary;
+        sum.folder = folder;
+        sum.version = read;
+        sum.records = doc->LoadRecordCount();
+        sum.elements = countElements();
+        sum.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }
     UpdateView();
     showReport();
+    if (m_data->loadFinished)
+        m_data->loadFinished(ok, reload);
     return ok;
 }
 
@@ -250,14 +537,15 @@ bool Manager::loadStages(VelkoraFormatVersion version, const std::wstring& folde
         return true;
     }
     if (countDataBlocks() == 0) {
+        // The points are there: the map is loaded as it is, with nothing to draw but the
+        // plane, and the status bar tells so.
         if (version == VelkoraFormat110 && readVersion == VelkoraFormatNames)
-            report.reason = L"idx.csv も英語名の地物テーブルも見つかりません。\n" + folder;
+            report.info = L"表示できるデータがありません（idx.csv も英語名の地物テーブルも見つかりません）。";
         else
-            report.reason = L"表示できるデータがありません。\n" + folder;
+            report.info = L"表示できるデータがありません。";
         report.notes.clear();
-        // Nothing to show is no map: the commands stay as before any load.
-        doc->RemoveAll();
-        return false;
+        report.shown = true;
+        return true;
     }
     report.shown = true;
     // What the reader skipped or read in part: unknown or bad index lines, refused paths,
@@ -393,6 +681,86 @@ void Manager::MoveModelPosition()
 }
 
 bool Manager::IsModelPoint() const { return m_data->view && m_data->view->IsModelPoint(); }
+
+bool Manager::FindMapPointAt(QPoint pt, GPoint3d& drawing) const
+{
+    return m_data->view && IsLoadData() && m_data->view->FindMapPoint(pt, drawing);
+}
+
+bool Manager::SetModelPointAt(QPoint pt)
+{
+    GPoint3d p;
+    if (!FindMapPointAt(pt, p))
+        return false;
+    m_data->view->SetModelPoint(p);
+    RebbonUpdate();
+    return true;
+}
+
+bool Manager::ViewFromAboveAt(QPoint pt)
+{
+    GPoint3d p;
+    if (!FindMapPointAt(pt, p))
+        return false;
+    // As the jump to the model point: straight above, at the eye's height or 30 above.
+    Lumen& lumen = m_data->view->GetGLView();
+    GPoint3d eye;
+    lumen.GetEyePosition(eye);
+    double z = eye.z;
+    if (eye.z < p.z) {
+        double h = 0.0;
+        if (!m_data->doc->GetNPoints().ToNormalValue(30.0, h))
+            return false;
+        z = p.z + h;
+    }
+    GPoint3d pts[3] = {GPoint3d(p.x, p.y, z), p, GPoint3d()};
+    GPoint3d up;
+    lumen.calcUpwardVector(pts, 0.0, up);
+    pts[2] = up;
+    lumen.setEyeMatrix(pts);
+    lumen.UpdateView();
+    return true;
+}
+
+bool Manager::ToMapCoordinates(const GPoint3d& drawing, GPoint3d& map) const
+{
+    ChangeParam param;
+    if (!m_data->doc || !m_data->doc->MakeChangeParam(&param) || param.scale == 0.0)
+        return false;
+    GPoint3d d = drawing;
+    if (param.axisChanged)
+        std::swap(d.x, d.y);
+    map = GPoint3d(d.x / param.scale + param.origin.x, d.y / param.scale + param.origin.y,
+                   d.z / param.scale + param.origin.z);
+    return true;
+}
+
+std::wstring Manager::CopyTextAt(QPoint pt) const
+{
+    if (m_data->selectionText) {
+        const std::wstring text = m_data->selectionText();
+        if (!text.empty())
+            return text;
+    }
+    GPoint3d p, map;
+    if (!FindMapPointAt(pt, p) || !ToMapCoordinates(p, map))
+        return {};
+    return QString::asprintf("%.3f, %.3f, %.3f", map.x, map.y, map.z).toStdWString();
+}
+
+bool Manager::CopyAt(QPoint pt)
+{
+    const std::wstring text = CopyTextAt(pt);
+    if (text.empty())
+        return false;
+    QGuiApplication::clipboard()->setText(QString::fromStdWString(text));
+    return true;
+}
+
+void Manager::SetSelectionTextProvider(std::function<std::wstring()> provider)
+{
+    m_data->selectionText = std::move(provider);
+}
 
 bool Manager::IsShowLayerRDXElm() const
 {

@@ -1,8 +1,11 @@
 #pragma once
 // The viewer's facade: the main frame forwards every viewer command to its Manager.
 
+#include <GPoint3d.h>
+
 #include <QPoint>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +52,32 @@ public:
     bool LoadVelkoraData(VelkoraFormatVersion version, const std::wstring& folder);
     bool IsLoadData() const;
 
+    // Reads the folder of the map on screen again, without asking: the camera, the model point
+    // (when its point is still there), each kind's visibility and colour and the display
+    // switches stay. A reload that cannot start (the folder or its point table gone or empty)
+    // keeps the map and says why in the report; it shows no message box.
+    bool ReloadVelkoraData();
+    // The layout a folder holds, for loads that name none (a dropped folder).
+    static VelkoraFormatVersion DetectVersion(const std::wstring& folder);
+    // The folder and layout of the last load that showed a map (empty and -1 before any).
+    const std::wstring& GetLoadedFolder() const;
+    VelkoraFormatVersion GetLoadedVersion() const;
+    // What the last load read and built and how long it took.
+    struct LoadSummary
+    {
+        std::wstring folder;
+        VelkoraFormatVersion version = VelkoraFormatDetect; // the layout read
+        long long records = 0;
+        long long elements = 0;
+        double seconds = 0.0;
+    };
+    const LoadSummary& GetLastLoadSummary() const;
+    // Called after every load that went ahead (not after a No in the confirmation or a
+    // cancelled folder prompt), with its result and whether it was a reload.
+    void SetLoadFinishedHook(std::function<void(bool ok, bool reload)> hook);
+    // The folder the folder prompt starts in; every load sets it to its folder.
+    void SetStartFolder(const std::wstring& folder);
+
     // Offers an event to the application first (the wheel goes to the view under the mouse);
     // non-zero = handled.
     int PreTranslateMessage(QObject* receiver, QEvent* event);
@@ -64,6 +93,23 @@ public:
     bool Is2DMode() const;
     void MoveModelPosition();
     bool IsModelPoint() const;
+
+    // The edit menu of the view, at a window point of the view: the map point there (false when
+    // none is near), setting the model point there, the view from above there, and the text
+    // that "コピー" puts on the clipboard (the selection's text when the provider gives one,
+    // else the map coordinates "Bx, Ly, H" of the point).
+    bool FindMapPointAt(QPoint pt, GPoint3d& drawing) const;
+    bool SetModelPointAt(QPoint pt);
+    bool ViewFromAboveAt(QPoint pt);
+    std::wstring CopyTextAt(QPoint pt) const;
+    bool CopyAt(QPoint pt);
+    // Makes the elements of the shown "エリア" and "ライン" blocks that have none yet (they are
+    // made when first shown); true when it made some. The data list's changes call it.
+    bool FillShownBlocks();
+    // Map coordinates (Bx, Ly, H) of a drawing point; false without a map.
+    bool ToMapCoordinates(const GPoint3d& drawing, GPoint3d& map) const;
+    // The text of the current selection for "コピー"; empty when nothing is selected.
+    void SetSelectionTextProvider(std::function<std::wstring()> provider);
 
     bool IsShowLayerRDXElm() const;
     void SetShowLayerRDXElm(bool show);
@@ -127,7 +173,12 @@ public:
     ProblemPane* GetProblemPane() const;
 
 private:
-    bool LoadVelkoraData(VelkoraFormatVersion version, const std::wstring& folder, bool confirm);
+    bool LoadVelkoraData(VelkoraFormatVersion version, const std::wstring& folder, bool confirm,
+                         bool reload = false);
+    struct KeptView;
+    void keepView(KeptView& kept) const;
+    void restoreView(const KeptView& kept);
+    long long countElements() const;
     void initInspection(QMainWindow* frame);
     void destroyInspection();
     // Fills the pane "問題一覧" from the last load's check; true with a checked map, text then

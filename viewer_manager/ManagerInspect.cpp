@@ -104,6 +104,8 @@ void Manager::initInspection(QMainWindow* frame)
     frame->addDockWidget(Qt::LeftDockWidgetArea, in.attributes);
     in.attributes->hide();
     in.attributes->SetLinkHandler([this](const std::wstring& file, int id) { SelectRecord(file, id, true); });
+    // "コピー" of the view's menu copies the selection's attributes.
+    SetSelectionTextProvider([this] { return SelectionText(); });
 
     in.problems = new ProblemPane(frame);
     in.problems->setAllowedAreas(Qt::AllDockWidgetAreas);

@@ -113,6 +113,7 @@ bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, Vel
         if (!again)
             diagnostics.push_back(d);
     }
+    doc.LoadRecordCount() = read.RecordCount();
     const int n = static_cast<int>(read.tables.size());
     std::unique_ptr<VelkoraFileData[]> tables(new VelkoraFileData[static_cast<std::size_t>(std::max(n, 1))]);
     auto kept = std::make_shared<VelkoraLoadedMap>();

@@ -21,6 +21,7 @@ struct VistaDocItemVKV::Holder
     mutable std::shared_mutex mutex;
     std::vector<VelkoraDiagnostic> diagnostics;
     std::shared_ptr<VelkoraLoadedMap> loaded;
+    long long records = 0;
 };
 
 VistaDocItemVKV::VistaDocItemVKV() : m_holder(new Holder)
@@ -75,6 +76,7 @@ void VistaDocItemVKV::SetLoadedMap(std::shared_ptr<VelkoraLoadedMap> map)
 {
     m_holder->loaded = std::move(map);
 }
+long long& VistaDocItemVKV::LoadRecordCount() { return m_holder->records; }
 
 void VistaDocItemVKV::SetTaskRunner(VelkoraTaskRunner runner) { m_holder->runner = std::move(runner); }
 

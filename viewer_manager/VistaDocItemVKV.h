@@ -90,6 +90,8 @@ public:
     // and every table in listing order. Written by the loading tasks.
     std::vector<VelkoraDiagnostic>& LoadDiagnostics();
     const std::vector<VelkoraDiagnostic>& LoadDiagnostics() const;
+    // Records read by the last folder task over all its tables.
+    long long& LoadRecordCount();
 
     // What the last load kept beside the element tree (read tables, picking index); null when
     // no map is loaded. Set by the loading tasks, emptied with the element table.

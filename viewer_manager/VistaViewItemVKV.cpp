@@ -211,11 +211,13 @@ void VistaViewItemVKV::DrawMoveModelPoint()
     draw.SetPointSize(11.0f);
     draw.SetColor(color(1, 0, 0, 1));
     draw.DrawPoint(m);
+    // The drawing context sends its line width with lines only: this one goes to GL itself.
+    const BrushworkGL& gl = BrushworkGL::Current();
     draw.SetLineWidth(9.0f);
+    gl.LineWidth(9.0f);
     draw.SetColor(color(1, 0, 1, 100.0 / 255.0));
     draw.DrawPoint(GPoint3d(m.x, m.y, m.z + r));
 
-    const BrushworkGL& gl = BrushworkGL::Current();
     gl.PolygonMode(GL_FRONT, GL_FILL);
     gl.PolygonMode(GL_BACK, GL_FILL);
     const GPoint3d* circles[3] = {a, b, c};
@@ -456,4 +458,37 @@ void VistaViewItemVKV::MoveModelPosition(double height)
     pts[2] = up;
     view.setEyeMatrix(pts);
     view.UpdateView();
+}
+
+void VistaViewItemVKV::SetModelPoint(const GPoint3d& point)
+{
+    m_state->hasModelPoint = true;
+    m_state->modelPoint = point;
+    UpdateView();
+}
+
+bool VistaViewItemVKV::FindMapPoint(QPoint pt, GPoint3d& found) const
+{
+    Lumen& view = GetGLView();
+    if (view.Is2DMode())
+        return false;
+    VistaDocItemVKV* doc = GetDocItemVKV();
+    if (!doc)
+        return false;
+    std::shared_lock<std::shared_mutex> lock(doc->DataMutex(), std::try_to_lock);
+    if (!lock.owns_lock() || doc->GetNPoints().GetPointCount() <= 0)
+        return false;
+    GPoint3d seg[2];
+    view.GetEyePosition(seg[0]);
+    view.ToObjectXYZ(pt.x(), pt.y(), seg[1]);
+    NormalizedPointArraySet set;
+    set.Add(doc->GetNPoints());
+    int array = 0;
+    const int index = set.Find(seg, found, array);
+    if (index < 0 || index >= doc->GetNPoints().GetPointCount())
+        return false;
+    // Under the cursor: the point shows within a few pixels of it.
+    GPoint3d win;
+    constexpr double kNear = 16.0;
+    return view.ToWindowXYZ(found, win) && std::hypot(win.x - pt.x(), win.y - pt.y()) <= kNear;
 }

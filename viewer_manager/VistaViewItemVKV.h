@@ -52,6 +52,12 @@ public:
 
     bool IsModelPoint() const;
     const GPoint3d& GetModelPoint() const;
+    // Sets the model point (drawing coordinates) and redraws, as a Control double click does.
+    void SetModelPoint(const GPoint3d& point);
+    // The map point under the window point `pt`: the store point nearest to the segment from
+    // the eye to the picked depth, when it shows within a few pixels of `pt`. False without a
+    // map, during a load, in 2D mode or when no point is that near.
+    bool FindMapPoint(QPoint pt, GPoint3d& found) const;
     // Clears the model point, the drag state, the selection and the measured points.
     void RemoveAll();
 

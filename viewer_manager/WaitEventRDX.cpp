@@ -3,6 +3,8 @@
 #include <CDlgWait.h>
 #include <CDlgWaitMngr.h>
 
+#include <new>
+
 namespace {
 WaitEventLoadRDX::LoopHook& loopHook()
 {
@@ -15,10 +17,16 @@ void WaitEventLoadRDX::SetLoopHook(LoopHook hook) { loopHook() = std::move(hook)
 
 bool WaitEventLoadRDX::Loop()
 {
-    if (loopHook())
-        loopHook()(*this);
-    WaitEventMonitorRDX monitor(*this);
-    m_loopResult = m_task.Loop(monitor);
+    // An allocation that fails on the worker ends the stage, not the program.
+    try {
+        if (loopHook())
+            loopHook()(*this);
+        WaitEventMonitorRDX monitor(*this);
+        m_loopResult = m_task.Loop(monitor);
+    } catch (const std::bad_alloc&) {
+        m_outOfMemory = true;
+        m_loopResult = false;
+    }
     m_cancelSeen = IsCancel();
     return m_loopResult;
 }
@@ -26,7 +34,7 @@ bool WaitEventLoadRDX::Loop()
 namespace {
 
 // The task outlives its dialog: the dialog lets go of it when it is destroyed.
-bool runInDialog(WaitEventLoadRDX& event, QWidget* parent, bool* cancelled)
+bool runInDialog(WaitEventLoadRDX& event, QWidget* parent, bool* cancelled, bool* outOfMemory)
 {
     std::intptr_t result = CDlgWaitMngr::IDCANCEL;
     {
@@ -36,17 +44,19 @@ bool runInDialog(WaitEventLoadRDX& event, QWidget* parent, bool* cancelled)
     }
     if (cancelled)
         *cancelled = event.WasCancelled(result == CDlgWaitMngr::IDOK);
-    return result == CDlgWaitMngr::IDOK;
+    if (outOfMemory)
+        *outOfMemory = event.WasOutOfMemory();
+    return result == CDlgWaitMngr::IDOK && !event.WasOutOfMemory();
 }
 
 } // namespace
 
-bool RunLoadTaskInWaitDialog(VelkoraLoadTask& task, QWidget* parent, bool* cancelled)
+bool RunLoadTaskInWaitDialog(VelkoraLoadTask& task, QWidget* parent, bool* cancelled, bool* outOfMemory)
 {
     if (dynamic_cast<VelkoraPointTask*>(&task)) {
         WaitEventLoadFilePointRDX event(task);
-        return runInDialog(event, parent, cancelled);
+        return runInDialog(event, parent, cancelled, outOfMemory);
     }
     WaitEventRDXRead event(task);
-    return runInDialog(event, parent, cancelled);
+    return runInDialog(event, parent, cancelled, outOfMemory);
 }

@@ -38,6 +38,8 @@ public:
     VelkoraLoadTask& GetTask() const { return m_task; }
     // After the dialog: whether the user asked to cancel (a failed stage alone is not a cancel).
     bool WasCancelled(bool dialogOk) const { return m_cancelSeen || (!dialogOk && m_loopResult); }
+    // Whether the stage ended because an allocation failed.
+    bool WasOutOfMemory() const { return m_outOfMemory; }
 
     static void SetLoopHook(LoopHook hook);
 
@@ -45,6 +47,7 @@ private:
     VelkoraLoadTask& m_task;
     bool m_cancelSeen = false;
     bool m_loopResult = false;
+    bool m_outOfMemory = false;
 };
 
 // point.csv into the point store.
@@ -62,5 +65,7 @@ public:
 };
 
 // Runs one loading stage behind a modal wait dialog owned by `parent`; true when the dialog
-// ended with OK. `cancelled` (when given) tells whether the user cancelled.
-bool RunLoadTaskInWaitDialog(VelkoraLoadTask& task, QWidget* parent, bool* cancelled = nullptr);
+// ended with OK. `cancelled` (when given) tells whether the user cancelled, `outOfMemory`
+// whether the stage ran out of memory.
+bool RunLoadTaskInWaitDialog(VelkoraLoadTask& task, QWidget* parent, bool* cancelled = nullptr,
+                             bool* outOfMemory = nullptr);

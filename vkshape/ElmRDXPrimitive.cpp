@@ -73,8 +73,23 @@ bool ElmRDXLine::CopyTo(GLShape& target) const
     return true;
 }
 
+namespace {
+
+// A line or an area that stands in a data block of its own draws in its own colour; inside a
+// feature element it draws in the colour the feature chose.
+void applyOwnColor(const ElmRDXBase& e, Brushwork& draw)
+{
+    if (e.GetParentBlock()) {
+        draw.SetColor(e.VkvAttribute().color);
+        draw.SetLineWidth(1.0f);
+    }
+}
+
+} // namespace
+
 void ElmRDXLine::Draw(Brushwork& draw)
 {
+    applyOwnColor(*this, draw);
     draw.DrawLine(m_bp.GetNPoint(), m_fp.GetNPoint());
     if (IsArrowFlag())
         DrawArrow(draw);
@@ -117,6 +132,7 @@ void ElmRDXArea::Draw(Brushwork& draw)
 {
     if (m_lines.size() < 3)
         return;
+    applyOwnColor(*this, draw);
     for (ElmRDXLine& line : m_lines)
         line.Draw(draw);
     draw.DrawLine(m_lines.back().FPID().GetNPoint(), m_lines.front().BPID().GetNPoint());

@@ -544,11 +544,18 @@ TEST(GLImage, UploadsBgraWithTheImageAlpha)
     rec.SetViewport(0, 0, 100, 100);
     image.Draw(0, 0);
     const std::vector<double> tex = {GL_TEXTURE_2D, 0, GL_RGBA, 4, 2, 0, GL_BGRA, GL_UNSIGNED_BYTE};
-    bool uploaded = false;
+    const GLRecordedCall* upload = nullptr;
     for (const auto& c : rec.Calls())
         if (c.name == "TexImage2D")
-            uploaded = c.args == tex;
-    EXPECT_TRUE(uploaded) << rec.Trace();
+            upload = &c;
+    ASSERT_NE(upload, nullptr) << rec.Trace();
+    EXPECT_EQ(upload->args, tex);
+    // Every pixel goes up as B, G, R with the image's alpha in place of the file's.
+    ASSERT_EQ(upload->pixels.size(), 4u * 2u * 4u);
+    for (std::size_t i = 0; i < upload->pixels.size(); i += 4) {
+        const std::vector<unsigned char> px(upload->pixels.begin() + i, upload->pixels.begin() + i + 4);
+        EXPECT_EQ(px, (std::vector<unsigned char>{3, 2, 1, 128})) << "pixel " << i / 4;
+    }
     EXPECT_EQ(rec.Count("DrawArrays"), 1u);
     EXPECT_EQ(rec.Count("PushMatrix"), rec.Count("PopMatrix"));
     EXPECT_EQ(rec.Count("EnableClientState"), rec.Count("DisableClientState"));

@@ -209,3 +209,49 @@ TEST(GLLayerInfo, CopiesCarryAllFields)
     EXPECT_EQ(plain.Get(), 0ul);
     EXPECT_EQ(plain.GetAlpha(), 255);
 }
+
+TEST(GLLayerTable, SetOnAnEmptySlotKeepsTheFlag)
+{
+    const GLShapeAttr attr(4, -1, -1);
+    GLLayerInfo info(L"flagged", true, &attr);
+    info.Flag() = 0x21;
+    GLLayerTable t;
+    t.Set(2, info);
+    ASSERT_NE(t.Get(2), nullptr);
+    EXPECT_EQ(t.Get(2)->Flag(), 0x21) << "new entry";
+    EXPECT_EQ(t.Get(2)->Attribute(), attr);
+
+    // An entry changed in place keeps its own flag.
+    GLLayerInfo other(L"other", false, nullptr);
+    other.Flag() = 0x7;
+    t.Set(2, other);
+    EXPECT_EQ(t.Get(2)->GetName(), L"other");
+    EXPECT_EQ(t.Get(2)->Flag(), 0x21) << "changed in place";
+}
+
+TEST(GLColorInfo, ColourValueKeepsTwentyFourBits)
+{
+    const unsigned long wide = static_cast<unsigned long>(0xFFFFFFFFFFFFFFFFull);
+    struct Case
+    {
+        const char* name;
+        unsigned long got;
+    };
+    GLColorInfo set;
+    set.Set(wide);
+    GLColorTable t;
+    t.Set(0, L"new", 0xAB123456ul, 255);
+    t.Set(0, L"changed", 0x7F654321ul, 255);
+    const short added = t.Add(L"added", 0xFF00FF00ul, 255);
+    const Case cases[] = {
+        {"constructor", GLColorInfo(L"c", wide, 255).Get()},
+        {"Set", set.Get()},
+        {"table Set in place", t.Get(0)->Get()},
+        {"table Add", t.Get(added)->Get()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got & ~0xFFFFFFul, 0ul) << c.name;
+    EXPECT_EQ(set.Get(), 0xFFFFFFul);
+    EXPECT_EQ(t.Get(0)->Get(), 0x654321ul);
+    EXPECT_EQ(t.Get(added)->Get(), 0x00FF00ul);
+}

@@ -133,11 +133,11 @@ TEST(GLShapeHandle, IssueSkipsStaleReleasedNumbers)
 {
     GLShapeHandle h;
     for (int i = 0; i < 4; ++i)
-        h.Issue(100 + i); // 1..4
-    h.Release(2);         // released: 2
-    h.Release(3);         // released: 2, 3
-    h.Store(3, 7);        // 3 in use again
-    h.Release(0);         // never stored, never reused
+        ASSERT_EQ(h.Issue(100 + i), unsigned(i + 1));
+    h.Release(2);               // released: 2
+    h.Release(3);               // released: 2, 3
+    ASSERT_TRUE(h.Store(3, 7)); // 3 in use again
+    h.Release(0);               // never stored, never reused
     EXPECT_EQ(h.Issue(1), 2u) << "3 is popped first but its slot is taken";
     EXPECT_TRUE(h.Released().empty());
     EXPECT_EQ(h.Issue(1), 5u);
@@ -431,7 +431,7 @@ TEST(GLShapeBlock, DrawPassFollowsFlagsAndLayers)
         auto* m = new Mark(tag, &log);
         m->Layer() = layer;
         m->SetFlag(flag);
-        table.AddShape(m);
+        ASSERT_TRUE(table.AddShape(m)) << tag;
     };
     add(1, -1, 0);
     add(2, -1, GLShapeFlagNoDraw);
@@ -440,8 +440,8 @@ TEST(GLShapeBlock, DrawPassFollowsFlagsAndLayers)
     add(5, 6, 0);
     add(6, 7, 0);
     auto* block = new GLShapeBlock;
-    block->AddShape(new Mark(7, &log), true);
-    table.AddShape(block);
+    ASSERT_TRUE(block->AddShape(new Mark(7, &log), true));
+    ASSERT_TRUE(table.AddShape(block));
 
     const GLShapeAttr five(5, -1, -1), six(6, -1, -1), seven(7, -1, -1);
     layers.Add(L"five", true, &five); // index 0 carries layer 5
@@ -468,7 +468,7 @@ TEST(GLShapeBlock, DrawPassFollowsFlagsAndLayers)
     GLShapeBlock loose;
     auto* layered = new Mark(8, &log);
     layered->Layer() = 5;
-    loose.AddShape(layered, true);
+    ASSERT_TRUE(loose.AddShape(layered, true));
     loose.Draw(draw);
     EXPECT_EQ(log, std::vector<int>{8});
 }
@@ -536,4 +536,115 @@ TEST(GLList, OwnsAndUnlinksItems)
     EXPECT_EQ(deaths, 3);
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(list.Top(), nullptr);
+}
+
+TEST(GLShapeBlock, RefusesItsOwnAncestorAtAnyDepth)
+{
+    // outer > middle > inner, none of them in a list.
+    auto* outer = new GLShapeBlock;
+    auto* middle = new GLShapeGroup;
+    auto* inner = new GLShapeBlock;
+    ASSERT_TRUE(middle->AddShape(inner, true));
+    ASSERT_TRUE(outer->AddShape(middle, true));
+    EXPECT_FALSE(inner->AddShape(outer, true)) << "grandparent at the tail";
+    EXPECT_FALSE(inner->AddShape(outer, nullptr, 0)) << "grandparent at the top";
+    EXPECT_FALSE(inner->AddShape(inner, true)) << "itself";
+    EXPECT_EQ(inner->GetCount(), 0);
+    EXPECT_EQ(outer->GetParentBlock(), nullptr);
+    EXPECT_EQ(outer->OwnerList(), nullptr);
+    EXPECT_EQ(outer->GetCount(), 1);
+    EXPECT_EQ(middle->GetParentBlock(), outer);
+    // A block that is not an ancestor is still taken.
+    EXPECT_TRUE(inner->AddShape(new GLShapeBlock, true));
+    delete outer;
+}
+
+TEST(GLShapeTable, AttachingANestedSubtreeRegistersEveryDepth)
+{
+    // block > middle block > deep block > layered mark, nested before they enter the table;
+    // a group below them keeps its own children.
+    std::vector<int> log;
+    auto* block = new GLShapeBlock;
+    auto* middle = new GLShapeBlock;
+    auto* group = new GLShapeGroup;
+    auto* grouped = new Mark(3);
+    ASSERT_TRUE(group->AddShape(grouped, true));
+    auto* deep = new GLShapeBlock;
+    auto* mark = new Mark(1, &log);
+    mark->Layer() = 3;
+    ASSERT_TRUE(deep->AddShape(mark, true));
+    ASSERT_TRUE(deep->AddShape(group, true));
+    ASSERT_TRUE(middle->AddShape(deep, true));
+    ASSERT_TRUE(block->AddShape(middle, true));
+
+    GLShapeDrawing table;
+    ASSERT_TRUE(table.AddShape(block));
+    for (const GLShape* s : {static_cast<const GLShape*>(block), static_cast<const GLShape*>(middle),
+                             static_cast<const GLShape*>(deep), static_cast<const GLShape*>(mark),
+                             static_cast<const GLShape*>(group), static_cast<const GLShape*>(grouped)}) {
+        EXPECT_NE(s->GetNo(), 0u);
+        EXPECT_EQ(table.GetShape(s->GetNo()), s);
+        EXPECT_EQ(s->GetBelongingTable(), &table);
+    }
+    EXPECT_EQ(deep->GetBelongingGroup(), table.GetGroup());
+    EXPECT_EQ(grouped->GetBelongingGroup(), group);
+    EXPECT_EQ(table.GetHandleTable()->Count(), 6u);
+
+    // The table's layer rules reach the deepest child.
+    Brushwork draw(nullptr, QRect(0, 0, 10, 10));
+    table.Draw(draw);
+    EXPECT_TRUE(log.empty()) << "layer 3 has no shown entry";
+    const GLShapeAttr three(3, -1, -1);
+    table.Property().LayerTable().Add(L"three", true, &three);
+    table.Draw(draw);
+    EXPECT_EQ(log, std::vector<int>{1});
+
+    // A subtree attached below a block already in the table is registered too.
+    auto* later = new GLShapeBlock;
+    auto* leaf = new Mark(2);
+    ASSERT_TRUE(later->AddShape(leaf, true));
+    ASSERT_TRUE(deep->AddShape(later, true));
+    EXPECT_EQ(table.GetShape(leaf->GetNo()), leaf);
+    EXPECT_EQ(leaf->GetBelongingTable(), &table);
+
+    // Removing a nested shape releases its numbers: none is left pointing at a destroyed shape.
+    const unsigned markNo = mark->GetNo(), laterNo = later->GetNo(), leafNo = leaf->GetNo();
+    ASSERT_TRUE(deep->RemoveShape(mark));
+    EXPECT_EQ(table.GetShape(markNo), nullptr);
+    ASSERT_TRUE(deep->RemoveShape(later));
+    EXPECT_EQ(table.GetShape(laterNo), nullptr);
+    EXPECT_EQ(table.GetShape(leafNo), nullptr);
+    EXPECT_EQ(table.GetHandleTable()->Count(), 5u);
+}
+
+TEST(GLShapeHandle, IssuesOnlyFreeNumbersPastTheLargest)
+{
+    GLShapeHandle h;
+    ASSERT_TRUE(h.Store(1, 11));
+    ASSERT_TRUE(h.Store(2, 12));
+    ASSERT_TRUE(h.Store(0xFFFFFFFFu, 99));
+    ASSERT_EQ(h.Max(), 0xFFFFFFFFu);
+    std::vector<unsigned> issued;
+    for (int i = 0; i < 300; ++i) {
+        const unsigned no = h.Issue(1000 + i);
+        ASSERT_NE(no, 0u);
+        ASSERT_EQ(h.Get(no), std::uint64_t(1000 + i)) << "number " << no;
+        issued.push_back(no);
+    }
+    EXPECT_EQ(issued.front(), 3u);
+    EXPECT_EQ(issued.back(), 302u);
+    EXPECT_EQ(h.Get(1), 11u);
+    EXPECT_EQ(h.Get(2), 12u);
+    EXPECT_EQ(h.Get(0xFFFFFFFFu), 99u);
+    EXPECT_EQ(h.Count(), 303u);
+
+    // A table past the largest number numbers new shapes with free numbers.
+    GLShapeDrawing table;
+    auto* top = new Mark(1);
+    ASSERT_TRUE(table.AddShape(top, nullptr, 0xFFFFFFFFu));
+    auto* next = new Mark(2);
+    ASSERT_TRUE(table.AddShape(next));
+    EXPECT_EQ(next->GetNo(), 1u);
+    EXPECT_EQ(table.GetShape(0xFFFFFFFFu), top);
+    EXPECT_EQ(table.GetShape(1), next);
 }

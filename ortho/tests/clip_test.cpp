@@ -329,6 +329,46 @@ TEST(ClipTest, PolylineExamples)
     ExpectPoint(*out.Get(3), 8, 8, "second run end");
 }
 
+// An open polyline whose arc touches the top (or the right) edge of r at its middle
+// vertex, and leaves r afterwards, so that the pass of that edge runs:
+//
+//          (5,10) T              top edge y = 10
+//       .---------.-------.(8,10) <- leaves r upwards to (8,15)
+//  (-5,5)--(2,5)S       E(8,5)
+//
+// The arc S-T-E is kept whole, and no vertex ends an arc that was not written.
+TEST(ClipTest, ArcTouchingTheTopOrRightEdgeAtItsMiddleIsKept)
+{
+    const GRect r(0, 0, 10, 10);
+    const auto flip = [](const GPoint& p) { return GPoint(p.y, p.x); };
+    const std::vector<GPoint> top = {{-5, 5}, {2, 5}, {5, 10}, {8, 5}, {8, 15}};
+    const std::vector<GPoint> topWant = {{0, 5}, {2, 5}, {5, 10}, {8, 5}, {8, 10}};
+    struct Case
+    {
+        const char* name;
+        std::vector<GPoint> pts, want;
+    };
+    std::vector<Case> cases = {{"top edge", top, topWant}, {"right edge", {}, {}}};
+    for (const GPoint& p : top)
+        cases[1].pts.push_back(flip(p));
+    for (const GPoint& p : topWant)
+        cases[1].want.push_back(flip(p));
+    const unsigned char types[5] = {0, 0, 1, 2, 0};
+    const unsigned char wantTypes[5] = {3, 0, 1, 2, 0};
+    for (const Case& c : cases) {
+        GPolyline p;
+        p.SetPoints(c.pts.data(), 5, types);
+        GPolyline out;
+        ASSERT_EQ(Ortho::Clipping(r, p, false, out), 1) << c.name;
+        ASSERT_EQ(out.Count(), 5) << c.name;
+        for (int i = 0; i < 5; ++i) {
+            ExpectPoint(*out.Get(i), c.want[i].x, c.want[i].y,
+                        std::string(c.name) + " vertex " + std::to_string(i));
+            EXPECT_EQ(out.GetType(i), wantTypes[i]) << c.name << " type " << i;
+        }
+    }
+}
+
 TEST(ClipPropertyTest, CirclesAndArcs)
 {
     std::mt19937 gen(21);
@@ -457,6 +497,11 @@ TEST(ClipPropertyTest, OpenPolylinesWithArcs)
             for (const GPoint& q : input.Samples(16))
                 EXPECT_TRUE(InRect(r, q)) << name << " wholly inside";
             continue;
+        }
+        for (int i = 0; i < out.Count(); ++i) {
+            if (out.GetType(i) == 2) {
+                EXPECT_TRUE(i > 0 && out.GetType(i - 1) == 1) << name << " vertex " << i << " ends no arc";
+            }
         }
         const Pieces output = OpenPieces(out);
         const double scale = 1e-6;

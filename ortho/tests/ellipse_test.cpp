@@ -170,10 +170,16 @@ TEST(CurveIntersectTest, EllipseLineAndConics)
         EXPECT_NEAR(Implicit(e, out[i]), 0, 1e-9) << "circle crossing " << i;
         EXPECT_NEAR(std::hypot(out[i].x, out[i].y), 1.5, 1e-9) << "circle crossing " << i;
     }
+    // One crossing in each quadrant: none found twice, none missing.
+    int quadrants = 0;
+    for (int i = 0; i < 4; ++i)
+        quadrants |= 1 << ((out[i].x < 0 ? 1 : 0) + (out[i].y < 0 ? 2 : 0));
+    EXPECT_EQ(quadrants, 0xF);
     const GArc upper(GPoint(0, 0), 1.5, 0, kPi);
     ASSERT_EQ(e.Intersect(upper, out), 2);
     EXPECT_GT(out[0].y, 0);
     EXPECT_GT(out[1].y, 0);
+    EXPECT_LT(out[0].x * out[1].x, 0) << "the two upper crossings, one on each side";
 
     const GEllipseArc right(GPoint(0, 0), 2, 1, 0, -kPi / 2, kPi);
     ASSERT_EQ(right.Intersect(GCircle(GPoint(0, 0), 1.5), out), 2);
@@ -189,26 +195,80 @@ TEST(CurveIntersectTest, EllipseLineAndConics)
     EXPECT_EQ(right.Intersect(GLine(GPoint(-5, 0), GPoint(0, 0)), out), 0);
 }
 
-TEST(CurveIntersectTest, RandomEllipsePairsCrossOnBothOutlines)
+// Crossings of the two outlines counted without the library: sign changes of
+// b's implicit equation at dense samples of a's outline, with the sampled
+// point just before each change.
+std::vector<GPoint> SampledCrossings(const GEllipse& a, const GEllipse& b, int samples)
+{
+    std::vector<GPoint> crossings;
+    const auto at = [&](int i) {
+        const double t = i * 2 * kPi / samples;
+        const double c = std::cos(a.angle), s = std::sin(a.angle);
+        const double x = a.rx * std::cos(t), y = a.ry * std::sin(t);
+        return GPoint(a.pt.x + x * c - y * s, a.pt.y + x * s + y * c);
+    };
+    GPoint prev = at(0);
+    double fprev = Implicit(b, prev);
+    for (int i = 1; i <= samples; ++i) {
+        const GPoint p = at(i % samples);
+        const double f = Implicit(b, p);
+        if ((f < 0) != (fprev < 0))
+            crossings.push_back(prev);
+        prev = p;
+        fprev = f;
+    }
+    return crossings;
+}
+
+// Random pairs, many of them near-circles (radii differing by 1e-7 to 1e-3 of
+// the radius, turned or not) and circles: every crossing that the samples see
+// is found, whichever ellipse comes first, and every found point lies on both.
+TEST(CurveIntersectTest, RandomEllipsePairsLoseNoCrossing)
 {
     std::mt19937 gen(11);
-    std::uniform_real_distribution<double> pos(-3, 3), rad(0.5, 4), ang(0, 2 * kPi);
-    int crossings = 0;
-    for (int trial = 0; trial < 300; ++trial) {
-        const GEllipse a(GPoint(pos(gen), pos(gen)), rad(gen), rad(gen), ang(gen));
-        const GEllipse b(GPoint(pos(gen), pos(gen)), rad(gen), rad(gen), ang(gen));
+    std::uniform_real_distribution<double> pos(-3, 3), rad(0.5, 4), ang(0, 2 * kPi), unit(0, 1);
+    const double nearness[] = {0, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, -1};
+    const auto make = [&](int kind) {
+        const double r = rad(gen);
+        const double rel = nearness[kind % 7];
+        const double ry = rel < 0 ? rad(gen) : r * (1 + rel);
+        const double angle = kind % 2 ? ang(gen) : 0.0;
+        return GEllipse(GPoint(pos(gen), pos(gen)), r, ry, angle);
+    };
+    const int samples = 20000;
+    int checked = 0, crossings = 0;
+    for (int trial = 0; trial < 700; ++trial) {
+        const GEllipse a = make(trial), b = make(trial / 7 + int(unit(gen) * 7));
+        const std::vector<GPoint> seen = SampledCrossings(a, b, samples);
+        if (seen.size() != SampledCrossings(b, a, samples).size())
+            continue; // two crossings within one sample step: left to the tangency cases
+        ++checked;
+        crossings += int(seen.size());
+        const GEllipse* orders[2][2] = {{&a, &b}, {&b, &a}};
+        for (const auto& order : orders) {
+            GPoint out[4];
+            const int n = order[0]->Intersect(*order[1], out);
+            const std::string what = "trial " + std::to_string(trial) + (order[0] == &a ? "" : " swapped");
+            ASSERT_LE(n, 4) << what;
+            const std::vector<GPoint> got(out, out + n);
+            for (const GPoint& p : got) {
+                EXPECT_NEAR(Implicit(a, p), 0, 1e-9) << what << " found point on the first";
+                EXPECT_NEAR(Implicit(b, p), 0, 1e-9) << what << " found point on the second";
+            }
+            const double step = 2 * kPi / samples * std::max({a.rx, a.ry, 1.0}) * 2;
+            for (const GPoint& p : seen)
+                EXPECT_TRUE(Contains(got, p, step))
+                    << what << " lost the crossing near (" << p.x << ", " << p.y << ")";
+            EXPECT_EQ(n, int(seen.size())) << what;
+        }
         GPoint out[4];
-        const int n = a.Intersect(b, out);
-        ASSERT_LE(n, 4);
-        crossings += n;
-        for (int i = 0; i < n; ++i) {
-            EXPECT_NEAR(Implicit(a, out[i]), 0, 1e-5)
-                << "trial " << trial << " point " << i << " on the first";
-            EXPECT_NEAR(Implicit(b, out[i]), 0, 1e-5)
-                << "trial " << trial << " point " << i << " on the second";
+        if (a.rx == a.ry && a.angle == 0) {
+            const GCircle c(a.pt, a.rx);
+            EXPECT_EQ(b.Intersect(c, out), int(seen.size())) << "trial " << trial << " ellipse and circle";
         }
     }
-    EXPECT_GT(crossings, 300) << "most pairs cross";
+    EXPECT_GT(checked, 650);
+    EXPECT_GT(crossings, 700) << "most pairs cross";
 }
 
 TEST(CurveIntersectTest, EllipseFootPoints)
@@ -230,27 +290,44 @@ TEST(CurveIntersectTest, EllipseFootPoints)
     EXPECT_TRUE(Contains(axis, GPoint(0, 1), 1e-9));
     EXPECT_TRUE(Contains(axis, GPoint(0, -1), 1e-9));
 
-    // Random points: every foot lies on the ellipse with its normal through p, and
-    // the nearest foot is as near as any sampled point of the outline.
+    // Random points, many about near-circles (radii differing by 1e-7 to 1e-3 of the
+    // radius): every foot lies on the ellipse with its normal through p, and the
+    // nearest foot is as near as any of dense samples of the outline.
     std::mt19937 gen(5);
     std::uniform_real_distribution<double> pos(-6, 6), rad(0.5, 3), ang(0, 2 * kPi);
-    for (int trial = 0; trial < 200; ++trial) {
-        const GEllipse el(GPoint(pos(gen) / 3, pos(gen) / 3), rad(gen), rad(gen), ang(gen));
-        const GPoint p(pos(gen), pos(gen));
+    const double nearness[] = {1e-7, 1e-6, 1e-5, 1e-4, 1e-3, -1};
+    for (int trial = 0; trial < 600; ++trial) {
+        const double r = rad(gen), rel = nearness[trial % 6];
+        const GEllipse el(GPoint(pos(gen) / 3, pos(gen) / 3), r, rel < 0 ? rad(gen) : r * (1 + rel),
+                          ang(gen));
+        const GPoint p = trial % 5 ? GPoint(pos(gen), pos(gen)) : GPoint(el.pt.x + pos(gen) / 60, el.pt.y);
         const int k = el.FootPoint(p, out);
         ASSERT_GE(k, 1) << "trial " << trial;
+        ASSERT_LE(k, 4) << "trial " << trial;
         double best = 1e300;
         for (int i = 0; i < k; ++i) {
-            EXPECT_NEAR(Implicit(el, out[i]), 0, 1e-6) << "trial " << trial << " foot " << i;
+            EXPECT_NEAR(Implicit(el, out[i]), 0, 1e-9) << "trial " << trial << " foot " << i;
+            // The normal at the foot, the gradient of the implicit equation, is parallel to p - foot.
+            const double h = 1e-6;
+            const double gx =
+                Implicit(el, GPoint(out[i].x + h, out[i].y)) - Implicit(el, GPoint(out[i].x - h, out[i].y));
+            const double gy =
+                Implicit(el, GPoint(out[i].x, out[i].y + h)) - Implicit(el, GPoint(out[i].x, out[i].y - h));
+            const double dx = p.x - out[i].x, dy = p.y - out[i].y;
+            EXPECT_NEAR((gx * dy - gy * dx) / (std::hypot(gx, gy) * std::max(std::hypot(dx, dy), 1e-3)), 0,
+                        1e-4)
+                << "trial " << trial << " foot " << i;
             best = std::min(best, Ortho::GetDistance(p, out[i]));
         }
+        EXPECT_DOUBLE_EQ(Ortho::GetDistance(p, out[0]), best) << "trial " << trial << " nearest first";
         double sampled = 1e300;
-        for (int s = 0; s < 2000; ++s) {
+        for (int s = 0; s < 4000; ++s) {
             GPoint q;
-            Ortho::EllipsePoint(el, s * 2 * kPi / 2000, &q);
+            Ortho::EllipsePoint(el, s * 2 * kPi / 4000, &q);
             sampled = std::min(sampled, Ortho::GetDistance(p, q));
         }
-        EXPECT_LE(best, sampled + 1e-3) << "trial " << trial;
+        EXPECT_LE(best, sampled + 1e-9) << "trial " << trial;
+        EXPECT_GE(best, sampled - 1e-4) << "trial " << trial;
     }
 }
 

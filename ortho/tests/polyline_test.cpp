@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -287,25 +289,56 @@ TEST(PolylineTest, PointInPolyline)
 
 TEST(PolylineTest, RectangleAndCrossingTests)
 {
+    // Contains(r) is true exactly when no edge meets r, so one expectation serves both;
+    // a rectangle inside the outline meets no edge.
     const GPolyline sq = Square(10);
     struct Case
     {
         const char* name;
         GRect r;
-        bool contains;
-        bool intersects;
+        bool meets;
     };
     const Case cases[] = {
-        {"inside, no edge reaches it", GRect(2, 2, 4, 4), true, false},
-        {"across an edge", GRect(8, 2, 12, 4), false, true},
-        {"far away", GRect(20, 20, 30, 30), true, false},
-        {"touching an edge", GRect(10, 2, 12, 4), false, true},
-        {"enclosing", GRect(-1, -1, 11, 11), false, true},
+        {"inside, no edge reaches it", GRect(2, 2, 4, 4), false},
+        {"across an edge", GRect(8, 2, 12, 4), true},
+        {"far away", GRect(20, 20, 30, 30), false},
+        {"touching an edge", GRect(10, 2, 12, 4), true},
+        {"enclosing", GRect(-1, -1, 11, 11), true},
+        {"on a corner", GRect(9, 9, 11, 11), true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(sq.Contains(c.r), c.contains) << c.name;
-        EXPECT_EQ(sq.Intersect(c.r), c.intersects) << c.name;
+        EXPECT_EQ(sq.Intersect(c.r), c.meets) << c.name;
+        EXPECT_EQ(sq.Contains(c.r), !c.meets) << c.name;
     }
+
+    // A turned triangle against random rectangles, the edges met counted by dense samples.
+    const GPoint tri[3] = {GPoint(-3, -2), GPoint(4, -1), GPoint(1, 5)};
+    GPolyline triangle;
+    triangle.SetPoints(tri, 3, nullptr);
+    std::mt19937 gen(3);
+    std::uniform_real_distribution<double> u(-6, 6);
+    int met = 0, missed = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        const GRect r(u(gen), u(gen), u(gen), u(gen));
+        double deepest = 1e300; // how far the most inward sample lies outside r (negative: inside)
+        for (int e = 0; e < 3; ++e) {
+            const GPoint& a = tri[e];
+            const GPoint& b = tri[(e + 1) % 3];
+            for (int k = 0; k <= 4000; ++k) {
+                const GPoint q(a.x + (b.x - a.x) * k / 4000, a.y + (b.y - a.y) * k / 4000);
+                deepest =
+                    std::min(deepest, std::max({r.p0.x - q.x, q.x - r.p1.x, r.p0.y - q.y, q.y - r.p1.y}));
+            }
+        }
+        if (std::fabs(deepest) < 1e-2)
+            continue; // an edge grazes r: left to the table above
+        const bool sampled = deepest < 0;
+        (sampled ? met : missed)++;
+        EXPECT_EQ(triangle.Intersect(r), sampled) << "trial " << trial;
+        EXPECT_EQ(triangle.Contains(r), !sampled) << "trial " << trial;
+    }
+    EXPECT_GT(met, 50);
+    EXPECT_GT(missed, 50);
     GPolyline shifted = Square(10);
     shifted.TransformedBy(GMatrix2d().MoveTo(5, 5));
     EXPECT_TRUE(sq.Intersect(shifted));

@@ -176,6 +176,17 @@ TEST(OrthoAngle, DmsDataCarries)
     EXPECT_NEAR(Ortho::DmsDataToDms(d), 35.40125, 1e-12);
     EXPECT_NEAR(Ortho::DmsDataToDeg(d), 35 + 2412.5 / 3600, 1e-12);
     EXPECT_NEAR(Ortho::DmsDataToRad(d), Ortho::DegToRad(35 + 2412.5 / 3600), 1e-12);
+
+    // SetDmsData packs through the degree value: minutes and seconds of 60 and more carry.
+    Ortho::DmsData over;
+    over.degrees = 10;
+    over.minutes = 75;
+    over.seconds = 90;
+    GAngleDms a;
+    a.SetDmsData(over);
+    EXPECT_NEAR(a.Value(), 11.1630, 1e-12) << "10 deg 75 min 90 s is 11 deg 16 min 30 s";
+    a.SetDmsData(d);
+    EXPECT_NEAR(a.Value(), 35.40125, 1e-12);
 }
 
 TEST(OrthoAngle, RoundDms)
@@ -253,7 +264,9 @@ TEST(OrthoAngle, SweepsAndInside)
     EXPECT_NEAR(Ortho::CenterAngle(0, kPi / 2, true), kPi / 2, 1e-12);
     EXPECT_NEAR(Ortho::CenterAngle(0, kPi / 2, false), -1.5 * kPi, 1e-12);
     EXPECT_EQ(Ortho::CenterAngle(1, 1, true), 0.0);
+    EXPECT_FALSE(std::signbit(Ortho::CenterAngle(1, 1, true))) << "counter-clockwise: +0";
     EXPECT_EQ(Ortho::CenterAngle(1, 1, false), 0.0);
+    EXPECT_TRUE(std::signbit(Ortho::CenterAngle(1, 1, false))) << "clockwise: -0";
     EXPECT_NEAR(Ortho::CenterAngle(kPi / 2, 0, false), -kPi / 2, 1e-12);
 
     struct Case

@@ -175,6 +175,13 @@ TEST(Ortho3dTest, ViewMatrix)
 
     const GPoint3d v[3] = {GPoint3d(0, 0, 0), GPoint3d(0, 10, 0), GPoint3d(0, 0, 1)};
     GMatrix3d view;
-    Ortho3d::CalcViewMatrix(v, view, nullptr);
+    ASSERT_TRUE(Ortho3d::CalcViewMatrix(v, view, nullptr));
     ExpectPoint3d(view.Transform(GPoint3d(0, 0, 1)), 0, 1, 0, "up maps to +y");
+
+    // An eye on its target is no view: refused, and the matrices are left as they were.
+    const GPoint3d same[3] = {GPoint3d(1, 2, 3), GPoint3d(1, 2, 3), GPoint3d(0, 0, 1)};
+    GMatrix3d kept = view, keptInv = view;
+    EXPECT_FALSE(Ortho3d::CalcViewMatrix(same, kept, &keptInv));
+    ExpectPoint3d(kept.Transform(GPoint3d(0, 0, 1)), 0, 1, 0, "view untouched");
+    ExpectPoint3d(keptInv.Transform(GPoint3d(0, 0, 1)), 0, 1, 0, "inverse untouched");
 }

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QToolBar>
 #include <QToolTip>
@@ -20,6 +21,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -148,6 +150,12 @@ public:
             combo->addItem(QString::fromStdWString(s));
     }
     bool OnHeaderClick(TabulaCtrl*, int) override { return headerToggles; }
+    bool OnKeyDown(TabulaCtrl*, int key) override
+    {
+        keyDowns.push_back(key);
+        return false;
+    }
+    std::vector<int> keyDowns;
     bool DrawRow(TabulaCtrl*, int, QPainter*, const QRect&, bool) override
     {
         ++rowDraws;
@@ -351,7 +359,6 @@ TEST_F(TabulaTest, NoCellBecomesCurrentWhenAllAreClosed)
     Make(4);
     sheet.kind = [](int, int) { return -1; };
     QTest::mouseClick(list(), Qt::LeftButton, Qt::NoModifier, CellCenter(2, 1));
-    EXPECT_FALSE(grid.GetPos(nullptr));
     TabulaPos p;
     EXPECT_FALSE(grid.GetPos(&p));
     EXPECT_EQ(Selected(), std::vector<int>{2}) << "the click still selects its row";
@@ -1091,6 +1098,175 @@ TEST_F(TabulaTest, ControlOutlivesItsWindows)
     EXPECT_EQ(g.GetCount(), 5);
     QRect r;
     EXPECT_FALSE(g.GetSheetRect(&r));
+}
+
+TEST_F(TabulaTest, GetPosWithoutARecordIsFalseEvenWithACurrentCell)
+{
+    Make(3);
+    grid.SetPos({1, 2});
+    TabulaPos p;
+    ASSERT_TRUE(grid.GetPos(&p));
+    EXPECT_EQ(p.row, 1);
+    EXPECT_FALSE(grid.GetPos(nullptr)) << "nothing to write the cell into";
+}
+
+// A key that the editor does not use reaches the owner once, and a letter typed
+// on a focused check box does not become the cell's text.
+TEST_F(TabulaTest, KeysTheEditorDoesNotUseAreHandledOnce)
+{
+    Make(3);
+    sheet.kind = [](int, int column) { return column == 0 ? 1 : 2; };
+    grid.SetPos({0, 0});
+    QWidget* edit = grid.GetCellWnd();
+    ASSERT_NE(qobject_cast<QLineEdit*>(edit), nullptr);
+    edit->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    sheet.keyDowns.clear();
+    QTest::keyClick(edit, Qt::Key_F5);
+    EXPECT_EQ(std::count(sheet.keyDowns.begin(), sheet.keyDowns.end(), int(Qt::Key_F5)), 1) << "edit box";
+
+    grid.SetPos({0, 1});
+    auto* check = qobject_cast<QCheckBox*>(grid.GetCellWnd());
+    ASSERT_NE(check, nullptr);
+    check->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), check);
+    sheet.keyDowns.clear();
+    sheet.setCalls.clear();
+    QTest::keyClick(check, Qt::Key_A);
+    EXPECT_EQ(sheet.keyDowns, std::vector<int>{Qt::Key_A}) << "check box";
+    EXPECT_EQ(check->text().toStdWString(), L"r0c1");
+    grid.UpdateItem();
+    EXPECT_TRUE(sheet.setCalls.empty());
+    EXPECT_EQ(sheet.cells[0][1], L"r0c1");
+}
+
+// The emulated Control key is for touch presses: the keyboard reads the real one.
+TEST_F(TabulaTest, ControlEmulationLeavesKeyboardNavigationAlone)
+{
+    Make(40);
+    grid.SetCtrlKey(true);
+    struct Case
+    {
+        const char* name;
+        TabulaPos start;
+        Qt::Key key;
+        TabulaPos expected;
+    };
+    const Case cases[] = {
+        {"Down moves one row", {2, 1}, Qt::Key_Down, {3, 1}},
+        {"Up moves one row", {20, 1}, Qt::Key_Up, {19, 1}},
+        {"Right moves one cell", {2, 0}, Qt::Key_Right, {2, 1}},
+        {"Left moves one cell", {2, 2}, Qt::Key_Left, {2, 1}},
+        {"Enter moves one cell", {2, 0}, Qt::Key_Return, {2, 1}},
+    };
+    for (const Case& c : cases) {
+        grid.SetPos(c.start);
+        list()->setFocus();
+        QTest::keyClick(list(), c.key);
+        EXPECT_EQ(Pos().row, c.expected.row) << c.name;
+        EXPECT_EQ(Pos().column, c.expected.column) << c.name;
+    }
+    // The real Control key still pages.
+    grid.SetPos({2, 1});
+    list()->setFocus();
+    QTest::keyClick(list(), Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_GT(Pos().row, 3);
+    grid.SetCtrlKey(false);
+}
+
+// Both combo editors sit on the cell with a selection field 6 pixels lower than it.
+TEST_F(TabulaTest, ComboSelectionFieldIsTheCellHeightLessSix)
+{
+    Make(3);
+    grid.SetItemHeight(30);
+    sheet.comboItems = {L"apple", L"banana"};
+    sheet.kind = [](int, int column) { return column == 0 ? 3 : 4; };
+    for (int column = 0; column < 2; ++column) {
+        grid.SetPos({1, column});
+        auto* combo = qobject_cast<QComboBox*>(grid.GetCellWnd());
+        ASSERT_NE(combo, nullptr) << column;
+        QRect cell;
+        grid.GetCellRect(1, column, &cell);
+        QStyleOptionComboBox opt;
+        opt.initFrom(combo);
+        opt.editable = combo->isEditable();
+        opt.frame = combo->hasFrame();
+        opt.rect = combo->rect();
+        const QRect field =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
+        EXPECT_EQ(field.height(), cell.height() - 6) << "column " << column;
+        EXPECT_TRUE(cell.contains(combo->geometry())) << "column " << column;
+        if (combo->lineEdit()) {
+            EXPECT_EQ(combo->lineEdit()->height(), cell.height() - 6);
+        }
+    }
+}
+
+// The current cell shows without the selected state: RGB(222, 222, 255) while its row
+// has the focus, white otherwise, beside the highlighted cells of its row.
+TEST_F(TabulaTest, CurrentCellIsDrawnInItsOwnColours)
+{
+    Make(4);
+    sheet.kind = [](int, int) { return 0; }; // no editor covers the cell
+    QTest::mouseClick(list(), Qt::LeftButton, Qt::NoModifier, CellCenter(1, 1));
+    ASSERT_EQ(Pos().row, 1);
+    ASSERT_EQ(Pos().column, 1);
+    const QColor highlight = list()->palette().color(QPalette::Active, QPalette::Highlight);
+    auto at = [&](const QImage& img, int row, int column) {
+        QRect r;
+        grid.GetCellRect(row, column, &r);
+        return QColor(img.pixel(r.right() - 5, r.top() + 3));
+    };
+    QImage img = list()->grab().toImage();
+    EXPECT_EQ(at(img, 1, 1), QColor(222, 222, 255)) << "current cell, focused row";
+    EXPECT_EQ(at(img, 1, 0), highlight) << "the rest of the selected row";
+    EXPECT_EQ(at(img, 1, 2), highlight);
+
+    grid.Select(3, true); // the focus state moves to row 3
+    img = list()->grab().toImage();
+    EXPECT_EQ(at(img, 1, 1), QColor(Qt::white)) << "current cell without the focus state";
+    EXPECT_EQ(at(img, 1, 0), highlight);
+}
+
+TEST_F(TabulaTouchTest, TimerTickEndsATouchWhoseReleaseWasLost)
+{
+    Make(8);
+    SendTouch(list(), QEvent::TouchBegin, QEventPoint::State::Pressed, CellCenter(0, 0));
+    // No touch end arrives; a tick of the list's timer with the button up ends the touch.
+    QTimerEvent tick(1);
+    QApplication::sendEvent(list(), &tick);
+    QTest::mousePress(list(), Qt::LeftButton, Qt::NoModifier, CellCenter(1, 0));
+    QMouseEvent move(QEvent::MouseMove, QPointF(CellCenter(4, 0)),
+                     list()->mapToGlobal(QPointF(CellCenter(4, 0))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(list(), &move);
+    QTest::mouseRelease(list(), Qt::LeftButton, Qt::NoModifier, CellCenter(4, 0));
+    EXPECT_EQ(Selected(), (std::vector<int>{1, 4})) << "the drag selects again";
+}
+
+TEST_F(TabulaTouchTest, TimerTickKeepsAMovingTouchScrolling)
+{
+    Sheet s;
+    s.columns = 6;
+    s.Fill(10);
+    TabulaCtrl g;
+    g.SetEvent(&s);
+    ASSERT_TRUE(g.Create(&host, QRect(0, 0, 400, 300), 1, false));
+    for (int j = 0; j < 6; ++j)
+        g.AddColumn(L"c", 0, 200);
+    g.SetCount(10);
+    QRect before;
+    g.GetCellRect(0, 0, &before);
+    const QPoint start(200, 80);
+    SendTouch(g.GetListCtrl(), QEvent::TouchBegin, QEventPoint::State::Pressed, start);
+    // The finger rests past a tick, then moves flat: the contact still scrolls.
+    QTimerEvent tick(1);
+    QApplication::sendEvent(g.GetListCtrl(), &tick);
+    SendTouch(g.GetListCtrl(), QEvent::TouchUpdate, QEventPoint::State::Updated, start + QPoint(-60, 0));
+    SendTouch(g.GetListCtrl(), QEvent::TouchEnd, QEventPoint::State::Released, start + QPoint(-60, 0));
+    QRect after;
+    g.GetCellRect(0, 0, &after);
+    EXPECT_EQ(before.left() - after.left(), 60);
 }
 
 } // namespace

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -154,6 +160,103 @@ TEST(Prompt, HandlerAnswersAndSeesTheRequest)
     EXPECT_EQ(seen.buttons, UTENSIL_MB_YESNO);
     UtensilPrompt::SetHandler({});
     EXPECT_FALSE(UtensilPrompt::HasHandler());
+}
+
+// The real dialogs: Japanese buttons, the prompt inside, a title of one line.
+TEST(Prompt, MessageBoxSpeaksJapanese)
+{
+    struct Case
+    {
+        int buttons;
+        QStringList texts;
+        QString press;
+        int result;
+    } cases[] = {
+        {UTENSIL_MB_YESNO, {"いいえ", "はい"}, "はい", UTENSIL_IDYES},
+        {UTENSIL_MB_YESNO, {"いいえ", "はい"}, "いいえ", UTENSIL_IDNO},
+        {UTENSIL_MB_OK, {"OK"}, "OK", UTENSIL_IDOK},
+    };
+    for (const Case& c : cases) {
+        QStringList texts;
+        QString title, body;
+        QTimer::singleShot(100, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            title = box->windowTitle();
+            body = box->text();
+            QAbstractButton* press = nullptr;
+            for (QAbstractButton* b : box->buttons()) {
+                texts << b->text();
+                if (b->text() == c.press)
+                    press = b;
+            }
+            if (press)
+                press->click();
+            else
+                box->reject();
+        });
+        const int result = UtensilPrompt::MessageBox(nullptr, L"現在のデータを破棄して\n読み込みますか？\n",
+                                                     L"確認\n", c.buttons);
+        texts.sort();
+        QStringList want = c.texts;
+        want.sort();
+        EXPECT_EQ(texts, want) << c.press.toStdString();
+        EXPECT_EQ(result, c.result) << c.press.toStdString();
+        EXPECT_EQ(title, QStringLiteral("確認")) << "no line break in a title";
+        EXPECT_EQ(body, QStringLiteral("現在のデータを破棄して\n読み込みますか？\n"));
+    }
+}
+
+TEST(FolderDialog, TheRealDialogShowsThePromptAndJapaneseButtons)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath("map"));
+    const QString map = QDir(dir.path()).filePath("map");
+    for (bool accept : {false, true}) {
+        QString title, prompt;
+        QStringList buttons;
+        QString startedIn;
+        QTimer::singleShot(200, [&] {
+            QWidget* outer = QApplication::activeModalWidget();
+            if (!outer)
+                return;
+            title = outer->windowTitle();
+            if (auto* label = outer->findChild<QLabel*>(QStringLiteral("folderPrompt")))
+                prompt = label->text();
+            auto* files = outer->findChild<QFileDialog*>();
+            if (!files) {
+                outer->close();
+                return;
+            }
+            startedIn = files->directory().absolutePath();
+            for (QPushButton* b : files->findChildren<QPushButton*>())
+                if (b->isVisible())
+                    buttons << b->text();
+            // As the user does: the dialog's own buttons.
+            for (QPushButton* b : files->findChildren<QPushButton*>())
+                if (b->isVisible() &&
+                    b->text() == (accept ? QStringLiteral("OK") : QStringLiteral("キャンセル"))) {
+                    b->click();
+                    return;
+                }
+            files->reject();
+        });
+        CFolderDialog dlg(map.toStdWString(), CFolderDialog::BIF_RETURNONLYFSDIRS, nullptr);
+        dlg.SetTitle(L"Velkoraデータのフォルダを選択してください\nVelkoraFormat version 1.10");
+        const int result = dlg.DoModal();
+        EXPECT_EQ(title, QStringLiteral("Velkoraデータのフォルダを選択してください"));
+        EXPECT_EQ(prompt,
+                  QStringLiteral("Velkoraデータのフォルダを選択してください\nVelkoraFormat version 1.10"));
+        EXPECT_TRUE(buttons.contains(QStringLiteral("OK"))) << buttons.join(",").toStdString();
+        EXPECT_TRUE(buttons.contains(QStringLiteral("キャンセル"))) << buttons.join(",").toStdString();
+        EXPECT_EQ(startedIn, QDir::cleanPath(map)) << "starts in the initial folder";
+        EXPECT_EQ(result, accept ? 1 : 2);
+        if (accept) {
+            EXPECT_EQ(QString::fromStdWString(dlg.GetFolderPath()), QDir::cleanPath(map));
+        }
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,10 @@ TEST_F(TownTest, BlocksInKindOrderWithTypesAndColours)
         {L"横断歩道：その他", 1126, 3, 1, 255, 0, 0},
         {L"信号：赤", 1133, 1, 1, 255, 0, 0},
         {L"信号：その他", 1133, 9, 2, 255, 165, 0}, // types 0 and 6, orange
+        // After the 41 rows: every area and every line of the primitive tables.
+        // (their elements are made when they are first shown)
+        {L"エリア", 1106, 0, 0, 0, 255, 255},
+        {L"ライン", 1105, 0, 0, 128, 128, 128},
     };
     ASSERT_EQ(folder()->GetName(), L"LoadData01");
     const std::vector<VelkoraBlockInfo> blocks = VelkoraListDataBlocks(scene.table);
@@ -237,7 +242,7 @@ TEST_F(TownTest, BlocksInKindOrderWithTypesAndColours)
         EXPECT_EQ(b.green, w.g) << what;
         EXPECT_EQ(b.blue, w.b) << what;
     }
-    EXPECT_EQ(VelkoraFormatBlockLine(blocks.back()),
+    EXPECT_EQ(VelkoraFormatBlockLine(blocks[blocks.size() - 3]),
               "block 信号：その他 id 1133 type 9 elements 2 colour 255,165,0");
 
     // Typed flags, file names, colour index on the block and colour on its elements.
@@ -281,6 +286,100 @@ TEST_F(TownTest, LaneLinks)
         EXPECT_EQ(c.got, c.want) << c.name;
     // The numbers name the elements in the table.
     EXPECT_EQ(scene.table.GetShape(lane1->NoBNID()), element<ElmRDXNode>(L"ノード", 1));
+}
+
+// A record with id 0 builds its element but takes no part in the instance links.
+TEST(BuildLinks, InstanceIdZeroIsNotLinked)
+{
+    VelkoraFixture f;
+    f.Write("point.csv", "ID,B,L,H,Bx,Ly,Ref,MCode1,MCode2,MCode3",
+            {"1,0,0,0,0,0,0,0,0,0", "2,0,0,0,10,0,0,0,0,0"});
+    f.Write("line.csv", "ID,BPID,FPID,BLID,FLID", {"1,1,2,0,0"});
+    f.Write("node.csv", "ID,PID", {"1,1", "2,2"});
+    f.Write("lane.csv",
+            "ID,DID,BLID,FLID,BNID,FNID,JCT,BLID2,BLID3,BLID4,FLID2,FLID3,FLID4,ClossID,Span,LCnt,Lno",
+            {"1,0,0,0,1,2,0,0,0,0,0,0,0,0,5,1,1"});
+    f.Write("roadedge.csv", "ID,LID,LinkID", {"0,1,1", "2,1,1"});
+    f.Write("idx.csv", "No,Code,File", {"1,R001,roadedge.csv"});
+    BuildScene scene;
+    ASSERT_TRUE(scene.Load(f.Folder()));
+    ElmRDXLane* lane = nullptr;
+    std::map<int, ElmRDXInstRoadEdge*> edges;
+    auto* folder = dynamic_cast<ElmRDXFolderBlock*>(scene.table.TopShape());
+    ASSERT_NE(folder, nullptr);
+    for (GLShape* b = folder->TopShape(); b; b = b->GetNextShape()) {
+        for (GLShape* s = static_cast<GLShapeBlock*>(b)->TopShape(); s; s = s->GetNextShape()) {
+            if (auto* l = dynamic_cast<ElmRDXLane*>(s))
+                lane = l;
+            if (auto* e = dynamic_cast<ElmRDXInstRoadEdge*>(s))
+                edges[e->RDXID()] = e;
+        }
+    }
+    ASSERT_NE(lane, nullptr);
+    ASSERT_EQ(edges.size(), 2u) << "both road edges are built";
+    EXPECT_EQ(edges[0]->NoLinkID(), 0u) << "id 0 is not linked";
+    EXPECT_EQ(edges[2]->NoLinkID(), lane->GetNo());
+    ASSERT_EQ(lane->GetCountNoDereDB(), 1);
+    EXPECT_EQ(lane->GetNoDereDB(0), edges[2]->GetNo());
+}
+
+// The area and line blocks stand after the kinds, hidden, one element per record in id order,
+// with the geometry of the primitive tables; the 41 rows before them do not change.
+TEST_F(TownTest, AreaAndLineBlocksAfterTheKinds)
+{
+    ElementRDXDataBlock* areas = block(L"エリア");
+    ElementRDXDataBlock* lines = block(L"ライン");
+    ASSERT_TRUE(areas && lines);
+    EXPECT_FALSE(areas->IsDrawFlag()) << "off by default";
+    EXPECT_FALSE(lines->IsDrawFlag()) << "off by default";
+    EXPECT_TRUE(areas->IsListDraw());
+    EXPECT_EQ(lines->GetFileName(), L"line.csv");
+    EXPECT_EQ(areas->GetFileName(), L"area.csv");
+    EXPECT_EQ(lines->GetNextShape(), nullptr) << "the last block";
+    EXPECT_EQ(areas->GetNextShape(), lines);
+    // Empty until filled, once; a kind's block is never filled.
+    EXPECT_EQ(lines->GetCount(), 0);
+    EXPECT_TRUE(VelkoraIsPendingPrimitiveBlock(*lines));
+    ElementRDXDataBlock* edge = block(L"道路縁");
+    ASSERT_NE(edge, nullptr);
+    EXPECT_FALSE(VelkoraFillPrimitiveBlock(*edge));
+    lines->SetFlag(0x1000); // arrows on before it is filled
+    ASSERT_TRUE(VelkoraFillPrimitiveBlock(*lines));
+    EXPECT_FALSE(VelkoraIsPendingPrimitiveBlock(*lines));
+    EXPECT_FALSE(VelkoraFillPrimitiveBlock(*lines)) << "filled once";
+    ASSERT_TRUE(VelkoraFillPrimitiveBlock(*areas));
+    EXPECT_EQ(lines->GetCount(), 6);
+    EXPECT_EQ(areas->GetCount(), 4);
+    std::vector<int> ids;
+    for (GLShape* s = lines->TopShape(); s; s = s->GetNextShape()) {
+        auto* l = dynamic_cast<ElmRDXLine*>(s);
+        ASSERT_NE(l, nullptr);
+        ids.push_back(l->RDXID());
+    }
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    auto* diagonal = dynamic_cast<ElmRDXLine*>(
+        lines->TopShape()->GetNextShape()->GetNextShape()->GetNextShape()->GetNextShape()->GetNextShape());
+    ASSERT_NE(diagonal, nullptr);
+    expectNear(diagonal->BPID().GetNPoint(), draw(0, 0, 0), "line 6 start");
+    expectNear(diagonal->FPID().GetNPoint(), draw(10, 10, 0), "line 6 end");
+    auto* ring = dynamic_cast<ElmRDXArea*>(areas->TopShape());
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->GetCount(), 4) << "area 1 is the ring of lines 1-4";
+    // The block's colour and its display flags reach the new elements; they have numbers.
+    EXPECT_EQ(diagonal->VkvAttribute().color.red, 128);
+    EXPECT_EQ(ring->VkvAttribute().color.blue, 255);
+    EXPECT_TRUE(diagonal->IsArrowFlag());
+    EXPECT_FALSE(ring->IsArrowFlag());
+    EXPECT_NE(diagonal->GetNo(), 0u);
+    EXPECT_EQ(scene.table.GetShape(diagonal->GetNo()), diagonal);
+    // The kinds keep their rows: the extra rows are found after them.
+    const VelkoraKindRow* area = VelkoraKindFind(1106, 0);
+    const VelkoraKindRow* line = VelkoraKindFind(1105, 0);
+    ASSERT_TRUE(area && line);
+    EXPECT_EQ(area->row, 42);
+    EXPECT_EQ(line->row, 43);
+    EXPECT_EQ(VelkoraKindTable()[40].row, 41);
+    EXPECT_EQ(std::wstring(VelkoraKindTable()[40].name), L"踏切ゾーン");
 }
 
 TEST_F(TownTest, InstanceAndCrosswalkLinks)
@@ -603,9 +702,10 @@ TEST(BuildInMemory, KindFromTwoTablesMakesOneBlock)
     tables[4].Add(std::make_unique<VKRoadEdgeObj>(2, 1, 40));
     ASSERT_TRUE(scene.Build(tables, 5));
     const std::vector<VelkoraBlockInfo> blocks = VelkoraListDataBlocks(scene.table);
-    ASSERT_EQ(blocks.size(), 2u);
+    ASSERT_EQ(blocks.size(), 3u);
     EXPECT_EQ(blocks[1].elements, 2);
     EXPECT_EQ(blocks[1].fileName, L"a.csv");
+    EXPECT_EQ(blocks[2].name, L"ライン");
     ElmRDXFolderBlock* f = dynamic_cast<ElmRDXFolderBlock*>(scene.table.TopShape());
     ElmRDXLane* lane = dynamic_cast<ElmRDXLane*>(dynamic_cast<GLShapeBlock*>(f->TopShape())->TopShape());
     ASSERT_NE(lane, nullptr);

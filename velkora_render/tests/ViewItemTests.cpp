@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <VelkoraBuild.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -132,6 +134,7 @@ TEST_F(ViewItemTest, ModelPointMarker)
     EXPECT_EQ(prims[1].mode, static_cast<GLenum>(GL_POINTS));
     EXPECT_NEAR(prims[1].vertices[0].color[3], 100.0 / 255.0, 1e-9);
     EXPECT_DOUBLE_EQ(prims[1].vertices[0].pos[2], 0.0002);
+    EXPECT_DOUBLE_EQ(prims[1].lineWidth, 9.0) << "the second point's line width reaches GL";
     const double alphas[3] = {100, 99, 98};
     for (int k = 0; k < 3; ++k) {
         const GLRecordedPrimitive& strip = prims[2 + static_cast<std::size_t>(k) * 36];
@@ -154,8 +157,20 @@ TEST_F(ViewItemTest, ModelPointMarker)
 TEST_F(ViewItemTest, RemoveAllClearsModelPointState)
 {
     EXPECT_FALSE(map.View().IsModelPoint());
+    map.View().SetModelPoint(GPoint3d(0.25, -0.25, 0.1));
+    ASSERT_TRUE(map.View().IsModelPoint());
+    {
+        GLRecorder rec;
+        map.View().OnDraw(&map.GL());
+        EXPECT_GT(rec.Primitives().size(), 100u) << "the marker is drawn";
+    }
     map.View().RemoveAll();
     EXPECT_FALSE(map.View().IsModelPoint());
+    {
+        GLRecorder rec;
+        map.View().OnDraw(&map.GL());
+        EXPECT_LT(rec.Primitives().size(), 100u) << "no marker after RemoveAll";
+    }
     // MoveModelPosition without a model point changes nothing.
     const GPoint3d probe(0.1, 0.2, 0.3);
     const GPoint3d before = map.GL().getEyeMatrix().Transform(probe);
@@ -188,4 +203,24 @@ TEST_F(ViewItemTest, HiddenBlocksAreNotDrawn)
     EXPECT_EQ(lines(), 0) << "folder hidden";
     folder->ClearFlag(0x80000);
     EXPECT_EQ(lines(), 1);
+
+    // The block of every line, hidden at first, draws the line in its own colour when shown.
+    ElementRDXDataBlock* all = nullptr;
+    for (GLShape* s = folder->TopShape(); s; s = s->GetNextShape())
+        if (s->GetName() == L"ライン")
+            all = dynamic_cast<ElementRDXDataBlock*>(s);
+    ASSERT_NE(all, nullptr);
+    EXPECT_FALSE(all->IsDrawFlag());
+    all->SetDraw(true);
+    ASSERT_TRUE(VelkoraFillPrimitiveBlock(*all));
+    GLRecorder rec(GLRecorder::Forward);
+    map.Render();
+    std::vector<const GLRecordedPrimitive*> drawn;
+    for (const GLRecordedPrimitive& p : rec.Primitives())
+        if (p.mode == GL_LINES)
+            drawn.push_back(&p);
+    ASSERT_EQ(drawn.size(), 2u) << "the road edge and the line";
+    EXPECT_DOUBLE_EQ(drawn[1]->vertices[0].color[0], 128.0 / 255.0) << "grey";
+    EXPECT_DOUBLE_EQ(drawn[1]->vertices[0].color[2], 128.0 / 255.0) << "grey";
+    EXPECT_NE(drawn[0]->vertices[0].color[2], drawn[1]->vertices[0].color[2]) << "each in its own colour";
 }

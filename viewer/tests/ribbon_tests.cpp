@@ -21,8 +21,9 @@ struct Fixture
 
     Fixture()
     {
-        RibbonPanel* p = bar.AddCategory(L"ホーム")->AddPanel(L"表示");
-        p->AddLargeButton(10, L"上空全体");
+        RibbonPanel* p = bar.AddCategory(L"ホーム", L"H")->AddPanel(L"表示");
+        p->AddLargeButton(10, L"上空全体")->SetKeys(L"BB");
+        bar.SetApplicationKeys(L"BB");
         const unsigned ids[] = {1, 2, 3, 4, 5, 6, 7, 8};
         const wchar_t* texts[] = {L"", L"西", L"", L"北", L"■", L"南", L"", L"東"};
         for (int i = 0; i < 8; ++i)
@@ -133,6 +134,53 @@ TEST(RibbonBar, InputElsewhereSchedulesAnUpdatePass)
     f.enabled = true; // state changed behind the ribbon's back
     QTest::mouseClick(&other, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(f.bar.FindByID(20)->isEnabled(), 2000);
+}
+
+TEST(RibbonBar, KeyTipsOpenTheMenuAndRunButtons)
+{
+    Fixture f;
+    f.enabled = true;
+    f.bar.UpdateCommandUI();
+    QMenu* menu = f.bar.GetApplicationMenu();
+    auto tips = [&] {
+        std::vector<std::wstring> t = f.bar.GetShownKeyTips();
+        return std::set<std::wstring>(t.begin(), t.end());
+    };
+
+    // Alt alone, then B B: the application menu.
+    QTest::keyClick(&f.bar, Qt::Key_Alt);
+    ASSERT_TRUE(f.bar.IsKeyTipMode());
+    EXPECT_EQ(tips(), (std::set<std::wstring>{L"BB", L"H"}));
+    QTest::keyClick(&f.bar, Qt::Key_B);
+    EXPECT_TRUE(f.bar.IsKeyTipMode()) << "one B is only the start of BB";
+    EXPECT_FALSE(menu->isVisible());
+    QTest::keyClick(&f.bar, Qt::Key_B);
+    EXPECT_FALSE(f.bar.IsKeyTipMode());
+    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 2000);
+    menu->close();
+    EXPECT_TRUE(f.ran.empty()) << "the menu opens, no command runs";
+
+    // Alt, H opens the tab's tips; B B there runs the large button.
+    QTest::keyClick(&f.bar, Qt::Key_Alt);
+    QTest::keyClick(&f.bar, Qt::Key_H);
+    ASSERT_TRUE(f.bar.IsKeyTipMode());
+    EXPECT_EQ(tips(), (std::set<std::wstring>{L"BB"}));
+    QTest::keyClick(&f.bar, Qt::Key_B);
+    QTest::keyClick(&f.bar, Qt::Key_B);
+    EXPECT_EQ(f.ran, std::vector<unsigned>{10});
+    EXPECT_FALSE(menu->isVisible());
+
+    // Esc and unknown letters end the mode; Alt with another key never starts it.
+    QTest::keyClick(&f.bar, Qt::Key_Alt);
+    QTest::keyClick(&f.bar, Qt::Key_Escape);
+    EXPECT_FALSE(f.bar.IsKeyTipMode());
+    QTest::keyClick(&f.bar, Qt::Key_Alt);
+    QTest::keyClick(&f.bar, Qt::Key_Q);
+    EXPECT_FALSE(f.bar.IsKeyTipMode());
+    QTest::keyClick(&f.bar, Qt::Key_X, Qt::AltModifier);
+    EXPECT_FALSE(f.bar.IsKeyTipMode());
+    EXPECT_TRUE(f.bar.GetShownKeyTips().empty());
+    EXPECT_EQ(f.ran.size(), 1u);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "CVelkoraViewerView.h"
 #include "RibbonBar.h"
 #include "ViewerCommands.h"
+#include "ViewerHelp.h"
 #include "ViewerOptions.h"
 
 #include <BaseViewPane.h>
@@ -22,14 +23,26 @@
 #include <Utensil.h>
 #include <VKShape.h>
 #include <VelkoraKindTable.h>
+#include <VelkoraObjTesting.h>
 #include <VistaDocItemVKV.h>
 #include <VistaVKV.h>
 #include <VistaViewItemVKV.h>
 #include <WaitEventRDX.h>
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTableWidget>
 #include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+#include <QEnterEvent>
 #include <QFile>
 #include <QImage>
 #include <QAction>
@@ -61,6 +74,20 @@ const std::wstring kSample110 = sample("town-1.10");
 const std::wstring kSample100 = sample("town-1.00");
 
 std::string narrow(const std::wstring& s) { return QString::fromStdWString(s).toStdString(); }
+
+// Pixels that are neither the sky's (the top-left corner's) colour nor the bottom plane's.
+int mapPixels(const QImage& image)
+{
+    const QRgb sky = image.pixel(0, 0);
+    const QRgb plane = qRgb(0, 78, 229);
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y) | 0xFF000000u;
+            n += (p != (sky | 0xFF000000u) && p != plane) ? 1 : 0;
+        }
+    return n;
+}
 
 class ViewerTest : public ::testing::Test
 {
@@ -145,6 +172,34 @@ protected:
         QApplication::processEvents();
     }
 
+    // Runs `load` and presses the progress dialog's cancel button during its folder stage.
+    bool cancelFolderStage(const std::function<void()>& load)
+    {
+        std::atomic<bool> held{false};
+        WaitEventLoadRDX::SetLoopHook([&](WaitEvent& event) {
+            if (!dynamic_cast<WaitEventRDXRead*>(&event))
+                return;
+            held = true;
+            for (int i = 0; i < 500 && !event.IsCancel(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        });
+        bool clicked = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dlg = qobject_cast<CDlgWait*>(QApplication::activeModalWidget());
+            if (!clicked && held && dlg) {
+                QTest::mouseClick(reinterpret_cast<QWidget*>(dlg->GetCancelButton()), Qt::LeftButton);
+                clicked = true;
+            }
+        });
+        poll.start();
+        load();
+        poll.stop();
+        WaitEventLoadRDX::SetLoopHook({});
+        return clicked;
+    }
+
     QTemporaryDir settingsDir;
     std::unique_ptr<CVelkoraViewerApp> app;
     std::vector<UtensilPromptRequest> prompts;
@@ -158,7 +213,7 @@ TEST_F(ViewerTest, FolderArgumentOpensTheMapWithoutPrompt)
     start(kSample110);
     EXPECT_TRUE(folderPrompts.empty());
     EXPECT_TRUE(prompts.empty()) << (prompts.empty() ? "" : narrow(prompts[0].text));
-    EXPECT_EQ(frame()->windowTitle(), QStringLiteral("VelkoraViewer"));
+    EXPECT_EQ(frame()->windowTitle(), QStringLiteral("town-1.10 - VelkoraViewer"));
     ASSERT_TRUE(manager().IsLoadData());
     EXPECT_TRUE(manager().IsShowLayerRDXElm());
     EXPECT_EQ(button(ID_VIEW_DATALIST)->GetText(), L"データ一覧 ON");
@@ -175,7 +230,8 @@ TEST_F(ViewerTest, FolderArgumentOpensTheMapWithoutPrompt)
         ASSERT_NE(kind, nullptr) << "row " << r;
         EXPECT_GT(kind->row, lastKind) << "row " << r << " " << narrow(b->GetName());
         lastKind = kind->row;
-        EXPECT_EQ(cell(r, 0), L"○") << "row " << r;
+        // The kinds are shown; the area and line rows after them are hidden at first.
+        EXPECT_EQ(cell(r, 0), kind->row <= VelkoraKindRowCount ? L"○" : L"×") << "row " << r;
         EXPECT_EQ(cell(r, 1), b->GetName()) << "row " << r;
     }
     std::wstring none;
@@ -207,6 +263,31 @@ TEST_F(ViewerTest, DoubleClickOnDisplayHidesAKind)
     EXPECT_TRUE(block->IsDrawFlag());
     EXPECT_EQ(cell(row, 0), L"○");
     EXPECT_EQ(frameImage(), shown);
+}
+
+TEST_F(ViewerTest, TheAreaAndLineRowsDrawWhenShown)
+{
+    start(kSample110);
+    const int kinds = operation()->GetRowCount() - 2;
+    const int areas = rowOf(L"エリア");
+    const int lines = rowOf(L"ライン");
+    ASSERT_EQ(areas, kinds) << "after the kinds";
+    ASSERT_EQ(lines, kinds + 1);
+    EXPECT_EQ(cell(areas, 0), L"×");
+    EXPECT_EQ(cell(lines, 0), L"×");
+    ElementRDXDataBlock* block = operation()->GetRow(lines);
+    EXPECT_EQ(block->GetCount(), 0) << "made when first shown";
+    // Only the lines: hide the kinds first.
+    for (int r = 0; r < kinds; ++r)
+        operation()->GetRow(r)->SetDraw(false);
+    const QImage without = frameImage();
+    // (the last rows may lie below the pane's end: the grid's callback, as a double click)
+    operation()->OnCellDoubleClicked(lines, 0);
+    EXPECT_EQ(cell(lines, 0), L"○");
+    EXPECT_GT(block->GetCount(), 1000);
+    EXPECT_GT(mapPixels(frameImage()), mapPixels(without) + 1000) << "every line is drawn";
+    operation()->OnCellDoubleClicked(areas, 0);
+    EXPECT_GT(operation()->GetRow(areas)->GetCount(), 100);
 }
 
 TEST_F(ViewerTest, PickingAColourRecoloursTheKind)
@@ -327,17 +408,39 @@ TEST_F(ViewerTest, LoadCommandsWithoutARibbonElementAreReachableByKey)
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
          L"Velkoraデータのフォルダを選択してください\nVelkoraFormat version 1.00"},
     };
-    // Without a window manager no window becomes active, so the key's action is triggered.
+    // Without a window manager no window becomes active by itself: make the frame the active
+    // window, then press the keys on it.
+    QApplication::setActiveWindow(frame());
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == frame(), 2000);
     for (const Case& c : cases) {
         folderPrompts.clear();
-        QAction* action = nullptr;
-        for (QAction* a : frame()->actions())
-            if (a->shortcut() == c.keys)
-                action = a;
-        ASSERT_NE(action, nullptr) << c.keys.toString().toStdString();
-        action->trigger();
+        const QKeyCombination combo = c.keys[0];
+        QTest::keyClick(frame(), combo.key(), combo.keyboardModifiers());
+        QApplication::processEvents();
         ASSERT_EQ(folderPrompts.size(), 1u) << c.keys.toString().toStdString();
         EXPECT_EQ(folderPrompts[0], c.prompt) << c.keys.toString().toStdString();
+    }
+}
+
+TEST_F(ViewerTest, InitSwitchesPrintPreviewOffAndTheToolbarTellsTheStatusBar)
+{
+    start(kSample110);
+    EXPECT_FALSE(ribbon()->IsPrintPreviewEnabled());
+
+    // Pointing at a data-list toolbar button shows its description in the frame's status bar.
+    BaseViewPane* pane = manager().GetPane();
+    for (unsigned id : {BaseViewPane::ID_SELECT_ALL, BaseViewPane::ID_SELECT_NONE,
+                        BaseViewPane::ID_SHOW_SELECTED, BaseViewPane::ID_HIDE_SELECTED}) {
+        QAction* action = pane->GetToolBarAction(id);
+        ASSERT_NE(action, nullptr) << id;
+        QWidget* tool = pane->GetToolBar()->widgetForAction(action);
+        ASSERT_NE(tool, nullptr) << id;
+        frame()->statusBar()->clearMessage();
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), tool->mapToGlobal(QPointF(2, 2)));
+        QApplication::sendEvent(tool, &enter);
+        EXPECT_EQ(frame()->statusBar()->currentMessage(), action->toolTip()) << id;
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(tool, &leave);
     }
 }
 
@@ -668,7 +771,6 @@ TEST_F(ViewerTest, LoadsThatFindNothingSaySoWithTheReason)
         {"missing folder", root + "/absent", L"フォルダ"},
         {"no point.csv", root + "/nopoint", L"point.csv"},
         {"empty point table", root + "/emptypoint", L"point.csv"},
-        {"no idx.csv and no named tables", root + "/nothing", L"idx.csv"},
     };
     start(L"");
     for (const Case& c : cases) {
@@ -682,6 +784,21 @@ TEST_F(ViewerTest, LoadsThatFindNothingSaySoWithTheReason)
         EXPECT_FALSE(manager().GetLastLoadReport().reason.empty()) << c.name;
         EXPECT_EQ(operation()->GetRowCount(), 0) << c.name;
     }
+
+    // Points and nothing to draw: the map is loaded, and the status bar says so.
+    prompts.clear();
+    ASSERT_TRUE(manager().LoadVelkoraData(VelkoraFormat110, (root + "/nothing").toStdWString()));
+    EXPECT_TRUE(manager().IsLoadData());
+    EXPECT_TRUE(prompts.empty()) << (prompts.empty() ? "" : narrow(prompts[0].text));
+    auto* folder = dynamic_cast<ElmRDXFolderBlock*>(manager().GetDocItem()->GetRDXElmDB().TopShape());
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->GetName(), L"LoadData01");
+    EXPECT_EQ(operation()->GetRowCount(), 0);
+    EXPECT_TRUE(frame()->GetStatusSummary().contains(QStringLiteral("表示できるデータがありません")))
+        << frame()->GetStatusSummary().toStdString();
+    GPoint3d eye[3];
+    lumen().getEyeVector(eye);
+    EXPECT_NEAR(eye[0].y, -0.5, 1e-9) << "the home view from the south";
 }
 
 TEST_F(ViewerTest, ALoadThatSkippedTablesListsThemInTheProblemPane)
@@ -791,6 +908,604 @@ TEST_F(ViewerTest, TooltipsOfTheCommands)
     EXPECT_EQ(button(ID_VIEW_PECULIAR)->GetDescription(),
               L"VelkoraViewer特有の表示に\n切替えます\n※各地物ごとに固有の表現を\n行います");
     EXPECT_EQ(button(ID_VIEW_ABOVE)->GetKeys(), L"BB");
+}
+
+TEST_F(ViewerTest, RightClickOpensTheEditMenuOnTheMapPoint)
+{
+    start(kSample110);
+    QWidget* view = lumen().PaneWnd();
+    frameImage(); // the depth buffer of a repaint that shows the map
+    // A window point with a map point under it.
+    QPoint onMap;
+    GPoint3d probe;
+    for (int y = view->height() / 2; y < view->height() && onMap.isNull(); y += 6)
+        for (int x = view->width() / 3; x < view->width() * 2 / 3 && onMap.isNull(); x += 6)
+            if (manager().FindMapPointAt(QPoint(x, y), probe))
+                onMap = QPoint(x, y);
+    ASSERT_FALSE(onMap.isNull()) << "no map point in the lower middle of the view";
+    QMenu* menu = frame()->GetEditMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), QStringLiteral("編集"));
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        texts << a->text();
+    EXPECT_EQ(texts, (QStringList{"回転軸に設定", "上空から表示", "コピー"}));
+    auto item = [&](int i) { return menu->actions()[i]; };
+
+    // A right click that ends no drag opens the menu; "回転軸に設定" sets the model point.
+    QTest::mouseClick(view, Qt::RightButton, {}, onMap);
+    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 2000);
+    ASSERT_TRUE(item(0)->isEnabled());
+    EXPECT_FALSE(manager().IsModelPoint());
+    menu->close();
+    item(0)->trigger();
+    ASSERT_TRUE(manager().IsModelPoint());
+    GPoint3d picked;
+    ASSERT_TRUE(manager().FindMapPointAt(onMap, picked));
+    const GPoint3d m = manager().GetViewItem()->GetModelPoint();
+    EXPECT_EQ(m, picked) << "the point that Control + double click would take";
+
+    // "コピー" puts the map coordinates of the point on the clipboard.
+    GPoint3d map;
+    ASSERT_TRUE(manager().ToMapCoordinates(m, map));
+    item(2)->trigger();
+    const QStringList parts = QGuiApplication::clipboard()->text().split(QStringLiteral(", "));
+    ASSERT_EQ(parts.size(), 3) << QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_NEAR(parts[0].toDouble(), map.x, 1e-3);
+    EXPECT_NEAR(parts[1].toDouble(), map.y, 1e-3);
+    EXPECT_NEAR(parts[2].toDouble(), map.z, 1e-3);
+    // A selection's text goes first where there is one.
+    manager().SetSelectionTextProvider([] { return std::wstring(L"ID=7"); });
+    item(2)->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("ID=7"));
+    manager().SetSelectionTextProvider({});
+
+    // "上空から表示": the eye straight above the point.
+    item(1)->trigger();
+    GPoint3d eye[3];
+    lumen().getEyeVector(eye);
+    EXPECT_NEAR(eye[0].x, m.x, 1e-9);
+    EXPECT_NEAR(eye[0].y, m.y, 1e-9);
+    EXPECT_GT(eye[0].z, m.z);
+
+    // Control + right release clears the model point and opens nothing; a right drag and
+    // right + left turning open nothing either.
+    frameImage();
+    QTest::mouseClick(view, Qt::RightButton, Qt::ControlModifier, onMap);
+    QApplication::processEvents();
+    EXPECT_FALSE(manager().IsModelPoint());
+    EXPECT_FALSE(menu->isVisible());
+    QTest::mousePress(view, Qt::RightButton, {}, onMap);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(onMap + QPoint(40, 0)),
+                     view->mapToGlobal(QPointF(onMap + QPoint(40, 0))), Qt::NoButton, Qt::RightButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view, &drag);
+    QTest::mouseRelease(view, Qt::RightButton, {}, onMap + QPoint(40, 0));
+    QApplication::processEvents();
+    EXPECT_FALSE(menu->isVisible()) << "a right drag";
+    QTest::mousePress(view, Qt::RightButton, {}, onMap);
+    QTest::mousePress(view, Qt::LeftButton, {}, onMap);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, onMap);
+    QTest::mouseRelease(view, Qt::RightButton, {}, onMap);
+    QApplication::processEvents();
+    EXPECT_FALSE(menu->isVisible()) << "right + left";
+
+    // Over the sky there is no map point: only what needs none stays enabled.
+    frameImage();
+    frame()->ShowEditMenu(QPoint(view->width() / 2, 2));
+    EXPECT_FALSE(item(0)->isEnabled());
+    EXPECT_FALSE(item(1)->isEnabled());
+    menu->close();
+}
+
+TEST_F(ViewerTest, ArrowAnd2DButtons)
+{
+    start(kSample110);
+    RibbonButton* arrows = button(ID_VIEW_ARROW);
+    RibbonButton* plan = button(ID_VIEW_2D);
+    ASSERT_TRUE(arrows && plan);
+    EXPECT_EQ(arrows->GetText(), L"矢印 OFF");
+    const QImage plain = frameImage();
+    QTest::mouseClick(arrows, Qt::LeftButton);
+    EXPECT_TRUE(manager().IsRDXDataArrow());
+    EXPECT_EQ(arrows->GetText(), L"矢印 ON");
+    EXPECT_TRUE(arrows->isChecked());
+    EXPECT_NE(frameImage(), plain) << "the arrows are drawn";
+    QTest::mouseClick(arrows, Qt::LeftButton);
+    EXPECT_FALSE(manager().IsRDXDataArrow());
+    EXPECT_EQ(frameImage(), plain);
+
+    // 2D: from above, north up; the view presets follow their rules, and back in 3D the
+    // camera is where it was.
+    GPoint3d before[3];
+    lumen().getEyeVector(before);
+    QTest::mouseClick(plan, Qt::LeftButton);
+    ASSERT_TRUE(manager().Is2DMode());
+    EXPECT_TRUE(plan->isChecked());
+    EXPECT_EQ(plan->GetText(), L"2D表示");
+    for (unsigned id :
+         {ID_VIEW_ABOVE, ID_VIEW_WEST, ID_VIEW_NORTH, ID_VIEW_SOUTH, ID_VIEW_EAST, ID_VIEW_MODEL})
+        EXPECT_FALSE(button(id)->isEnabled()) << id;
+    EXPECT_TRUE(button(ID_VIEW_COMPASS)->isEnabled());
+    const QImage top = frameImage();
+    EXPECT_NE(top, plain);
+    // North up: a point north of the centre lies above it on screen.
+    GPoint3d centre, north;
+    ASSERT_TRUE(lumen().ToWindowXYZ(GPoint3d(0, 0, 0), centre));
+    ASSERT_TRUE(lumen().ToWindowXYZ(GPoint3d(0, 0.2, 0), north));
+    EXPECT_NEAR(north.x, centre.x, 1.0);
+    EXPECT_NE(north.y, centre.y);
+    GPoint3d east;
+    ASSERT_TRUE(lumen().ToWindowXYZ(GPoint3d(0.2, 0, 0), east));
+    EXPECT_GT(east.x, centre.x) << "east to the right";
+    QTest::mouseClick(plan, Qt::LeftButton);
+    EXPECT_FALSE(manager().Is2DMode());
+    GPoint3d after[3];
+    lumen().getEyeVector(after);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_LT(Ortho::GetDistance(before[i], after[i]), 1e-9) << i;
+    // The batches are drawn anew: the same picture up to the rasteriser's last bit.
+    EXPECT_TRUE(ImagesMatch(CompareImages(frameImage(), plain)));
+}
+
+TEST_F(ViewerTest, OperationHelpByMenuAndF1AndTheGestureHint)
+{
+    start(kSample110);
+    EXPECT_EQ(ribbon()->FindMenuItem(ID_HELP_OPERATION)->text(), QStringLiteral("操作方法"));
+    QApplication::setActiveWindow(frame());
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == frame(), 2000);
+    QTest::keyClick(frame(), Qt::Key_F1);
+    QWidget* help = frame()->GetHelpWindow();
+    ASSERT_NE(help, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(help->isVisible(), 2000);
+    EXPECT_EQ(help->windowTitle(), QStringLiteral("操作方法"));
+    // Every gesture and key of the lists is in the window.
+    QStringList shown;
+    for (QTableWidget* t : help->findChildren<QTableWidget*>())
+        for (int r = 0; r < t->rowCount(); ++r)
+            shown << t->item(r, 0)->text();
+    for (const auto* rows : {&ViewerMouseHelp(), &ViewerKeyHelp()})
+        for (const ViewerHelpRow& row : *rows)
+            EXPECT_TRUE(shown.contains(QString::fromWCharArray(row.input))) << narrow(row.input);
+    // The keys listed are the keys the frame knows.
+    for (const char* keys : {"F1", "Ctrl+O", "Ctrl+Shift+O"}) {
+        bool found = false;
+        for (QAction* a : frame()->actions())
+            found = found || a->shortcut() == QKeySequence(QString::fromLatin1(keys));
+        EXPECT_TRUE(found) << keys;
+    }
+    help->close();
+
+    // Over the view the status bar tells the gestures in one line.
+    QWidget* view = lumen().PaneWnd();
+    frame()->statusBar()->clearMessage();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), view->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(view, &enter);
+    const QString hint = frame()->statusBar()->currentMessage();
+    EXPECT_EQ(hint, QString::fromWCharArray(ViewerGestureHint()));
+    EXPECT_FALSE(hint.contains(QLatin1Char('\n')));
+    EXPECT_TRUE(hint.contains(QStringLiteral("ホイール")));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view, &leave);
+    EXPECT_TRUE(frame()->statusBar()->currentMessage().isEmpty());
+}
+
+TEST_F(ViewerTest, FeatureRenderingTextFollowsTheStateAfterAFailedOrCancelledLoad)
+{
+    start(kSample110);
+    QTest::mouseClick(button(ID_VIEW_PECULIAR), Qt::LeftButton);
+    ASSERT_EQ(button(ID_VIEW_PECULIAR)->GetText(), L"固定表現 ON");
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    nextFolder = empty.path().toStdWString(); // no point.csv: the load fails after the old map went
+    ribbon()->ExecuteCommand(ID_VELKORA_LOAD);
+    ASSERT_FALSE(manager().IsLoadData());
+    EXPECT_FALSE(manager().IsRDXDataPeculiar());
+    EXPECT_EQ(button(ID_VIEW_PECULIAR)->GetText(), L"固定表現 OFF");
+    EXPECT_FALSE(button(ID_VIEW_PECULIAR)->isChecked());
+
+    // A cancelled load: the same.
+    nextFolder = kSample110;
+    ribbon()->ExecuteCommand(ID_VELKORA_LOAD);
+    QTest::mouseClick(button(ID_VIEW_PECULIAR), Qt::LeftButton);
+    ASSERT_EQ(button(ID_VIEW_PECULIAR)->GetText(), L"固定表現 ON");
+    cancelFolderStage([&] { ribbon()->ExecuteCommand(ID_VELKORA_LOAD); });
+    ASSERT_FALSE(manager().IsLoadData());
+    EXPECT_EQ(button(ID_VIEW_PECULIAR)->GetText(), L"固定表現 OFF");
+}
+
+TEST_F(ViewerTest, TheOldMapLeavesTheViewWhenALoadStarts)
+{
+    start(kSample110);
+    ASSERT_GT(mapPixels(frameImage()), 1000) << "the map is drawn";
+    // Hold the point stage while the progress dialog is up and look at the view then.
+    std::atomic<bool> looked{false};
+    WaitEventLoadRDX::SetLoopHook([&](WaitEvent& event) {
+        if (!dynamic_cast<WaitEventLoadFilePointRDX*>(&event))
+            return;
+        for (int i = 0; i < 500 && !looked; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    QImage during;
+    int rowsDuring = -1;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!looked && qobject_cast<CDlgWait*>(QApplication::activeModalWidget())) {
+            during = lumen().LastRenderedImage().convertToFormat(QImage::Format_RGB32);
+            rowsDuring = grid().GetCount();
+            looked = true;
+        }
+    });
+    poll.start();
+    nextFolder = kSample110;
+    ribbon()->ExecuteCommand(ID_VELKORA_LOAD);
+    poll.stop();
+    WaitEventLoadRDX::SetLoopHook({});
+    ASSERT_TRUE(looked);
+    ASSERT_FALSE(during.isNull());
+    EXPECT_EQ(mapPixels(during), 0) << "the old map is still on screen while the new one loads";
+    EXPECT_EQ(rowsDuring, 0) << "the data list is empty during the load";
+    EXPECT_TRUE(manager().IsLoadData());
+    EXPECT_GT(mapPixels(frameImage()), 1000) << "the new map is drawn";
+}
+
+TEST_F(ViewerTest, ALoadThatRunsOutOfMemorySaysSoAndTheViewerGoesOn)
+{
+    start(kSample110);
+    for (bool pointStage : {false, true}) {
+        prompts.clear();
+        WaitEventLoadRDX::SetLoopHook([pointStage](WaitEvent& event) {
+            if (pointStage == (dynamic_cast<WaitEventLoadFilePointRDX*>(&event) != nullptr))
+                throw std::bad_alloc();
+        });
+        nextFolder = kSample110;
+        ribbon()->ExecuteCommand(ID_VELKORA_LOAD);
+        WaitEventLoadRDX::SetLoopHook({});
+        EXPECT_FALSE(manager().IsLoadData()) << pointStage;
+        EXPECT_EQ(operation()->GetRowCount(), 0) << pointStage;
+        ASSERT_FALSE(prompts.empty());
+        EXPECT_NE(prompts.back().text.find(L"メモリが不足"), std::wstring::npos)
+            << narrow(prompts.back().text);
+        // And the next load works.
+        prompts.clear();
+        ribbon()->ExecuteCommand(ID_VELKORA_LOAD);
+        EXPECT_TRUE(manager().IsLoadData()) << pointStage;
+    }
+
+    // The reader's own allocations failing: its diagnostic fails the load the same way.
+    prompts.clear();
+    {
+        VelkoraFailObjectAllocationsForTesting fail;
+        ribbon()->ExecuteCommand(ID_VELKORA_LOAD);
+    }
+    EXPECT_FALSE(manager().IsLoadData());
+    ASSERT_FALSE(prompts.empty());
+    EXPECT_NE(prompts.back().text.find(L"メモリが不足"), std::wstring::npos) << narrow(prompts.back().text);
+    ribbon()->ExecuteCommand(ID_VELKORA_LOAD);
+    EXPECT_TRUE(manager().IsLoadData());
+}
+
+// A copy of a sample map in a temporary folder, to be edited.
+bool copyFolder(const QString& src, const QString& dst)
+{
+    QDir in(src);
+    for (const QString& f : in.entryList(QDir::Files))
+        if (!QFile::copy(in.filePath(f), dst + "/" + f))
+            return false;
+    return true;
+}
+
+TEST_F(ViewerTest, ReloadKeepsCameraKindsColoursModelPointAndSwitches)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(copyFolder(QString::fromStdWString(kSample110), dir.path()));
+    start(dir.path().toStdWString());
+    ASSERT_TRUE(manager().IsLoadData());
+    EXPECT_EQ(frame()->windowTitle(), QFileInfo(dir.path()).fileName() + QStringLiteral(" - VelkoraViewer"));
+    const QString summary = frame()->GetStatusSummary();
+    for (const char* part : {"形式 1.10", "レコード", "要素", "読込"})
+        EXPECT_TRUE(summary.contains(QString::fromUtf8(part))) << part << ": " << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QDir::toNativeSeparators(dir.path()))) << summary.toStdString();
+
+    // Hide one kind, recolour another, move the camera, set a model point, switch arrows on.
+    const int hidden = rowOf(L"レーン");
+    const int recoloured = rowOf(L"停止線");
+    ASSERT_GE(hidden, 0);
+    ASSERT_GE(recoloured, 0);
+    clickCell(hidden, 0, true);
+    ASSERT_FALSE(operation()->GetRow(hidden)->IsDrawFlag());
+    ElementRDXDataBlock* stop = operation()->GetRow(recoloured);
+    CComboColorPickerEx* picker = operation()->GetPicker();
+    operation()->OnCellPressed(recoloured, 2);
+    picker->SetCurSel(4);
+    picker->ApplySelection();
+    ASSERT_EQ(stop->Attribute().color, 4);
+    QTest::mouseClick(button(ID_VIEW_WEST), Qt::LeftButton);
+    lumen().MoveEyePosition(0.01, 0.02, 0.03);
+    const GMatrix3d eye = lumen().getEyeMatrix();
+    GPoint3d somePoint;
+    {
+        GPoint3d mn, mx;
+        manager().GetDocItem()->GetNPoints().GetNormalizedMinMax(mn, mx);
+        NormalizedPointArraySet set;
+        set.Add(manager().GetDocItem()->GetNPoints());
+        int array = 0;
+        ASSERT_GE(set.FindXY(GPoint3d((mn.x + mx.x) / 2, (mn.y + mx.y) / 2, 0), 0, somePoint, array), 0);
+    }
+    manager().GetViewItem()->SetModelPoint(somePoint);
+    QTest::mouseClick(button(ID_VIEW_ARROW), Qt::LeftButton);
+    QTest::mouseClick(button(ID_VIEW_PECULIAR), Qt::LeftButton);
+    const QImage before = frameImage();
+
+    prompts.clear();
+    QApplication::setActiveWindow(frame());
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == frame(), 2000);
+    QTest::keyClick(frame(), Qt::Key_F5);
+    QApplication::processEvents();
+    EXPECT_TRUE(prompts.empty()) << "a reload does not ask";
+    ASSERT_TRUE(manager().IsLoadData());
+    EXPECT_NE(operation()->GetRow(hidden), nullptr);
+    EXPECT_FALSE(operation()->GetRow(rowOf(L"レーン"))->IsDrawFlag()) << "the hidden kind stays hidden";
+    ElementRDXDataBlock* stopAfter = operation()->GetRow(rowOf(L"停止線"));
+    EXPECT_EQ(stopAfter->Attribute().color, 4) << "the colour stays";
+    EXPECT_EQ(stopAfter->VkvAttribute().color.blue, 255);
+    EXPECT_EQ(stopAfter->VkvAttribute().color.red, 0);
+    EXPECT_EQ(cell(rowOf(L"レーン"), 0), L"×");
+    const GMatrix3d after = lumen().getEyeMatrix();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(after.m[i], eye.m[i], 1e-12) << "camera element " << i;
+    ASSERT_TRUE(manager().IsModelPoint()) << "its point is still there";
+    EXPECT_LT(Ortho::GetDistance(manager().GetViewItem()->GetModelPoint(), somePoint), 1e-12);
+    EXPECT_TRUE(manager().IsRDXDataArrow());
+    EXPECT_TRUE(manager().IsRDXDataPeculiar());
+    EXPECT_EQ(button(ID_VIEW_ARROW)->GetText(), L"矢印 ON");
+    EXPECT_TRUE(ImagesMatch(CompareImages(frameImage(), before))) << "the same picture after the reload";
+    EXPECT_TRUE(frame()->GetStatusSummary().startsWith(QStringLiteral("再読込しました")));
+}
+
+TEST_F(ViewerTest, AutoReloadShowsAnEditWithinTwoSecondsAndKeepsTheMapWhenItFails)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(copyFolder(QString::fromStdWString(kSample110), dir.path()));
+    start(dir.path().toStdWString());
+    ASSERT_GE(rowOf(L"停止線"), 0);
+    EXPECT_FALSE(frame()->IsAutoReload()) << "off by default";
+    QTest::mouseClick(button(ID_VELKORA_AUTORELOAD), Qt::LeftButton);
+    ASSERT_TRUE(frame()->IsAutoReload());
+    EXPECT_TRUE(button(ID_VELKORA_AUTORELOAD)->isChecked());
+
+    // Edit a table: the stop lines go.
+    {
+        QFile stop(dir.filePath(QStringLiteral("停止線.csv")));
+        ASSERT_TRUE(stop.open(QIODevice::ReadOnly));
+        const QByteArray header = stop.readLine();
+        stop.close();
+        ASSERT_TRUE(stop.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        stop.write(header);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(rowOf(L"停止線") < 0, 2000);
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_TRUE(prompts.empty()) << "no question and no message";
+    EXPECT_TRUE(manager().IsLoadData());
+
+    // The setting is kept for the next run.
+    {
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdWString(Utensil::SettingsCompany()),
+                           QString::fromStdWString(Utensil::GetProgramName()));
+        EXPECT_TRUE(settings.value("Options/AutoReload").toBool());
+    }
+
+    // A reload that fails keeps the map and says why.
+    const int rows = operation()->GetRowCount();
+    ASSERT_TRUE(QFile::remove(dir.filePath("point.csv")));
+    QTRY_VERIFY_WITH_TIMEOUT(frame()->GetStatusSummary().startsWith(QStringLiteral("再読込できませんでした")),
+                             3000);
+    EXPECT_TRUE(frame()->GetStatusSummary().contains(QStringLiteral("point.csv")))
+        << frame()->GetStatusSummary().toStdString();
+    EXPECT_TRUE(manager().IsLoadData());
+    EXPECT_EQ(operation()->GetRowCount(), rows);
+    EXPECT_TRUE(prompts.empty());
+
+    // A new start reads the setting.
+    start(kSample110);
+    EXPECT_TRUE(frame()->IsAutoReload());
+    QTest::mouseClick(button(ID_VELKORA_AUTORELOAD), Qt::LeftButton);
+    EXPECT_FALSE(frame()->IsAutoReload());
+}
+
+TEST_F(ViewerTest, RecentFoldersNewestFirstMissingOnesDisabled)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList folders;
+    for (const char* name : {"a", "b", "c"}) {
+        const QString f = dir.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(QDir().mkpath(f));
+        ASSERT_TRUE(copyFolder(QString::fromStdWString(kSample110), f));
+        folders << f;
+    }
+    start(folders[0].toStdWString());
+    for (int i = 1; i < 3; ++i)
+        manager().LoadVelkoraData(VelkoraFormat110, folders[i].toStdWString());
+    manager().LoadVelkoraData(VelkoraFormat110, folders[1].toStdWString()); // again: to the top, not twice
+    auto recent = [&] {
+        QStringList out;
+        for (const CMainFrame::RecentFolder& r : frame()->GetRecentFolders())
+            out << QString::fromStdWString(r.folder);
+        return out;
+    };
+    EXPECT_EQ(recent(), (QStringList{folders[1], folders[2], folders[0]}));
+    QAction* first = ribbon()->FindMenuItem(ID_FILE_MRU_FIRST);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text(), QStringLiteral("&1 b (1.10)"));
+    EXPECT_EQ(ribbon()->FindMenuItem(ID_FILE_MRU_FIRST + 2)->text(), QStringLiteral("&3 a (1.10)"));
+    EXPECT_EQ(ribbon()->FindMenuItem(ID_FILE_MRU_FIRST + 3), nullptr);
+
+    // The folder prompt starts in the folder of the last load.
+    std::wstring initial;
+    CFolderDialog::SetChooser([&](const std::wstring&, const std::wstring& start) {
+        initial = start;
+        return std::wstring();
+    });
+    ribbon()->ExecuteCommand(ID_VELKORA_LOAD);
+    EXPECT_EQ(QString::fromStdWString(initial), folders[1]);
+
+    // A new run shows the same list; a folder that is gone is disabled; choosing one loads it.
+    ASSERT_TRUE(QDir(folders[2]).removeRecursively());
+    nextFolder = L"";
+    start(L"");
+    EXPECT_EQ(recent(), (QStringList{folders[1], folders[2], folders[0]}));
+    ribbon()->UpdateCommandUI();
+    EXPECT_TRUE(ribbon()->FindMenuItem(ID_FILE_MRU_FIRST)->isEnabled());
+    EXPECT_FALSE(ribbon()->FindMenuItem(ID_FILE_MRU_FIRST + 1)->isEnabled()) << "missing folder";
+    ribbon()->FindMenuItem(ID_FILE_MRU_FIRST + 2)->trigger();
+    ASSERT_TRUE(manager().IsLoadData());
+    EXPECT_EQ(QString::fromStdWString(manager().GetLoadedFolder()), folders[0]);
+    EXPECT_EQ(recent().front(), folders[0]);
+
+    // Never more than eight.
+    for (int i = 0; i < 10; ++i) {
+        const QString f = dir.filePath(QStringLiteral("m%1").arg(i));
+        ASSERT_TRUE(QDir().mkpath(f));
+        ASSERT_TRUE(copyFolder(QString::fromStdWString(kSample110), f));
+        manager().LoadVelkoraData(VelkoraFormat110, f.toStdWString());
+    }
+    EXPECT_EQ(recent().size(), 8);
+    EXPECT_EQ(recent().front(), dir.filePath("m9"));
+}
+
+TEST_F(ViewerTest, DroppingAFolderOrAFileInsideLoadsIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(copyFolder(QString::fromStdWString(kSample110), dir.path()));
+    nextFolder = L"";
+    start(L"");
+    ASSERT_FALSE(manager().IsLoadData());
+    auto drop = [&](const QString& path) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint at(frame()->width() / 2, frame()->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(frame(), &enter);
+        EXPECT_TRUE(enter.isAccepted()) << path.toStdString();
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(frame(), &dropped);
+        EXPECT_TRUE(dropped.isAccepted()) << path.toStdString();
+        QApplication::processEvents();
+        QApplication::processEvents();
+    };
+    drop(dir.path());
+    ASSERT_TRUE(manager().IsLoadData());
+    EXPECT_EQ(QString::fromStdWString(manager().GetLoadedFolder()), QDir::cleanPath(dir.path()));
+    EXPECT_TRUE(prompts.empty()) << "no map yet: no confirmation";
+    EXPECT_TRUE(manager().IsShowLayerRDXElm());
+
+    // A file inside the folder, with a map loaded: the usual confirmation first.
+    answer = UTENSIL_IDNO;
+    drop(dir.filePath("point.csv"));
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].caption, L"確認");
+    answer = UTENSIL_IDYES;
+    const int before = operation()->GetRowCount();
+    drop(dir.filePath("point.csv"));
+    EXPECT_EQ(prompts.size(), 2u);
+    EXPECT_TRUE(manager().IsLoadData());
+    EXPECT_EQ(operation()->GetRowCount(), before);
+
+    // Anything else is refused.
+    QMimeData text;
+    text.setText("not a folder");
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+}
+
+TEST_F(ViewerTest, SaveImageWritesAPngOfTheSizeAsked)
+{
+    start(kSample110);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case
+    {
+        const char* name;
+        QSize size; // empty: the window's
+    } cases[] = {{"window size", QSize()}, {"chosen size", QSize(321, 203)}, {"tall", QSize(64, 900)}};
+    for (const Case& c : cases) {
+        QString suggested;
+        QSize windowSize;
+        const QString out = dir.filePath(QString::fromLatin1(c.name) + ".png");
+        frame()->SetImageChooser([&](CMainFrame::ImageRequest& r) {
+            suggested = r.path;
+            windowSize = r.size;
+            r.path = out;
+            if (!c.size.isEmpty())
+                r.size = c.size;
+            return true;
+        });
+        QApplication::setActiveWindow(frame());
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == frame(), 2000);
+        QTest::keyClick(frame(), Qt::Key_S, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(
+            suggested,
+            QDir(QFileInfo(QString::fromStdWString(kSample110)).absolutePath()).filePath("town-1.10.png"))
+            << "beside the map folder";
+        EXPECT_EQ(windowSize, lumen().PaneWnd()->size()) << c.name;
+        QImage written(out);
+        ASSERT_FALSE(written.isNull()) << c.name;
+        EXPECT_EQ(written.size(), c.size.isEmpty() ? windowSize : c.size) << c.name;
+        EXPECT_GT(mapPixels(written.convertToFormat(QImage::Format_RGB32)), 100)
+            << c.name << ": the map is in it";
+    }
+    frame()->SetImageChooser({});
+    // The picture at the window's size is the picture in the window.
+    QImage window = frameImage();
+    const QString same = dir.filePath("same.png");
+    ASSERT_TRUE(frame()->SaveViewImage(same, window.size()));
+    EXPECT_TRUE(ImagesMatch(CompareImages(QImage(same).convertToFormat(QImage::Format_RGB32), window)));
+    QString error;
+    EXPECT_FALSE(frame()->SaveViewImage(dir.filePath("huge.png"), QSize(8193, 10), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(ViewerTest, TheLayoutReadIsDetectedAndTold)
+{
+    // Without --format: the 1.00 sample shows its 35 kinds, then the area and line rows.
+    start(kSample100, VelkoraFormatDetect);
+    ASSERT_TRUE(manager().IsLoadData());
+    EXPECT_EQ(operation()->GetRowCount(), 37);
+    int kinds = 0;
+    for (int r = 0; r < operation()->GetRowCount(); ++r) {
+        const VelkoraKindRow* kind = VelkoraKindFind(operation()->GetRow(r)->GetBlockDataId(),
+                                                     operation()->GetRow(r)->GetBlockDataType());
+        kinds += kind && kind->row <= VelkoraKindRowCount ? 1 : 0;
+    }
+    EXPECT_EQ(kinds, 35);
+    EXPECT_TRUE(frame()->GetStatusSummary().contains(QStringLiteral("形式 1.00")))
+        << frame()->GetStatusSummary().toStdString();
+    EXPECT_EQ(frame()->windowTitle(), QStringLiteral("town-1.00 - VelkoraViewer"));
+
+    // The 1.10 command on a folder that plainly holds 1.00 reads it as 1.00 and says so.
+    nextFolder = kSample100;
+    ribbon()->ExecuteCommand(ID_VELKORA_LOAD110);
+    ASSERT_TRUE(manager().IsLoadData());
+    EXPECT_EQ(operation()->GetRowCount(), 37);
+    const QString told = frame()->GetStatusSummary();
+    EXPECT_TRUE(told.contains(QStringLiteral("形式 1.00"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("1.00 形式のテーブルを読み込みました"))) << told.toStdString();
+    EXPECT_EQ(manager().GetLoadedVersion(), VelkoraFormat100);
+    // And a reload keeps reading it as what it holds.
+    ASSERT_TRUE(manager().ReloadVelkoraData());
+    EXPECT_EQ(operation()->GetRowCount(), 37);
+    EXPECT_EQ(manager().GetLoadedVersion(), VelkoraFormat100);
+    EXPECT_EQ(frame()->GetRecentFolders().front().version, VelkoraFormat100);
 }
 
 // The 3D view after a load, against a stored picture.

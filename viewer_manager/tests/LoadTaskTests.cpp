@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <VelkoraKindTable.h>
+
 #include <string>
 #include <vector>
 
@@ -54,9 +56,15 @@ void writeSmallMap(VelkoraFixture& f)
     f.Write("idx.csv", "No,Code,File", {"1,P001,whiteline.csv"});
 }
 
+// Blocks of the 41 kinds (the area and line blocks after them left out).
 int blockCount(VistaDocItemVKV& doc)
 {
-    return static_cast<int>(VelkoraListDataBlocks(doc.GetRDXElmDB()).size());
+    int n = 0;
+    for (const VelkoraBlockInfo& b : VelkoraListDataBlocks(doc.GetRDXElmDB())) {
+        const VelkoraKindRow* row = VelkoraKindFind(b.dataId, b.type);
+        n += row && row->row <= VelkoraKindRowCount ? 1 : 0;
+    }
+    return n;
 }
 
 } // namespace
@@ -223,9 +231,10 @@ TEST(FolderTask, Layouts)
             VistaDocItemVKV doc;
             ASSERT_TRUE(VelkoraLoadMap(doc, f.Folder(), asked)) << c.name << " " << asked;
             const std::vector<VelkoraBlockInfo> blocks = VelkoraListDataBlocks(doc.GetRDXElmDB());
-            ASSERT_EQ(blocks.size(), 1u) << c.name << " " << asked;
+            ASSERT_EQ(blocks.size(), 2u) << c.name << " " << asked;
             EXPECT_EQ(blocks[0].name, L"白線：破線(空白)") << c.name;
             EXPECT_EQ(blocks[0].elements, 1) << c.name;
+            EXPECT_EQ(blocks[1].name, L"ライン") << c.name;
         }
     }
 }
