@@ -582,7 +582,8 @@ void Manager::showReport()
     if (!report.info.empty() && report.shown && m_data->frame)
         m_data->frame->statusBar()->showMessage(QString::fromStdWString(report.info), 15000);
     std::wstring problems;
-    const bool checked = report.shown && publishProblems(problems);
+    // The pane follows every load: a load that shows nothing empties it.
+    const bool checked = publishProblems(problems) && report.shown;
     if (!m_data->reportProblems)
         return;
     if (checked) {
