@@ -3,6 +3,7 @@
 #include "BaseViewPane.h"
 #include "TabulaCtrlOperationRDX.h"
 #include "VelkoraLoad.h"
+#include "VelkoraLoadedMap.h"
 #include "VistaDocItemVKV.h"
 #include "VistaVKV.h"
 #include "VistaViewItemVKV.h"
@@ -393,12 +394,19 @@ bool Manager::FillShownBlocks()
     if (!doc)
         return false;
     bool filled = false;
-    ForEachDataBlock(doc->GetRDXElmDB(), [&filled](ElementRDXDataBlock& block) {
-        if (block.IsDrawFlag() && VelkoraFillPrimitiveBlock(block))
+    std::vector<ElementRDXDataBlock*> blocks;
+    ForEachDataBlock(doc->GetRDXElmDB(), [&](ElementRDXDataBlock& block) {
+        if (block.IsDrawFlag() && VelkoraFillPrimitiveBlock(block)) {
             filled = true;
+            blocks.push_back(&block);
+        }
     });
     if (filled)
         doc->SetRDXArrowPoint(GetRDXDataArrowSize());
+    // What they draw becomes pickable too.
+    if (const std::shared_ptr<VelkoraLoadedMap> map = doc->LoadedMap(); map && map->pick)
+        for (ElementRDXDataBlock* block : blocks)
+            map->pick->Append(block);
     return filled;
 }
 

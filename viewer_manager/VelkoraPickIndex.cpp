@@ -540,18 +540,26 @@ struct VelkoraPickIndex::Data
 {
     std::vector<Element> elements;
     std::vector<ElementRDXDataBlock*> blocks;
-    // Primitives in tree order: a tag (element in the low 28 bits, kind - 1 in the next two,
-    // the rendering mask in the top two) and up to three vertices quantized to 16 bits within
-    // the box of their leaf.
-    std::vector<std::uint32_t> tags;
-    std::vector<std::uint16_t> quant; // 9 per primitive
-    std::vector<float> pointCoords;   // 3 floats per map point
+    // Primitives of a run of elements, in tree order: a tag (element in the low 28 bits, kind - 1
+    // in the next two, the rendering mask in the top two) and up to three vertices quantized to
+    // 16 bits within the box of their leaf. The first part holds the load's elements, a later
+    // one the elements of blocks filled afterwards.
+    struct Part
+    {
+        std::vector<std::uint32_t> tags;
+        std::vector<std::uint16_t> quant; // 9 per primitive
+        Bvh prims;                        // items dropped: the primitives are in tree order
+    };
+    std::vector<Part> parts;
+    std::vector<float> pointCoords; // 3 floats per map point
     std::vector<int> pointIds;
     std::unordered_map<int, int> pointById;
     std::unordered_map<std::wstring, std::unordered_map<int, int>> byRecord;
     std::unordered_map<const GLShape*, int> byShape;
-    Bvh prims; // items dropped: the primitives themselves are in tree order
     Bvh points;
+
+    // Captures the elements from `first` on into a new part; false when cancelled.
+    bool AddPart(std::size_t first, int threads, const std::function<bool()>& cancel);
 };
 
 VelkoraPickIndex::VelkoraPickIndex() : m(new Data) {}
@@ -637,6 +645,110 @@ Box primBox(unsigned char kind, const float* v)
 
 } // namespace
 
+bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::function<bool()>& cancel)
+{
+    auto cancelled = [&cancel] { return cancel && cancel(); };
+    // What each element draws, on several threads in chunks of consecutive elements.
+    Data& d = *this;
+    const std::size_t n = d.elements.size() - first;
+    unsigned nt =
+        threads > 0 ? static_cast<unsigned>(threads) : std::max(1u, std::thread::hardware_concurrency());
+    nt = static_cast<unsigned>(std::min<std::size_t>(nt, std::max<std::size_t>(1, n / 256)));
+    nt = std::min(nt, 16u);
+    std::vector<Chunk> chunks(nt);
+    {
+        std::vector<std::thread> workers;
+        for (unsigned w = 0; w < nt; ++w) {
+            workers.emplace_back([&, w] {
+                Capture cap;
+                t_capture = &cap;
+                const BrushworkGL* previous = BrushworkGL::Install(&kCaptureTable);
+                std::vector<CapturedPrim> plain, pec;
+                const std::size_t from = n * w / nt, to = n * (w + 1) / nt;
+                for (std::size_t i = from; i < to; ++i) {
+                    if ((i & 1023) == 0 && cancelled())
+                        break;
+                    captureElement(d.elements[first + i].shape, cap, plain, pec, chunks[w]);
+                }
+                BrushworkGL::Install(previous);
+                t_capture = nullptr;
+            });
+        }
+        for (std::thread& th : workers)
+            th.join();
+    }
+    if (cancelled())
+        return false;
+
+    std::size_t total = 0;
+    for (const Chunk& c : chunks)
+        total += c.prims.size();
+    if (total >= (1u << 28) || d.elements.size() >= (1u << 28))
+        return false; // beyond what a tag can number
+    std::vector<Box> boxes;
+    std::vector<std::uint32_t> tags;
+    std::vector<std::array<float, 9>> coords;
+    boxes.reserve(total);
+    tags.reserve(total);
+    coords.reserve(total);
+    std::size_t e = first;
+    for (Chunk& c : chunks) {
+        std::size_t p = 0;
+        for (std::uint32_t cnt : c.counts) {
+            Box box;
+            for (std::uint32_t j = 0; j < cnt; ++j, ++p) {
+                const CapturedPrim& prim = c.prims[p];
+                boxes.push_back(primBox(prim.kind, prim.v.data()));
+                box.Add(boxes.back());
+                tags.push_back(static_cast<std::uint32_t>(e) | (std::uint32_t(prim.kind - 1) << 28) |
+                               (std::uint32_t(c.masks[p]) << 30));
+                coords.push_back(prim.v);
+            }
+            Element& el = d.elements[e];
+            for (int k = 0; k < 3; ++k) {
+                el.lo[k] = box.lo[k];
+                el.hi[k] = box.hi[k];
+            }
+            ++e;
+        }
+        c = Chunk();
+    }
+    Part part;
+    part.prims.Build(boxes);
+    boxes = std::vector<Box>();
+    if (cancelled())
+        return false;
+    // Into tree order, each vertex within its leaf's box.
+    part.tags.resize(total);
+    part.quant.resize(total * 9);
+    for (std::size_t slot = 0; slot < total; ++slot) {
+        const std::uint32_t i = part.prims.items[slot];
+        const Box& leaf = part.prims.nodes[part.prims.leafBase + slot / kLeafSize];
+        part.tags[slot] = tags[i];
+        const int kind = static_cast<int>((tags[i] >> 28) & 3) + 1;
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) {
+                const double ext = double(leaf.hi[k]) - leaf.lo[k];
+                const double v = j < kind ? coords[i][static_cast<std::size_t>(j * 3 + k)] : leaf.lo[k];
+                const double t = ext > 0 ? (v - leaf.lo[k]) / ext : 0.0;
+                part.quant[slot * 9 + static_cast<std::size_t>(j * 3 + k)] =
+                    static_cast<std::uint16_t>(std::lround(std::clamp(t, 0.0, 1.0) * 65535.0));
+            }
+    }
+    part.prims.items = std::vector<std::uint32_t>();
+    if (cancelled())
+        return false;
+
+    for (std::size_t i = first; i < d.elements.size(); ++i) {
+        const Element& el = d.elements[i];
+        d.byShape.emplace(el.shape, static_cast<int>(i));
+        // A repeated id names the last element, as the reader registers the last record.
+        d.byRecord[el.block->GetFileName()][el.id] = static_cast<int>(i);
+    }
+    parts.push_back(std::move(part));
+    return true;
+}
+
 std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& table, const ChangeParam& param,
                                                           const VelkoraFileData* tables, int count,
                                                           int threads, const std::function<bool()>& cancel)
@@ -669,101 +781,8 @@ std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& ta
         }
     }
 
-    // What each element draws, on several threads in chunks of consecutive elements.
-    const std::size_t n = d.elements.size();
-    unsigned nt =
-        threads > 0 ? static_cast<unsigned>(threads) : std::max(1u, std::thread::hardware_concurrency());
-    nt = static_cast<unsigned>(std::min<std::size_t>(nt, std::max<std::size_t>(1, n / 256)));
-    nt = std::min(nt, 16u);
-    std::vector<Chunk> chunks(nt);
-    {
-        std::vector<std::thread> workers;
-        for (unsigned w = 0; w < nt; ++w) {
-            workers.emplace_back([&, w] {
-                Capture cap;
-                t_capture = &cap;
-                const BrushworkGL* previous = BrushworkGL::Install(&kCaptureTable);
-                std::vector<CapturedPrim> plain, pec;
-                const std::size_t from = n * w / nt, to = n * (w + 1) / nt;
-                for (std::size_t i = from; i < to; ++i) {
-                    if ((i & 1023) == 0 && cancelled())
-                        break;
-                    captureElement(d.elements[i].shape, cap, plain, pec, chunks[w]);
-                }
-                BrushworkGL::Install(previous);
-                t_capture = nullptr;
-            });
-        }
-        for (std::thread& th : workers)
-            th.join();
-    }
-    if (cancelled())
+    if (!d.AddPart(0, threads, cancel))
         return nullptr;
-
-    std::size_t total = 0;
-    for (const Chunk& c : chunks)
-        total += c.prims.size();
-    if (total >= (1u << 28) || n >= (1u << 28))
-        return nullptr; // beyond what a tag can number
-    std::vector<Box> boxes;
-    std::vector<std::uint32_t> tags;
-    std::vector<std::array<float, 9>> coords;
-    boxes.reserve(total);
-    tags.reserve(total);
-    coords.reserve(total);
-    std::size_t e = 0;
-    for (Chunk& c : chunks) {
-        std::size_t p = 0;
-        for (std::uint32_t cnt : c.counts) {
-            Box box;
-            for (std::uint32_t j = 0; j < cnt; ++j, ++p) {
-                const CapturedPrim& prim = c.prims[p];
-                boxes.push_back(primBox(prim.kind, prim.v.data()));
-                box.Add(boxes.back());
-                tags.push_back(static_cast<std::uint32_t>(e) | (std::uint32_t(prim.kind - 1) << 28) |
-                               (std::uint32_t(c.masks[p]) << 30));
-                coords.push_back(prim.v);
-            }
-            Element& el = d.elements[e];
-            for (int k = 0; k < 3; ++k) {
-                el.lo[k] = box.lo[k];
-                el.hi[k] = box.hi[k];
-            }
-            ++e;
-        }
-        c = Chunk();
-    }
-    d.prims.Build(boxes);
-    boxes = std::vector<Box>();
-    if (cancelled())
-        return nullptr;
-    // Into tree order, each vertex within its leaf's box.
-    d.tags.resize(total);
-    d.quant.resize(total * 9);
-    for (std::size_t slot = 0; slot < total; ++slot) {
-        const std::uint32_t i = d.prims.items[slot];
-        const Box& leaf = d.prims.nodes[d.prims.leafBase + slot / kLeafSize];
-        d.tags[slot] = tags[i];
-        const int kind = static_cast<int>((tags[i] >> 28) & 3) + 1;
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k) {
-                const double ext = double(leaf.hi[k]) - leaf.lo[k];
-                const double v = j < kind ? coords[i][static_cast<std::size_t>(j * 3 + k)] : leaf.lo[k];
-                const double t = ext > 0 ? (v - leaf.lo[k]) / ext : 0.0;
-                d.quant[slot * 9 + static_cast<std::size_t>(j * 3 + k)] =
-                    static_cast<std::uint16_t>(std::lround(std::clamp(t, 0.0, 1.0) * 65535.0));
-            }
-    }
-    d.prims.items = std::vector<std::uint32_t>();
-    if (cancelled())
-        return nullptr;
-
-    for (std::size_t i = 0; i < n; ++i) {
-        const Element& el = d.elements[i];
-        d.byShape.emplace(el.shape, static_cast<int>(i));
-        // A repeated id names the last element, as the reader registers the last record.
-        d.byRecord[el.block->GetFileName()][el.id] = static_cast<int>(i);
-    }
 
     // The map's points.
     for (int ti = 0; tables && ti < count; ++ti) {
@@ -912,8 +931,9 @@ VelkoraPickHit VelkoraPickIndex::Pick(const VelkoraPickCamera& camera, double x,
     }
     const Data& d = *m;
     // Distance in pixels of a drawn, visible primitive to (x, y), with its depth.
+    const Data::Part* part = nullptr; // the part being searched
     auto eval = [&](std::size_t slot, const Box& leaf, Candidate& cand) -> bool {
-        const std::uint32_t tag = d.tags[slot];
+        const std::uint32_t tag = part->tags[slot];
         const std::uint32_t e = tag & 0x0FFFFFFFu;
         const Element& el = d.elements[e];
         if (!((tag >> 30) & blockWant[static_cast<std::size_t>(el.blockIndex)]))
@@ -922,7 +942,7 @@ VelkoraPickHit VelkoraPickIndex::Pick(const VelkoraPickCamera& camera, double x,
             return false;
         const int kind = static_cast<int>((tag >> 28) & 3) + 1;
         double v[9];
-        const std::uint16_t* q = &d.quant[slot * 9];
+        const std::uint16_t* q = &part->quant[slot * 9];
         for (int j = 0; j < kind; ++j)
             for (int k = 0; k < 3; ++k)
                 v[j * 3 + k] = leaf.lo[k] + (double(leaf.hi[k]) - leaf.lo[k]) * (q[j * 3 + k] / 65535.0);
@@ -1034,16 +1054,19 @@ VelkoraPickHit VelkoraPickIndex::Pick(const VelkoraPickCamera& camera, double x,
     bool any = false;
     double planes[6][4];
     camera.PickPlanes(x, y, radius, planes);
-    d.prims.Traverse([&](const Box& b) { return !Bvh::outside(b, planes); }, nearness,
-                     [&](std::uint32_t, std::size_t slot, const Box& leaf) {
-                         Candidate cand{};
-                         if (!eval(slot, leaf, cand) || cand.distance > best ||
-                             (any && cand.distance >= best))
-                             return;
-                         any = true;
-                         best = cand.distance;
-                         camera.PickPlanes(x, y, std::max(best, 0.01), planes);
-                     });
+    for (const Data::Part& p : d.parts) {
+        part = &p;
+        p.prims.Traverse([&](const Box& b) { return !Bvh::outside(b, planes); }, nearness,
+                         [&](std::uint32_t, std::size_t slot, const Box& leaf) {
+                             Candidate cand{};
+                             if (!eval(slot, leaf, cand) || cand.distance > best ||
+                                 (any && cand.distance >= best))
+                                 return;
+                             any = true;
+                             best = cand.distance;
+                             camera.PickPlanes(x, y, std::max(best, 0.01), planes);
+                         });
+    }
     if (!any)
         return hit;
     // Then, among what lies within a pixel of it, the one nearer the eye: nodes farther than
@@ -1051,15 +1074,18 @@ VelkoraPickHit VelkoraPickIndex::Pick(const VelkoraPickCamera& camera, double x,
     std::vector<Candidate> found;
     double nearest = std::numeric_limits<double>::max();
     camera.PickPlanes(x, y, best + 1.0, planes);
-    d.prims.Traverse([&](const Box& b) { return !Bvh::outside(b, planes) && planeMin(b, rw) <= nearest; },
-                     nearness,
-                     [&](std::uint32_t, std::size_t slot, const Box& leaf) {
-                         Candidate cand{};
-                         if (!eval(slot, leaf, cand) || cand.distance > best + 1.0)
-                             return;
-                         found.push_back(cand);
-                         nearest = std::min(nearest, cand.w);
-                     });
+    for (const Data::Part& p : d.parts) {
+        part = &p;
+        p.prims.Traverse([&](const Box& b) { return !Bvh::outside(b, planes) && planeMin(b, rw) <= nearest; },
+                         nearness,
+                         [&](std::uint32_t, std::size_t slot, const Box& leaf) {
+                             Candidate cand{};
+                             if (!eval(slot, leaf, cand) || cand.distance > best + 1.0)
+                                 return;
+                             found.push_back(cand);
+                             nearest = std::min(nearest, cand.w);
+                         });
+    }
     const int k = choose(found);
     if (k < 0)
         return hit;
@@ -1130,20 +1156,50 @@ int VelkoraPickIndex::FindMapPoint(int id) const
     return f == m->pointById.end() ? -1 : f->second;
 }
 
-std::size_t VelkoraPickIndex::PrimitiveCount() const { return m->tags.size(); }
+std::size_t VelkoraPickIndex::PrimitiveCount() const
+{
+    std::size_t n = 0;
+    for (const Data::Part& p : m->parts)
+        n += p.tags.size();
+    return n;
+}
+
+bool VelkoraPickIndex::Append(ElementRDXDataBlock* block)
+{
+    Data& d = *m;
+    const auto at = std::find(d.blocks.begin(), d.blocks.end(), block);
+    if (at == d.blocks.end())
+        return false;
+    const std::size_t first = d.elements.size();
+    for (GLShape* e = block->TopShape(); e; e = e->GetNextShape()) {
+        if (d.byShape.count(e))
+            continue;
+        Element el;
+        el.shape = e;
+        el.block = block;
+        el.blockIndex = static_cast<int>(at - d.blocks.begin());
+        if (auto* base = dynamic_cast<ElmRDXBase*>(e))
+            el.id = base->RDXID();
+        d.elements.push_back(el);
+    }
+    if (d.elements.size() == first)
+        return false;
+    return d.AddPart(first, 0, {});
+}
 
 std::size_t VelkoraPickIndex::MemoryBytes() const
 {
     const Data& d = *m;
     std::size_t b = sizeof(Data);
     b += d.elements.capacity() * sizeof(Element) + d.blocks.capacity() * sizeof(void*);
-    b += d.tags.capacity() * 4 + d.quant.capacity() * 2;
+    for (const Data::Part& p : d.parts)
+        b += p.tags.capacity() * 4 + p.quant.capacity() * 2 + p.prims.Bytes();
     b += d.pointCoords.capacity() * 4 + d.pointIds.capacity() * 4;
     // hash tables: nodes of key, value and link, and their buckets
     b += d.pointById.size() * 32 + d.pointById.bucket_count() * 8;
     b += d.byShape.size() * 32 + d.byShape.bucket_count() * 8;
     for (const auto& f : d.byRecord)
         b += f.first.capacity() * sizeof(wchar_t) + f.second.size() * 32 + f.second.bucket_count() * 8;
-    b += d.prims.Bytes() + d.points.Bytes();
+    b += d.points.Bytes();
     return b;
 }

@@ -95,6 +95,10 @@ public:
                                                    const std::function<bool()>& cancelled = {});
     ~VelkoraPickIndex();
 
+    // Adds the elements that a data block of the index got after the build (a block filled
+    // when first shown); true when it added some.
+    bool Append(ElementRDXDataBlock* block);
+
     int ElementCount() const;
     const Element& GetElement(int i) const;
     int BlockCount() const;

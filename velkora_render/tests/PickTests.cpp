@@ -3,6 +3,7 @@
 
 #include <VelkoraFixture.h>
 
+#include <VelkoraBuild.h>
 #include <VelkoraRender.h>
 #include <VelkoraTestSupport.h>
 #include <VelkoraViewerManager.h>
@@ -256,4 +257,21 @@ TEST_F(PickTest, RenderToolPicksAndDrawsTheSelection)
     o.selectId = 99;
     EXPECT_FALSE(VelkoraRenderImage(o, selected, error));
     EXPECT_EQ(error, "no record 99 in lane.csv");
+}
+
+TEST_F(PickTest, BlocksFilledWhenFirstShownArePickedToo)
+{
+    ElementRDXDataBlock* lines = block(L"line.csv");
+    ASSERT_NE(lines, nullptr) << "the line block is there, empty until shown";
+    ElementRDXDataBlock* whitelines = block(L"whiteline.csv");
+    ASSERT_NE(whitelines, nullptr);
+    whitelines->SetDraw(false);
+    const QPointF line = pixel(10, 60, 0);
+    EXPECT_EQ(pickAt(line), "none");
+    lines->SetDraw(true);
+    ASSERT_TRUE(VelkoraFillPrimitiveBlock(*lines));
+    EXPECT_TRUE(loaded->pick->Append(lines));
+    EXPECT_EQ(pickAt(line), "line.csv 1");
+    EXPECT_FALSE(loaded->pick->Append(lines)) << "nothing new the second time";
+    whitelines->SetDraw(true);
 }
