@@ -2,6 +2,7 @@
 //   first  from the folder on the command line to the first picture of the map
 //   wheel  twenty wheel steps towards the middle of the view, each with its repaint
 //   drag   twenty drag frames (left-button pan), each with its repaint
+// from the whole map seen from the south, and again from street level (200 m across)
 // with the peak memory of the process. Settings go to a temporary folder.
 
 #include "CMainFrame.h"
@@ -11,6 +12,8 @@
 #include <Lumen.h>
 #include <LumenBatch.h>
 #include <Manager.h>
+#include <Nimbus.h>
+#include <VistaDocItemVKV.h>
 #include <VistaViewItemVKV.h>
 
 #include <QApplication>
@@ -25,6 +28,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +78,33 @@ bool startViewer()
     return g_app->GetMainFrame()->GetManager().IsLoadData();
 }
 
+// The view the steps start from: the whole map from the south, or straight above the middle of
+// the map, low enough that 200 m fill the width of the view (street level).
+void startView(bool street)
+{
+    Lumen& gl = lumen();
+    gl.SetHomePosition(2);
+    if (street) {
+        const NormalizedPointArray& points =
+            g_app->GetMainFrame()->GetManager().GetViewItem()->GetDocItemVKV()->GetNPoints();
+        double across = 0.0;
+        points.ToNormalValue(200.0, across);
+        double fovy = 0, aspect = 0, zNear = 0, zFar = 0;
+        gl.getPerspectiveParam(fovy, aspect, zNear, zFar);
+        const double height = across / (2.0 * aspect * std::tan(fovy * 3.14159265358979323846 / 360.0));
+        GPoint3d mn, mx;
+        points.GetNormalizedMinMax(mn, mx);
+        GPoint3d pts[3];
+        pts[1] = GPoint3d((mn.x + mx.x) / 2.0, (mn.y + mx.y) / 2.0, mn.z);
+        pts[0] = GPoint3d(pts[1].x, pts[1].y, mn.z + height);
+        GPoint3d up;
+        gl.calcUpwardVector(pts, 0.0, up);
+        pts[2] = up;
+        gl.setEyeMatrix(pts);
+    }
+    repaint();
+}
+
 void BM_First(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -86,7 +117,7 @@ void BM_First(benchmark::State& state)
     state.counters["peak_MB"] = peakMB();
 }
 
-void BM_Wheel(benchmark::State& state)
+void BM_Wheel(benchmark::State& state, bool street)
 {
     if (!startViewer()) {
         state.SkipWithError("the map could not be opened");
@@ -94,8 +125,7 @@ void BM_Wheel(benchmark::State& state)
     }
     QWidget* pane = lumen().PaneWnd();
     for (auto _ : state) {
-        lumen().SetHomePosition(2);
-        repaint();
+        startView(street);
         const Clock::time_point t0 = Clock::now();
         for (int i = 0; i < 20; ++i) {
             const QPointF at(pane->width() / 2.0, pane->height() / 2.0);
@@ -116,7 +146,7 @@ void mouse(QWidget* pane, QEvent::Type type, const QPointF& at, Qt::MouseButtons
     QApplication::sendEvent(pane, &e);
 }
 
-void BM_Drag(benchmark::State& state)
+void BM_Drag(benchmark::State& state, bool street)
 {
     if (!startViewer()) {
         state.SkipWithError("the map could not be opened");
@@ -124,8 +154,7 @@ void BM_Drag(benchmark::State& state)
     }
     QWidget* pane = lumen().PaneWnd();
     for (auto _ : state) {
-        lumen().SetHomePosition(2);
-        repaint();
+        startView(street);
         QPointF at(pane->width() / 2.0, pane->height() / 2.0);
         mouse(pane, QEvent::MouseButtonPress, at, Qt::LeftButton);
         at += QPointF(25, 0); // beyond the drag threshold: navigation starts
@@ -166,14 +195,22 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
         ->UseManualTime();
-    benchmark::RegisterBenchmark("wheel", BM_Wheel)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(2)
-        ->UseManualTime();
-    benchmark::RegisterBenchmark("drag", BM_Drag)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(2)
-        ->UseManualTime();
+    const struct
+    {
+        const char* name;
+        void (*run)(benchmark::State&, bool);
+        bool street;
+    } steps[] = {
+        {"wheel", BM_Wheel, false},
+        {"drag", BM_Drag, false},
+        {"street_wheel", BM_Wheel, true},
+        {"street_drag", BM_Drag, true},
+    };
+    for (const auto& s : steps)
+        benchmark::RegisterBenchmark(s.name, s.run, s.street)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(2)
+            ->UseManualTime();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -27,7 +27,6 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -306,7 +305,7 @@ void BM_Batched(benchmark::State& state, int home)
 }
 
 // Straight above the middle of the map, low enough that 200 m fill the width of the view.
-void streetView(VelkoraOffscreenMap* map, double eastMetres = 0.0)
+void streetView(VelkoraOffscreenMap* map)
 {
     Lumen& gl = map->GL();
     gl.SetHomePosition(2);
@@ -318,72 +317,12 @@ void streetView(VelkoraOffscreenMap* map, double eastMetres = 0.0)
     GPoint3d mn, mx;
     map->Doc().GetNPoints().GetNormalizedMinMax(mn, mx);
     GPoint3d pts[3];
-    double east = 0.0;
-    map->Doc().GetNPoints().ToNormalValue(eastMetres, east);
-    pts[1] = GPoint3d((mn.x + mx.x) / 2.0 + east, (mn.y + mx.y) / 2.0, mn.z);
+    pts[1] = GPoint3d((mn.x + mx.x) / 2.0, (mn.y + mx.y) / 2.0, mn.z);
     pts[0] = GPoint3d(pts[1].x, pts[1].y, mn.z + height);
     GPoint3d up;
     gl.calcUpwardVector(pts, 0.0, up);
     pts[2] = up;
     gl.setEyeMatrix(pts);
-}
-
-// Street level moving east 20 m a frame for 40 frames: mean frame, and the slowest (a kind
-// captured again as its tiles come near).
-void BM_StreetPan(benchmark::State& state)
-{
-    VelkoraOffscreenMap* map = sharedMap();
-    setImmediate(false);
-    streetView(map);
-    map->Render();
-    double slowest = 0.0;
-    int detailBuilds = 0;
-    for (auto _ : state) {
-        for (int i = 1; i <= 40; ++i) {
-            streetView(map, 20.0 * i);
-            const auto t0 = std::chrono::steady_clock::now();
-            QImage img = map->Render();
-            benchmark::DoNotOptimize(img.constBits());
-            slowest = std::max(
-                slowest,
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-            detailBuilds += LumenBatchCache::Of(&map->GL()).LastFrame().detailBuilds;
-        }
-    }
-    state.counters["frames"] = benchmark::Counter(40.0 * state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["slowest_ms"] = slowest;
-    state.counters["detail_builds"] = detailBuilds;
-    map->GL().SetHomePosition(2);
-}
-
-// Twenty wheel steps towards the middle of the view from the south, each with its repaint, as
-// the view's default zoom makes them: mean and slowest frame, captures for the detail.
-void BM_Zoom(benchmark::State& state)
-{
-    VelkoraOffscreenMap* map = sharedMap();
-    setImmediate(false);
-    double slowest = 0.0;
-    int detailBuilds = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        map->GL().SetHomePosition(2);
-        map->Render();
-        state.ResumeTiming();
-        for (int i = 0; i < 20; ++i) {
-            map->GL().ZoomInOut(kSize.width() / 2, kSize.height() / 2, 1.0);
-            const auto t0 = std::chrono::steady_clock::now();
-            QImage img = map->Render();
-            benchmark::DoNotOptimize(img.constBits());
-            slowest = std::max(
-                slowest,
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-            detailBuilds += LumenBatchCache::Of(&map->GL()).LastFrame().detailBuilds;
-        }
-    }
-    state.counters["steps"] = benchmark::Counter(20.0 * state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["slowest_ms"] = slowest;
-    state.counters["detail_builds"] = detailBuilds;
-    map->GL().SetHomePosition(2);
 }
 
 void BM_Street(benchmark::State& state, bool immediate)
@@ -475,8 +414,6 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("batched_above", BM_Batched, 4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
     benchmark::RegisterBenchmark("limit", BM_Limit)->Unit(benchmark::kMillisecond)->MinTime(2.0);
     benchmark::RegisterBenchmark("street", BM_Street, false)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-    benchmark::RegisterBenchmark("street_pan", BM_StreetPan)->Unit(benchmark::kMillisecond)->Iterations(1);
-    benchmark::RegisterBenchmark("zoom", BM_Zoom)->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::RegisterBenchmark("street_immediate", BM_Street, true)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(1.0);

@@ -497,8 +497,6 @@ BrushworkBatchCounts& BrushworkBatchCounts::operator+=(const BrushworkBatchCount
 
 int BrushworkBatch::Grid::TileOf(double x, double y) const
 {
-    if (n == 1)
-        return 0;
     auto cell = [this](double v, double lo, double hi) {
         if (!(hi > lo))
             return 0;

@@ -5,6 +5,12 @@ namespace {
 
 const GLShape* asShape(const GLListItem* item) { return static_cast<const GLShape*>(item); }
 
+const std::wstring& noText()
+{
+    static const std::wstring empty;
+    return empty;
+}
+
 } // namespace
 
 // GLShape -----------------------------------------------------------------------------------
@@ -12,8 +18,8 @@ const GLShape* asShape(const GLListItem* item) { return static_cast<const GLShap
 GLShape::GLShape() = default;
 
 GLShape::GLShape(const GLShape& src)
-    : GLListItem(), m_select(src.m_select), m_attr(src.m_attr), m_flag(src.m_flag), m_name(src.m_name),
-      m_note(src.m_note), m_atrcode(src.m_atrcode)
+    : GLListItem(), m_select(src.m_select), m_attr(src.m_attr), m_flag(src.m_flag),
+      m_texts(src.m_texts ? std::make_unique<Texts>(*src.m_texts) : nullptr)
 {}
 
 GLShape::~GLShape() = default;
@@ -33,15 +39,23 @@ void GLShape::copyto(GLShape& target) const
     if (&target == this)
         return;
     target.m_flag = m_flag;
-    target.m_name = m_name;
-    target.m_note = m_note;
-    target.m_atrcode = m_atrcode;
+    if (m_texts)
+        target.texts() = *m_texts;
+    else
+        target.m_texts.reset();
     target.m_select = m_select;
     target.m_attr = m_attr;
 }
 
 unsigned short GLShape::GetID() const { return 0; }
-const std::wstring& GLShape::GetName() const { return m_name; }
+GLShape::Texts& GLShape::texts()
+{
+    if (!m_texts)
+        m_texts = std::make_unique<Texts>();
+    return *m_texts;
+}
+
+const std::wstring& GLShape::GetName() const { return m_texts ? m_texts->name : noText(); }
 unsigned GLShape::GetNo() const { return m_number; }
 void GLShape::Draw(Brushwork&) {}
 bool GLShape::Contains(GPoint3d&) const { return false; }
@@ -60,11 +74,26 @@ GLShapeTable* GLShape::GetBelongingTable() const
     return m_parent ? m_parent->GetBelongingTable() : nullptr;
 }
 
-const std::wstring& GLShape::GetNote() const { return m_note; }
-const std::wstring& GLShape::GetAtrCode() const { return m_atrcode; }
-void GLShape::SetName(const std::wstring& name) { m_name = name; }
-void GLShape::SetNote(const std::wstring& note) { m_note = note; }
-void GLShape::SetAtrCode(const std::wstring& code) { m_atrcode = code; }
+const std::wstring& GLShape::GetNote() const { return m_texts ? m_texts->note : noText(); }
+const std::wstring& GLShape::GetAtrCode() const { return m_texts ? m_texts->atrcode : noText(); }
+
+void GLShape::SetName(const std::wstring& name)
+{
+    if (m_texts || !name.empty())
+        texts().name = name;
+}
+
+void GLShape::SetNote(const std::wstring& note)
+{
+    if (m_texts || !note.empty())
+        texts().note = note;
+}
+
+void GLShape::SetAtrCode(const std::wstring& code)
+{
+    if (m_texts || !code.empty())
+        texts().atrcode = code;
+}
 
 void GLShape::SetParent(GLShape* child)
 {

@@ -3,6 +3,7 @@
 #include "GLList.h"
 #include "GLProperty.h"
 
+#include <memory>
 #include <string>
 
 // Shapes and the blocks that own them in drawing order.
@@ -76,14 +77,22 @@ private:
     friend class GLShapeGroup;
     friend class GLShapeTable;
 
+    // Name, note and attribute code; most shapes (the map's elements) have none, so the
+    // three are kept apart and made on the first non-empty one.
+    struct Texts
+    {
+        std::wstring name;
+        std::wstring note;
+        std::wstring atrcode;
+    };
+    Texts& texts();
+
     bool m_select = false;
     GLShapeAttr m_attr;
     unsigned m_flag = 0;
     unsigned m_number = 0;
     GLShapeBlock* m_parent = nullptr;
-    std::wstring m_name;
-    std::wstring m_note;
-    std::wstring m_atrcode;
+    std::unique_ptr<Texts> m_texts;
 };
 
 class GLShapeBlock : public GLShape

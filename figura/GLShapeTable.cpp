@@ -225,7 +225,7 @@ GLShapeTable::GLShapeTable(const GLShapeTable& src) : m_body(new Body(this, null
 
 GLShapeTable::~GLShapeTable()
 {
-    m_body->root.RemoveAll();
+    RemoveAll();
     delete m_body;
 }
 
@@ -271,8 +271,48 @@ bool GLShapeTable::RemoveShape(GLShape* shape) { return m_body->root.RemoveShape
 
 void GLShapeTable::RemoveAll()
 {
+    if (m_body->handles == &m_body->store) {
+        // Every number is the table's own: drop them at once instead of one by one.
+        m_body->store.Clear();
+        m_body->root.m_list->RemoveAll();
+        return;
+    }
     m_body->root.RemoveAll();
     m_body->store.Clear();
+}
+
+std::vector<GLShape*> GLShapeTable::DetachAll()
+{
+    GLList& top = *m_body->root.m_list;
+    std::vector<GLShape*> out;
+    out.reserve(static_cast<std::size_t>(top.Count())); // the one allocation, before any change
+    const bool own = m_body->handles == &m_body->store;
+    for (GLListItem* item = top.Top(); item; item = item->NextItem()) {
+        GLShape* shape = static_cast<GLShape*>(item);
+        if (!own)
+            removeShape(shape);
+        out.push_back(shape);
+    }
+    if (own)
+        m_body->store.Clear();
+    for (GLShape* shape : out) {
+        top.Remove(shape, false);
+        shape->m_parent = nullptr;
+        shape->m_number = 0;
+    }
+    return out;
+}
+
+bool GLShapeTable::DetachShape(GLShape* shape)
+{
+    GLList& top = *m_body->root.m_list;
+    if (!shape || shape->OwnerList() != &top)
+        return false;
+    removeShape(shape);
+    top.Remove(shape, false);
+    shape->m_parent = nullptr;
+    shape->m_number = 0;
+    return true;
 }
 
 GLShape* GLShapeTable::GetShape(unsigned no)

@@ -67,6 +67,11 @@ public:
     void ResetNoHandleTable();
     bool RemoveShape(GLShape* shape);
     void RemoveAll();
+    // Takes every top shape out of the table without destroying it: the numbers of the
+    // shapes are released and the caller owns them (to destroy them later, elsewhere).
+    std::vector<GLShape*> DetachAll();
+    // The same for one top shape; false (nothing changed) when it is not one.
+    bool DetachShape(GLShape* shape);
 
     GLShape* GetShape(unsigned no);
     const GLShape* GetShape(unsigned no) const;

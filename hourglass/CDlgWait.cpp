@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QProgressBar>
 
+#include <algorithm>
+
 namespace {
 
 // Dialog units of the dialog's font to pixels.
@@ -35,8 +37,7 @@ CDlgWait::CDlgWait(QWidget* parent) : DlgResize(parent)
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("progress"));
     m_progress->setGeometry(DluRect(fm, 7, 22, 207, 14));
-    m_progress->setRange(0, 100);
-    m_progress->setValue(0);
+    ShowProgress();
     m_progress->setTextVisible(false);
 
     m_cancelButton = new ColorButton(QString::fromStdWString(L"キャンセル"), this);
@@ -79,16 +80,20 @@ void CDlgWait::OnInitDialog()
 
 void CDlgWait::WorkerMain()
 {
-    if (!m_event)
+    if (!m_event) {
+        m_workerDone = true;
         return; // nothing to end: the dialog stays until the user cancels
+    }
     const bool ok = m_event->Loop();
     const int cmd = ok ? CMD_END_OK : CMD_END_FAILED;
+    m_workerDone = true;
     QMetaObject::invokeMethod(
         this, [this, cmd] { OnCommand(cmd); }, Qt::QueuedConnection);
 }
 
 void CDlgWait::WaitWorker()
 {
+    // Only called once the worker has said it is done: the join returns at once.
     if (m_thread.joinable())
         m_thread.join();
 }
@@ -99,18 +104,24 @@ void CDlgWait::EndDialog(int result)
     done(result);
 }
 
+bool CDlgWait::IsWorkerRunning() const { return m_thread.joinable() && !m_workerDone.load(); }
+
+// The dialog thread never blocks on the worker: a cancel request is noted, and the dialog
+// ends when the worker's end message arrives (or at once when no worker runs).
 void CDlgWait::OnCommand(int id)
 {
     if (m_ended)
         return;
-    if (id == CMD_END_OK) {
-        WaitWorker();
-        EndDialog(RESULT_OK);
-    } else if (id == CMD_END_FAILED) {
+    if (id == CMD_END_FAILED) {
         m_cancel = true;
-        WaitWorker();
-        EndDialog(RESULT_CANCEL);
+        m_decidedCancel = true;
+    } else if (id != CMD_END_OK) {
+        return;
     }
+    if (IsWorkerRunning())
+        return;
+    WaitWorker();
+    EndDialog(m_decidedCancel ? RESULT_CANCEL : RESULT_OK);
 }
 
 void CDlgWait::OnCancel()
@@ -149,13 +160,48 @@ void CDlgWait::PostMsg(const std::wstring& msg)
 void CDlgWait::PostRange(int low, int high)
 {
     QMetaObject::invokeMethod(
-        this, [this, low, high] { m_progress->setRange(low, high); }, Qt::QueuedConnection);
+        this, [this, low, high] { ApplyRange(low, high); }, Qt::QueuedConnection);
 }
 
 void CDlgWait::PostPos(int pos)
 {
     QMetaObject::invokeMethod(
-        this, [this, pos] { m_progress->setValue(pos); }, Qt::QueuedConnection);
+        this, [this, pos] { ApplyPos(pos); }, Qt::QueuedConnection);
+}
+
+void CDlgWait::ApplyRange(int low, int high)
+{
+    m_rangeLow = low;
+    m_rangeHigh = high;
+    ShowProgress();
+}
+
+void CDlgWait::ApplyPos(int pos)
+{
+    m_pos = pos;
+    ShowProgress();
+}
+
+// The bar always gets a proper range and a value inside it, so it never drops a value
+// (a progress bar ignores values outside its range) and never turns into a busy indicator
+// (an empty range).
+void CDlgWait::ShowProgress()
+{
+    const long long low = m_rangeLow;
+    const long long high = m_rangeHigh;
+    const long long pos = m_pos;
+    if (low == high) {
+        m_progress->setRange(0, 1);
+        m_progress->setValue(pos >= high ? 1 : 0);
+        return;
+    }
+    const long long lo = std::min(low, high);
+    const long long hi = std::max(low, high);
+    const long long clamped = std::clamp(pos, lo, hi);
+    // A reversed range fills as the position moves from low towards high.
+    const long long shown = high > low ? clamped : lo + hi - clamped;
+    m_progress->setRange(static_cast<int>(lo), static_cast<int>(hi));
+    m_progress->setValue(static_cast<int>(shown));
 }
 
 void CDlgWait::PostEnableCancel(bool enable)

@@ -45,6 +45,14 @@ public:
     std::intptr_t DoModal();
 
     bool IsCancel() const { return m_cancel.load(); }
+    // The cancel-requested flag itself, for a task that hands it on (to a reader, say).
+    const std::atomic<bool>* CancelFlag() const { return &m_cancel; }
+
+    // The progress range and position as the task last set them (not clamped); the bar
+    // shows the position clamped to the range, a reversed range filling the other way.
+    int GetRangeLow() const { return m_rangeLow; }
+    int GetRangeHigh() const { return m_rangeHigh; }
+    int GetPos() const { return m_pos; }
 
     // Thread-safe updates; applied on the dialog thread.
     void PostTitle(const std::wstring& title);
@@ -58,8 +66,11 @@ public:
     QProgressBar* GetProgressCtrl() const { return m_progress; }
     ColorButton* GetCancelButton() const { return m_cancelButton; }
 
-    // Dialog commands (the worker's end messages arrive here as queued calls).
+    // Dialog commands (the worker's end messages arrive here as queued calls). 0x80C9 notes
+    // a cancel; the dialog ends once the worker has ended, without waiting on it.
     void OnCommand(int id);
+    // The worker thread has started and not yet ended its task.
+    bool IsWorkerRunning() const;
 
     // Escape and the window's close button: a cancel request.
     void reject() override;
@@ -72,6 +83,9 @@ private:
     void WorkerMain();
     void WaitWorker();
     void EndDialog(int result);
+    void ApplyRange(int low, int high);
+    void ApplyPos(int pos);
+    void ShowProgress();
 
     QLabel* m_msg = nullptr;
     QProgressBar* m_progress = nullptr;
@@ -80,5 +94,10 @@ private:
     std::atomic<bool> m_cancel{false};
     WaitEvent* m_event = nullptr;
     std::thread m_thread;
+    std::atomic<bool> m_workerDone{false};
+    bool m_decidedCancel = false;
     bool m_ended = false;
+    int m_rangeLow = 0;
+    int m_rangeHigh = 100;
+    int m_pos = 0;
 };

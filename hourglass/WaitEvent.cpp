@@ -48,6 +48,11 @@ void WaitEvent::EnableCancel(int enable)
 
 bool WaitEvent::IsCancel() const { return m_data->dlg && m_data->dlg->IsCancel(); }
 
+const std::atomic<bool>* WaitEvent::CancelFlag() const
+{
+    return m_data->dlg ? m_data->dlg->CancelFlag() : nullptr;
+}
+
 QWidget* WaitEvent::GetWnd() const { return m_data->dlg; }
 
 void WaitEvent::SetDlgWait(CDlgWait* dlg) { m_data->dlg = dlg; }

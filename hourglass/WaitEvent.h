@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <string>
 
 class CDlgWait;
@@ -25,6 +26,8 @@ public:
     void EnableCancel(int enable);
     // The dialog's cancel request (false while no dialog is attached).
     bool IsCancel() const;
+    // The dialog's cancel flag to poll from any thread, null while no dialog is attached.
+    const std::atomic<bool>* CancelFlag() const;
     // The dialog window (null while none is attached).
     QWidget* GetWnd() const;
     void SetDlgWait(CDlgWait* dlg);

@@ -233,7 +233,6 @@ void LumenBatchCache::Draw(const void* key, std::uint64_t signature, int items, 
 
     bool rebuild = fresh;
     bool forDetail = false;
-    bool zoomingIn = false;
     if (!fresh && g_detail && e.batch->IsExact()) {
         for (int t = 0; t < tiles && !rebuild; ++t) {
             const std::size_t i = static_cast<std::size_t>(t);
@@ -242,8 +241,6 @@ void LumenBatchCache::Draw(const void* key, std::uint64_t signature, int items, 
             // Finer than a tile needs is only slower; coarser would show.
             if (need[i] > e.levels[i] || e.levels[i] - need[i] > 3)
                 rebuild = forDetail = true;
-            if (need[i] > e.levels[i])
-                zoomingIn = true;
         }
     }
     if (!e.batch)
@@ -265,10 +262,8 @@ void LumenBatchCache::Draw(const void* key, std::uint64_t signature, int items, 
         e.levels.assign(static_cast<std::size_t>(tiles), 0);
         if (g_detail) {
             detail.scale.resize(static_cast<std::size_t>(tiles));
-            // One level finer than needed, two when coming closer: fewer captures on the way in.
-            const int headroom = zoomingIn ? 2 : 1;
             for (std::size_t i = 0; i < e.levels.size(); ++i) {
-                e.levels[i] = std::min(need[i] + headroom, kMaxLevel);
+                e.levels[i] = std::min(need[i] + 1, kMaxLevel);
                 detail.scale[i] = std::ldexp(1.0, e.levels[i]);
             }
         }

@@ -1,5 +1,7 @@
 #include "VelkoraBlocks.h"
 
+#include "VelkoraBuild.h"
+
 #include <VelkoraText.h>
 
 std::vector<VelkoraBlockInfo> VelkoraListDataBlocks(GLShapeTable& table)
@@ -10,7 +12,7 @@ std::vector<VelkoraBlockInfo> VelkoraListDataBlocks(GLShapeTable& table)
         info.name = block.GetName();
         info.dataId = block.GetBlockDataId();
         info.type = block.GetBlockDataType();
-        info.elements = block.GetCount();
+        info.elements = VelkoraBlockElementCount(block);
         info.red = block.VkvAttribute().color.red;
         info.green = block.VkvAttribute().color.green;
         info.blue = block.VkvAttribute().color.blue;

@@ -3,6 +3,7 @@
 #include "VelkoraBlocks.h"
 #include "VelkoraIdTable.h"
 #include "VelkoraKindTable.h"
+#include "VelkoraReaper.h"
 
 #include <Figura.h>
 #include <Nimbus.h>
@@ -13,6 +14,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <new>
+#include <type_traits>
+#include <typeinfo>
 #include <cmath>
 #include <thread>
 #include <cstdio>
@@ -23,12 +28,14 @@
 namespace {
 
 // One row of the kind table while a build runs.
+// The elements keep the ids they refer to (a feature's LinkID in NoLinkID, a crossing's BdID
+// in NoBdID, a lane's ids in its No... fields) until the links are resolved, so that the read
+// objects are not needed after their elements are built.
 struct KindGroup
 {
     ElementRDXDataBlock* block = nullptr;
-    std::vector<std::pair<ElmRDXBase*, const VKBaseObj*>> elements; // table order
+    std::vector<ElmRDXBase*> elements; // table order
     VelkoraIdTable<ElmRDXBase*> elementById;
-    VelkoraIdTable<const VKBaseObj*> objectById;
 };
 
 struct BuildContext
@@ -52,8 +59,8 @@ struct BuildContext
         if (placed)
             return;
         for (KindGroup& g : groups) {
-            for (auto& e : g.elements)
-                delete e.first;
+            for (ElmRDXBase* e : g.elements)
+                delete e;
             delete g.block;
         }
     }
@@ -63,25 +70,20 @@ struct BuildContext
 
 const double kDeg90 = M_PI / 2.0;
 
-// sin and cos of 0, 1, ..., 359 degrees.
-struct DegreeTable
+// The object as Obj, or null. Objects are nearly always of exactly their table's class,
+// which typeid tells at once; anything else goes through dynamic_cast.
+template <class Obj>
+const Obj* asObject(const VKBaseObj* o)
 {
-    double sine[360];
-    double cosine[360];
-    DegreeTable()
-    {
-        for (int u = 0; u < 360; ++u) {
-            sine[u] = std::sin(Ortho::DegToRad(u));
-            cosine[u] = std::cos(Ortho::DegToRad(u));
-        }
-    }
-};
-
-const DegreeTable& degrees()
-{
-    static const DegreeTable table;
-    return table;
+    if (!o)
+        return nullptr;
+    if (typeid(*o) == typeid(Obj))
+        return static_cast<const Obj*>(o);
+    return dynamic_cast<const Obj*>(o);
 }
+
+// An id kept in an unsigned link field until the links are resolved; 0 for none.
+unsigned rawId(int id) { return id > 0 ? static_cast<unsigned>(id) : 0u; }
 
 // ---- primitive tables ----------------------------------------------------------------
 
@@ -90,7 +92,7 @@ void fillPrimitiveTable(VelkoraIdTable<const Obj*>& table, const VelkoraFileData
 {
     table.Reserve(data.GetMaxId(), data.Count());
     for (int i = 0; i < data.Count(); ++i) {
-        const Obj* obj = dynamic_cast<const Obj*>(data.Get(i));
+        const Obj* obj = asObject<Obj>(data.Get(i));
         if (!obj)
             return;
         table.Set(obj->ID(), obj);
@@ -196,21 +198,17 @@ bool vectorFill(const BuildContext& ctx, int id, ElmRDXVector& e)
     e.GetVectorDistPoint() =
         ctx.param.Convert(P.x + 0.2 * std::sin(va) * std::cos(h), P.y + 0.2 * std::sin(va) * std::sin(h),
                           P.z + 0.2 * std::cos(va));
-    Point3dCircle& circle = e.GetPoint3dCircle();
-    circle.Reset();
-    circle.Center() = e.PID().GetNPoint();
-    circle.Points().reserve(360);
+    // The circle of radius 0.2 map units across the direction h: at angle u the point
+    // P + 0.2 (cos(h + 90°) sin(u + v), sin(h + 90°) sin(u + v), cos(u + v)), which is
+    // P + cos u A + sin u B.
     const double ch = std::cos(h + kDeg90);
     const double sh = std::sin(h + kDeg90);
     const double sv = std::sin(va);
     const double cv = std::cos(va);
-    const DegreeTable& deg = degrees();
-    for (int u = 0; u < 360; ++u) {
-        // sin and cos of (u degrees + v) by the angle sum
-        const double s = deg.sine[u] * cv + deg.cosine[u] * sv;
-        const double c = deg.cosine[u] * cv - deg.sine[u] * sv;
-        circle.Add(ctx.param.Convert(P.x + 0.2 * ch * s, P.y + 0.2 * sh * s, P.z + 0.2 * c));
-    }
+    Point3dCircle& circle = e.GetPoint3dCircle();
+    circle.Center() = e.PID().GetNPoint();
+    circle.SetRing(e.PID().GetNPoint(), ctx.param.ConvertVector(0.2 * ch * sv, 0.2 * sh * sv, 0.2 * cv),
+                   ctx.param.ConvertVector(0.2 * ch * cv, 0.2 * sh * cv, -0.2 * sv), 360);
     return true;
 }
 
@@ -237,18 +235,17 @@ bool poleFill(const BuildContext& ctx, int id, ElmRDXPole& e)
                        P.z + std::cos(va) * L);
     Point3dCircle& s = e.GetPoint3dCircleStart();
     Point3dCircle& t = e.GetPoint3dCircleEnd();
-    s.Reset();
-    t.Reset();
     s.Center() = ctx.param.Convert(bottom);
     t.Center() = ctx.param.Convert(top);
+    // Ring offsets (cos(u + h) sin(90° + v) r, sin(u + h) sin(90° + v) r, cos(90° + v) r) for
+    // u = 0°, 18°, ...: cos u A + sin u B plus a fixed height.
     const double r = p->Dim() / 2.0;
-    for (int k = 0; k < 20; ++k) {
-        const double u = Ortho::DegToRad(18.0 * k);
-        const GPoint3d o(std::cos(u + h) * std::sin(kDeg90 + va) * r,
-                         std::sin(u + h) * std::sin(kDeg90 + va) * r, std::cos(kDeg90 + va) * r);
-        s.Add(ctx.param.Convert(bottom + o));
-        t.Add(ctx.param.Convert(top + o));
-    }
+    const double k = std::sin(kDeg90 + va) * r;
+    const GVector3d lift = ctx.param.ConvertVector(0.0, 0.0, std::cos(kDeg90 + va) * r);
+    const GVector3d a = ctx.param.ConvertVector(std::cos(h) * k, std::sin(h) * k, 0.0);
+    const GVector3d b = ctx.param.ConvertVector(-std::sin(h) * k, std::cos(h) * k, 0.0);
+    s.SetRing(lift.Traver(s.Center()), a, b, 20);
+    t.SetRing(lift.Traver(t.Center()), a, b, 20);
     return true;
 }
 
@@ -277,6 +274,8 @@ bool lineEnds(const BuildContext& ctx, int lid, GPoint3d& p1, GPoint3d& p2)
     return a && b;
 }
 
+// The band's offset to its right side: the map offset w (cos(θ + 90°), sin(θ + 90°), 0) as a
+// drawing offset; the left side lies as far the other way (θ - 90°).
 void whiteLineSides(const BuildContext& ctx, const VKWhiteLineObj& o, ElmRDXInstWhiteLine& e)
 {
     GPoint3d p1, p2;
@@ -284,27 +283,20 @@ void whiteLineSides(const BuildContext& ctx, const VKWhiteLineObj& o, ElmRDXInst
         return;
     const double theta = Ortho::GetAngle(GPoint(p1.x, p1.y), GPoint(p2.x, p2.y));
     const double w = o.Width() / 2.0;
-    auto side = [&](double phi) {
-        const GPoint3d off(w * std::cos(phi), w * std::sin(phi), 0.0);
-        return GLine3d(ctx.param.Convert(p1 + off), ctx.param.Convert(p2 + off));
-    };
-    e.LineR() = side(theta + kDeg90);
-    e.LineL() = side(theta - kDeg90);
+    e.SetBand(ctx.param.ConvertVector(w * std::cos(theta + kDeg90), w * std::sin(theta + kDeg90), 0.0));
 }
 
+// The top edge lies Heigth above the line; the outer edge Width beside it, to the side Dir
+// selects.
 void curbLines(const BuildContext& ctx, const VKCurbStoneObj& o, ElmRDXInstCurbStone& e)
 {
     GPoint3d p1, p2;
     if (!lineEnds(ctx, o.LID(), p1, p2))
         return;
     const double theta = Ortho::GetAngle(GPoint(p1.x, p1.y), GPoint(p2.x, p2.y));
-    const GPoint3d up(0.0, 0.0, o.Heigth());
-    const GPoint3d h1 = p1 + up;
-    const GPoint3d h2 = p2 + up;
     const double phi = o.Dir() == 1 ? theta - kDeg90 : theta + kDeg90;
-    const GPoint3d side(o.Width() * std::cos(phi), o.Width() * std::sin(phi), 0.0);
-    e.LineH() = GLine3d(ctx.param.Convert(h1), ctx.param.Convert(h2));
-    e.LineW() = GLine3d(ctx.param.Convert(h1 + side), ctx.param.Convert(h2 + side));
+    e.SetRise(ctx.param.ConvertVector(0.0, 0.0, o.Heigth()),
+              ctx.param.ConvertVector(o.Width() * std::cos(phi), o.Width() * std::sin(phi), 0.0));
 }
 
 // ---- the builders --------------------------------------------------------------------
@@ -313,8 +305,8 @@ void curbLines(const BuildContext& ctx, const VKCurbStoneObj& o, ElmRDXInstCurbS
 struct Built
 {
     int row;
+    int id;
     ElmRDXBase* element;
-    const VKBaseObj* object;
 };
 
 // A run of objects of one table, built on its own (possibly on another thread).
@@ -324,8 +316,37 @@ struct Chunk
     int begin = 0;
     int end = 0;
     std::vector<Built> built;
-    bool failed = false;
+    bool failed = false;      // an object of another class: the table is discarded
+    bool outOfMemory = false; // the chunk could not be built
+    bool skipped = false;     // cancelled before it started
 };
+
+// Keeps the ids a new element refers to until the links are resolved (see KindGroup).
+template <class Obj>
+void keepLinkIds(const Obj& o, int row, ElmRDXBase& e)
+{
+    if constexpr (std::is_base_of_v<VKInstBaseObj, Obj>) {
+        static_cast<ElmRDXInstBase&>(e).NoLinkID() = rawId(o.LinkID());
+        if constexpr (std::is_same_v<Obj, VKPedestrianCrossingObj>) {
+            if (row == 19 || row == 20) // stripes and bicycle lanes
+                static_cast<ElmRDXInstPedestrianCrossing&>(e).NoBdID() = rawId(o.BdID());
+        }
+    } else if constexpr (std::is_same_v<Obj, VKLaneObj>) {
+        ElmRDXLane& l = static_cast<ElmRDXLane&>(e);
+        l.NoDtlane() = rawId(o.DID());
+        l.NoBNID() = rawId(o.BNID());
+        l.NoFNID() = rawId(o.FNID());
+        l.NoBLID() = rawId(o.BLID());
+        l.NoFLID() = rawId(o.FLID());
+        l.NoBLID2() = rawId(o.BLID2());
+        l.NoBLID3() = rawId(o.BLID3());
+        l.NoBLID4() = rawId(o.BLID4());
+        l.NoFLID2() = rawId(o.FLID2());
+        l.NoFLID3() = rawId(o.FLID3());
+        l.NoFLID4() = rawId(o.FLID4());
+        l.NoClossID() = rawId(o.ClossID());
+    }
+}
 
 // Builds the elements of the chunk's objects. `fill` fills an element from its object;
 // `typeOf` gives the object's type value for typed kinds. A table object of another class
@@ -335,7 +356,7 @@ void buildKind(Chunk& chunk, int fileTypeId, Fill fill, TypeOf typeOf)
 {
     chunk.built.reserve(static_cast<std::size_t>(chunk.end - chunk.begin));
     for (int i = chunk.begin; i < chunk.end; ++i) {
-        const Obj* obj = dynamic_cast<const Obj*>(chunk.data->Get(i));
+        const Obj* obj = asObject<Obj>(chunk.data->Get(i));
         if (!obj) {
             for (Built& b : chunk.built)
                 delete b.element;
@@ -345,10 +366,19 @@ void buildKind(Chunk& chunk, int fileTypeId, Fill fill, TypeOf typeOf)
         }
         const int row = VelkoraKindRowIndexFor(fileTypeId, typeOf(*obj)) + 1;
         Elm* e = new Elm;
+        chunk.built.push_back({row, obj->ID(), e});
         e->RDXID() = obj->ID();
         fill(*obj, *e);
-        chunk.built.push_back({row, e, obj});
+        keepLinkIds(*obj, row, *e);
     }
+}
+
+void discard(Chunk& chunk)
+{
+    for (Built& b : chunk.built)
+        delete b.element;
+    chunk.built.clear();
+    chunk.built.shrink_to_fit();
 }
 
 // Enters the built elements of one table (its chunks in order) in their kind groups and
@@ -360,11 +390,8 @@ void commitTable(BuildContext& ctx, const VelkoraFileData& data, Chunk* chunks, 
     for (int c = 0; c < count; ++c)
         failed = failed || chunks[c].failed;
     if (failed) {
-        for (int c = 0; c < count; ++c) {
-            for (Built& b : chunks[c].built)
-                delete b.element;
-            chunks[c].built.clear();
-        }
+        for (int c = 0; c < count; ++c)
+            discard(chunks[c]);
         return;
     }
     const int fileTypeId = data.ID();
@@ -372,18 +399,31 @@ void commitTable(BuildContext& ctx, const VelkoraFileData& data, Chunk* chunks, 
     for (int r = 0; r < VelkoraKindRowCount; ++r) {
         if (rows[r].fileTypeId != fileTypeId)
             continue;
-        KindGroup& g = ctx.groups[r];
-        g.elementById.Reserve(data.GetMaxId(), data.Count());
-        g.objectById.Reserve(data.GetMaxId(), data.Count());
+        ctx.groups[r].elementById.Reserve(data.GetMaxId(), data.Count());
+    }
+    // Room first, so that nothing below allocates: an element is in a group or in its chunk,
+    // never in both, whatever runs out.
+    std::size_t perRow[VelkoraKindRowCount + 1] = {};
+    for (int c = 0; c < count; ++c)
+        for (const Built& b : chunks[c].built)
+            ++perRow[b.row];
+    for (int r = 1; r <= VelkoraKindRowCount; ++r) {
+        if (perRow[r] > 0)
+            ctx.group(r).elements.reserve(ctx.group(r).elements.size() + perRow[r]);
     }
     for (int c = 0; c < count; ++c) {
         for (Built& b : chunks[c].built) {
             KindGroup& g = ctx.group(b.row);
-            g.elements.emplace_back(b.element, b.object);
-            g.elementById.Set(b.object->ID(), b.element);
-            g.objectById.Set(b.object->ID(), b.object);
+            g.elements.push_back(b.element);
+            // A later object of the same id takes the id's links; the earlier one links nothing.
+            if (b.row >= 4) {
+                if (ElmRDXBase* shadowed = g.elementById.Get(b.id))
+                    static_cast<ElmRDXInstBase*>(shadowed)->NoLinkID() = 0;
+            }
+            g.elementById.Set(b.id, b.element);
         }
         chunks[c].built.clear();
+        chunks[c].built.shrink_to_fit();
     }
     for (int r = 0; r < VelkoraKindRowCount; ++r) {
         const VelkoraKindRow& row = rows[r];
@@ -705,57 +745,63 @@ void addPrimitiveBlocks(const BuildContext& ctx, ElmRDXFolderBlock& folder)
         place(rows[1], ctx.lineFile, false);
 }
 
-void resolveLinks(BuildContext& ctx)
+// The elements hold the ids they refer to (KindGroup); each becomes a shape number. False when
+// `cancelled` said so on the way (the links are then half made).
+template <class Cancelled>
+bool resolveLinks(BuildContext& ctx, Cancelled cancelled)
 {
     KindGroup& lanes = ctx.group(3);
     // Instance links, section by section (rows 4-41) and id by id from 1 up.
     for (int row = 4; row <= VelkoraKindRowCount; ++row) {
         KindGroup& g = ctx.group(row);
         g.elementById.ForEachAscending([&](int id, ElmRDXBase* element) {
-            const VKInstBaseObj* obj = dynamic_cast<const VKInstBaseObj*>(g.objectById.Get(id));
-            ElmRDXInstBase* inst = dynamic_cast<ElmRDXInstBase*>(element);
-            if (id < 1 || !obj || !inst || obj->LinkID() <= 0)
+            ElmRDXInstBase* inst = static_cast<ElmRDXInstBase*>(element);
+            const int linkId = static_cast<int>(inst->NoLinkID());
+            inst->NoLinkID() = 0;
+            if (id < 1 || linkId <= 0)
                 return;
-            inst->NoLinkID() = resolve(lanes, obj->LinkID());
+            inst->NoLinkID() = resolve(lanes, linkId);
             if (inst->NoLinkID() != 0) {
-                if (ElmRDXLane* lane = dynamic_cast<ElmRDXLane*>(lanes.elementById.Get(obj->LinkID())))
+                if (ElmRDXLane* lane = static_cast<ElmRDXLane*>(lanes.elementById.Get(linkId)))
                     lane->AddNoDereEB(inst->GetNo());
             }
         });
     }
 
+    if (cancelled())
+        return false;
     // Stripes and bicycle lanes point at their outer frame.
     const KindGroup& frames = ctx.group(18);
     for (int row : {19, 20}) {
-        for (auto& [element, object] : ctx.group(row).elements) {
-            const VKPedestrianCrossingObj* obj = dynamic_cast<const VKPedestrianCrossingObj*>(object);
-            ElmRDXInstPedestrianCrossing* e = dynamic_cast<ElmRDXInstPedestrianCrossing*>(element);
-            if (obj && e && obj->BdID() > 0)
-                e->NoBdID() = resolve(frames, obj->BdID());
+        for (ElmRDXBase* element : ctx.group(row).elements) {
+            auto* e = static_cast<ElmRDXInstPedestrianCrossing*>(element);
+            e->NoBdID() = resolve(frames, static_cast<int>(e->NoBdID()));
         }
     }
 
     const KindGroup& dtlanes = ctx.group(1);
     const KindGroup& nodes = ctx.group(2);
     const KindGroup& crossings = ctx.group(10);
-    for (auto& [element, object] : lanes.elements) {
-        const VKLaneObj* o = dynamic_cast<const VKLaneObj*>(object);
-        ElmRDXLane* e = dynamic_cast<ElmRDXLane*>(element);
-        if (!o || !e)
-            continue;
-        e->NoDtlane() = resolve(dtlanes, o->DID());
-        e->NoBNID() = resolve(nodes, o->BNID());
-        e->NoFNID() = resolve(nodes, o->FNID());
-        e->NoBLID() = resolve(lanes, o->BLID());
-        e->NoFLID() = resolve(lanes, o->FLID());
-        e->NoBLID2() = resolve(lanes, o->BLID2());
-        e->NoBLID3() = resolve(lanes, o->BLID3());
-        e->NoBLID4() = resolve(lanes, o->BLID4());
-        e->NoFLID2() = resolve(lanes, o->FLID2());
-        e->NoFLID3() = resolve(lanes, o->FLID3());
-        e->NoFLID4() = resolve(lanes, o->FLID4());
-        e->NoClossID() = resolve(crossings, o->ClossID());
+    auto id = [](unsigned raw) { return static_cast<int>(raw); };
+    std::size_t count = 0;
+    for (ElmRDXBase* element : lanes.elements) {
+        if ((++count & 4095) == 0 && cancelled())
+            return false;
+        ElmRDXLane* e = static_cast<ElmRDXLane*>(element);
+        e->NoDtlane() = resolve(dtlanes, id(e->NoDtlane()));
+        e->NoBNID() = resolve(nodes, id(e->NoBNID()));
+        e->NoFNID() = resolve(nodes, id(e->NoFNID()));
+        e->NoBLID() = resolve(lanes, id(e->NoBLID()));
+        e->NoFLID() = resolve(lanes, id(e->NoFLID()));
+        e->NoBLID2() = resolve(lanes, id(e->NoBLID2()));
+        e->NoBLID3() = resolve(lanes, id(e->NoBLID3()));
+        e->NoBLID4() = resolve(lanes, id(e->NoBLID4()));
+        e->NoFLID2() = resolve(lanes, id(e->NoFLID2()));
+        e->NoFLID3() = resolve(lanes, id(e->NoFLID3()));
+        e->NoFLID4() = resolve(lanes, id(e->NoFLID4()));
+        e->NoClossID() = resolve(crossings, id(e->NoClossID()));
     }
+    return true;
 }
 
 } // namespace
@@ -764,16 +810,55 @@ namespace {
 
 constexpr int kChunkObjects = 4096;
 
+// What one build shares between its threads.
+struct BuildRun
+{
+    const VelkoraBuildOptions& options;
+    long long total = 0; // records of the tables that make elements
+    std::atomic<long long> done{0};
+    std::mutex progressMutex;
+    std::atomic<bool> outOfMemory{false};
+    std::wstring outOfMemoryFile;
+
+    bool cancelled() const { return options.cancel && options.cancel->load(std::memory_order_relaxed); }
+    bool stopped() const { return outOfMemory.load(std::memory_order_relaxed) || cancelled(); }
+    void report(long long records)
+    {
+        const long long now = done.fetch_add(records) + records;
+        if (options.progress) {
+            std::lock_guard<std::mutex> lock(progressMutex);
+            options.progress(now, total);
+        }
+    }
+};
+
+void buildOne(const BuildContext& ctx, BuildRun& run, Chunk& chunk)
+{
+    if (run.stopped()) {
+        chunk.skipped = true;
+        return;
+    }
+    try {
+        buildChunk(ctx, chunk);
+        run.report(chunk.end - chunk.begin);
+    } catch (const std::bad_alloc&) {
+        discard(chunk);
+        chunk.outOfMemory = true;
+        run.outOfMemory = true;
+    }
+}
+
 // Builds the feature tables `batch` (indices into tables) on up to `threads` threads, then
-// enters their elements in table order.
-void buildBatch(BuildContext& ctx, VelkoraFileData* tables, const std::vector<int>& batch, int threads)
+// enters their elements in table order. False when the run stopped (cancel, out of memory).
+bool buildBatch(BuildContext& ctx, BuildRun& run, VelkoraFileData* tables, const std::vector<int>& batch)
 {
     if (batch.empty())
-        return;
+        return true;
     std::vector<Chunk> chunks;
     std::vector<std::pair<std::size_t, int>> spans; // first chunk and chunk count per table
-    for (int t : batch) {
-        const VelkoraFileData& data = tables[t];
+    std::vector<int> tableOf;                       // batch position of each chunk's table
+    for (std::size_t k = 0; k < batch.size(); ++k) {
+        const VelkoraFileData& data = tables[batch[k]];
         const std::size_t first = chunks.size();
         for (int b = 0; b < data.Count(); b += kChunkObjects) {
             Chunk c;
@@ -781,31 +866,229 @@ void buildBatch(BuildContext& ctx, VelkoraFileData* tables, const std::vector<in
             c.begin = b;
             c.end = std::min(data.Count(), b + kChunkObjects);
             chunks.push_back(std::move(c));
+            tableOf.push_back(static_cast<int>(k));
         }
         spans.emplace_back(first, static_cast<int>(chunks.size() - first));
     }
+    // Tables are entered in their order as soon as all their chunks are built, and then
+    // emptied (with releaseTables), so that the read objects of the whole batch and all its
+    // elements are not held at once.
+    std::unique_ptr<std::atomic<int>[]> remaining(new std::atomic<int>[batch.size()]);
+    for (std::size_t k = 0; k < batch.size(); ++k)
+        remaining[k] = spans[k].second;
+    std::mutex commitMutex;
+    std::size_t committed = 0;
+    auto advance = [&] {
+        std::lock_guard<std::mutex> lock(commitMutex);
+        while (committed < batch.size() && remaining[committed].load() == 0 && !run.stopped()) {
+            const std::size_t k = committed;
+            try {
+                commitTable(ctx, tables[batch[k]], chunks.data() + spans[k].first, spans[k].second);
+            } catch (const std::bad_alloc&) {
+                run.outOfMemoryFile = tables[batch[k]].FileName();
+                run.outOfMemory = true;
+                return;
+            }
+            if (run.options.releaseTables)
+                tables[batch[k]].Clear();
+            ++committed;
+        }
+    };
+    auto buildAt = [&](const BuildContext& readOnly, int i) {
+        Chunk& c = chunks[static_cast<std::size_t>(i)];
+        buildOne(readOnly, run, c);
+        if (!c.skipped && !c.outOfMemory && --remaining[tableOf[static_cast<std::size_t>(i)]] == 0)
+            advance();
+    };
     const int n = static_cast<int>(chunks.size());
+    int threads = run.options.threads;
     if (threads <= 0)
         threads = static_cast<int>(std::thread::hardware_concurrency());
     threads = std::max(1, std::min(threads, n));
     const BuildContext& readOnly = ctx;
     if (threads == 1) {
-        for (Chunk& c : chunks)
-            buildChunk(readOnly, c);
+        for (int i = 0; i < n; ++i)
+            buildAt(readOnly, i);
     } else {
         std::atomic<int> next{0};
+        auto work = [&] {
+            for (int i = next.fetch_add(1); i < n; i = next.fetch_add(1))
+                buildAt(readOnly, i);
+        };
         std::vector<std::thread> pool;
-        for (int k = 0; k < threads; ++k) {
-            pool.emplace_back([&] {
-                for (int i = next.fetch_add(1); i < n; i = next.fetch_add(1))
-                    buildChunk(readOnly, chunks[static_cast<std::size_t>(i)]);
-            });
+        try {
+            for (int k = 1; k < threads; ++k)
+                pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            // Fewer threads than asked: the ones running (and this one) do the work.
         }
+        work();
         for (std::thread& th : pool)
             th.join();
     }
-    for (std::size_t k = 0; k < batch.size(); ++k)
-        commitTable(ctx, tables[batch[k]], chunks.data() + spans[k].first, spans[k].second);
+    advance(); // tables without records
+    if (run.stopped()) {
+        for (std::size_t k = 0; k < chunks.size(); ++k) {
+            if (chunks[k].outOfMemory && run.outOfMemoryFile.empty())
+                run.outOfMemoryFile = chunks[k].data->FileName();
+        }
+        if (run.outOfMemory) {
+            for (Chunk& c : chunks)
+                discard(c);
+        } else {
+            // A cancel ends now; the elements made so far are freed behind it.
+            VelkoraFreeLater([chunks = std::move(chunks)]() mutable {
+                for (Chunk& c : chunks)
+                    discard(c);
+            });
+        }
+        return false;
+    }
+    return true;
+}
+
+// Frees what of the context never reached the tree (the rest goes with the tree).
+void freeUnplaced(BuildContext& ctx)
+{
+    for (KindGroup& g : ctx.groups) {
+        for (ElmRDXBase* e : g.elements) {
+            if (e && !e->GetParentBlock())
+                delete e;
+        }
+        if (g.block && !g.block->GetParentBlock())
+            delete g.block;
+    }
+    ctx.placed = true;
+}
+
+// Hands the context's elements and blocks to the reaper (none of them is in the tree).
+void freeContextLater(BuildContext& ctx)
+{
+    std::size_t n = 0;
+    for (const KindGroup& g : ctx.groups)
+        n += g.elements.size() + 1;
+    std::vector<GLShape*> shapes;
+    shapes.reserve(n); // the only allocation: nothing is moved until it succeeded
+    for (KindGroup& g : ctx.groups) {
+        shapes.insert(shapes.end(), g.elements.begin(), g.elements.end());
+        if (g.block)
+            shapes.push_back(g.block);
+        g.elements.clear();
+        g.block = nullptr;
+    }
+    VelkoraFreeLater([shapes = std::move(shapes)] {
+        for (GLShape* s : shapes)
+            delete s;
+    });
+}
+
+bool buildElements(GLShapeTable& table, const ChangeParam& param, VelkoraFileData* tables, int count,
+                   BuildRun& run)
+{
+    BuildContext ctx;
+    ctx.param = param;
+    struct CancelCleanup
+    {
+        BuildContext& ctx;
+        BuildRun& run;
+        ~CancelCleanup()
+        {
+            if (ctx.placed || run.outOfMemory || !run.cancelled())
+                return;
+            try {
+                freeContextLater(ctx);
+            } catch (...) {
+                // Left to the context, which frees what it still holds at once.
+            }
+        }
+    } cancelCleanup{ctx, run};
+    for (int i = 0; i < count; ++i) {
+        if (buildsElements(tables[i].ID()))
+            run.total += tables[i].Count();
+    }
+    ElmRDXFolderBlock* folder = nullptr;
+    try {
+        // Feature tables see the primitive tables listed before them: consecutive feature
+        // tables are built together, and a primitive table waits for those before it.
+        std::vector<int> batch;
+        for (int i = 0; i < count; ++i) {
+            const int id = tables[i].ID();
+            if (isPrimitiveTable(id)) {
+                if (!buildBatch(ctx, run, tables, batch))
+                    return false;
+                batch.clear();
+                run.outOfMemoryFile = tables[i].FileName();
+                fillPrimitive(ctx, tables[i]);
+                run.outOfMemoryFile.clear();
+            } else if (buildsElements(id)) {
+                batch.push_back(i);
+            }
+        }
+        if (!buildBatch(ctx, run, tables, batch) || run.cancelled())
+            return false;
+
+        folder = new ElmRDXFolderBlock;
+        wchar_t name[32];
+        std::swprintf(name, 32, L"LoadData%02d", table.GetGroup()->GetCount() + 1);
+        folder->SetName(name);
+        if (!table.AddShape(folder)) {
+            delete folder;
+            return false;
+        }
+        std::size_t placed = 0;
+        bool stopped = false;
+        for (KindGroup& g : ctx.groups) {
+            if (!g.block || stopped)
+                continue;
+            folder->AddShape(g.block, true);
+            for (ElmRDXBase* e : g.elements) {
+                if ((++placed & 4095) == 0 && run.cancelled()) {
+                    stopped = true;
+                    break;
+                }
+                if (e)
+                    g.block->AddShape(e, true);
+            }
+        }
+        if (stopped || !resolveLinks(ctx, [&run] { return run.cancelled(); })) {
+            // Cancelled: the folder and whatever did not reach it go behind the build's end.
+            std::vector<GLShape*> shapes;
+            for (KindGroup& g : ctx.groups) {
+                for (ElmRDXBase* e : g.elements) {
+                    if (e && !e->GetParentBlock())
+                        shapes.push_back(e);
+                }
+                if (g.block && !g.block->GetParentBlock())
+                    shapes.push_back(g.block);
+            }
+            table.DetachShape(folder);
+            shapes.push_back(folder);
+            ctx.placed = true;
+            VelkoraFreeLater([shapes = std::move(shapes)] {
+                for (GLShape* shape : shapes)
+                    delete shape;
+            });
+            return false;
+        }
+        ctx.placed = true;
+        addPrimitiveBlocks(ctx, *folder);
+    } catch (const std::bad_alloc&) {
+        run.outOfMemory = true;
+        if (run.outOfMemoryFile.empty())
+            run.outOfMemoryFile = L"the map's elements";
+        if (folder && folder->GetParentBlock()) {
+            if (!ctx.placed)
+                freeUnplaced(ctx);
+            table.RemoveShape(folder);
+        }
+        return false;
+    }
+    // The primitive tables were needed up to here (the line and area rows copy what they use).
+    if (run.options.releaseTables) {
+        for (int i = 0; i < count; ++i)
+            tables[i].Clear();
+    }
+    return true;
 }
 
 } // namespace
@@ -813,61 +1096,31 @@ void buildBatch(BuildContext& ctx, VelkoraFileData* tables, const std::vector<in
 bool VelkoraBuildElements(GLShapeTable& table, const ChangeParam& param, VelkoraFileData* tables, int count,
                           int threads)
 {
+    VelkoraBuildOptions options;
+    options.threads = threads;
+    return VelkoraBuildElements(table, param, tables, count, options);
+}
+
+bool VelkoraBuildElements(GLShapeTable& table, const ChangeParam& param, VelkoraFileData* tables, int count,
+                          const VelkoraBuildOptions& options, VelkoraBuildStatus* status)
+{
+    if (status)
+        *status = VelkoraBuildStatus();
     if (!tables)
         return false;
-    BuildContext ctx;
-    ctx.param = param;
-    // Feature tables see the primitive tables listed before them: consecutive feature tables
-    // are built together, and a primitive table waits for those before it.
-    std::vector<int> batch;
-    for (int i = 0; i < count; ++i) {
-        const int id = tables[i].ID();
-        if (isPrimitiveTable(id)) {
-            buildBatch(ctx, tables, batch, threads);
-            batch.clear();
-            fillPrimitive(ctx, tables[i]);
-        } else if (buildsElements(id)) {
-            batch.push_back(i);
-        }
+    BuildRun run{options};
+    const bool ok = buildElements(table, param, tables, count, run);
+    if (status) {
+        status->cancelled = !ok && !run.outOfMemory && run.cancelled();
+        status->outOfMemory = run.outOfMemory;
+        status->outOfMemoryFile = run.outOfMemoryFile;
     }
-    buildBatch(ctx, tables, batch, threads);
-
-    ElmRDXFolderBlock* folder = new ElmRDXFolderBlock;
-    wchar_t name[32];
-    std::swprintf(name, 32, L"LoadData%02d", table.GetGroup()->GetCount() + 1);
-    folder->SetName(name);
-    if (!table.AddShape(folder)) {
-        delete folder;
-        return false;
-    }
-    ctx.placed = true;
-    for (KindGroup& g : ctx.groups) {
-        if (!g.block)
-            continue;
-        folder->AddShape(g.block, true);
-        for (auto& e : g.elements) {
-            if (e.first)
-                g.block->AddShape(e.first, true);
-        }
-    }
-    resolveLinks(ctx);
-    addPrimitiveBlocks(ctx, *folder);
-    return true;
+    return ok;
 }
 
 void VelkoraComputeArrow(const GPoint3d& p, const GPoint3d& q, double s, GPoint3d out[3])
 {
-    const double d = Ortho::GetDistance(p, q);
-    GVector3d u(q.x - p.x, q.y - p.y, q.z - p.z);
-    u.ToUnit();
-    const double len = s <= d / 2.0 ? s : d / 2.0;
-    u *= len;
-    const GPoint3d base(q.x - u.x, q.y - u.y, q.z - u.z);
-    GVector3d v = u / 2.0;
-    v.RotateAxis(M_PI / 2.0, 2);
-    out[0] = q;
-    out[1] = GPoint3d(base.x + v.x, base.y + v.y, base.z + v.z);
-    out[2] = GPoint3d(base.x - v.x, base.y - v.y, base.z - v.z);
+    VKVComputeArrow(p, q, s, out);
 }
 
 bool VelkoraMakeChangeParam(const NormalizedPointArray& points, ChangeParam* out)
@@ -913,42 +1166,31 @@ bool VelkoraSetArrowPoints(GLShapeTable& table, double s)
     ElmRDXFolderBlock* folder = firstFolder(table);
     if (!folder)
         return false;
+    // Lines and lanes make their arrow heads from their ends when they draw them; they keep
+    // the length only.
     ForEachDataBlock(*folder, [&](ElementRDXDataBlock& block) {
         block.Touch(); // its arrow heads move
         if (block.GetBlockDataId() == 1113) {
             for (GLShape* e = block.TopShape(); e; e = e->GetNextShape()) {
-                ElmRDXLane* lane = dynamic_cast<ElmRDXLane*>(e);
-                if (!lane)
-                    continue;
-                const ElmRDXNode* b = dynamic_cast<const ElmRDXNode*>(table.GetShape(lane->NoBNID()));
-                const ElmRDXNode* f = dynamic_cast<const ElmRDXNode*>(table.GetShape(lane->NoFNID()));
-                if (b && f)
-                    VelkoraComputeArrow(b->PID().GetNPoint(), f->PID().GetNPoint(), s,
-                                        lane->VkvAttribute().arrowPoint);
+                if (ElmRDXLane* lane = e->GetID() == VKV_ID_LANE ? static_cast<ElmRDXLane*>(e)
+                                                                 : dynamic_cast<ElmRDXLane*>(e))
+                    lane->VkvAttribute().arrowLength = s;
             }
             return;
         }
         for (GLShape* e = block.TopShape(); e; e = e->GetNextShape()) {
-            if (ElmRDXLine* line = dynamic_cast<ElmRDXLine*>(e)) {
-                VelkoraComputeArrow(line->BPID().GetNPoint(), line->FPID().GetNPoint(), s,
-                                    line->VkvAttribute().arrowPoint);
-            } else if (ElmRDXArea* area = dynamic_cast<ElmRDXArea*>(e)) {
-                for (int i = 0; i < area->GetCount(); ++i) {
-                    ElmRDXLine* l = area->Get(i);
-                    VelkoraComputeArrow(l->BPID().GetNPoint(), l->FPID().GetNPoint(), s,
-                                        l->VkvAttribute().arrowPoint);
-                }
-            } else if (ElmRDXInstBaseLine* l = dynamic_cast<ElmRDXInstBaseLine*>(e)) {
-                ElmRDXLine& line = l->LID();
-                VelkoraComputeArrow(line.BPID().GetNPoint(), line.FPID().GetNPoint(), s,
-                                    line.VkvAttribute().arrowPoint);
-            } else if (ElmRDXInstBaseArea* a = dynamic_cast<ElmRDXInstBaseArea*>(e)) {
+            if (e->GetID() == VKV_ID_LINE) { // the line rows' plain lines
+                static_cast<ElmRDXLine*>(e)->VkvAttribute().arrowLength = s;
+            } else if (e->GetID() == VKV_ID_AREA) {
+                ElmRDXArea& area = *static_cast<ElmRDXArea*>(e);
+                for (int i = 0; i < area.GetCount(); ++i)
+                    area.Get(i)->VkvAttribute().arrowLength = s;
+            } else if (ElmRDXInstBaseLine* l = VKVAsInstLine(e)) {
+                l->LID().VkvAttribute().arrowLength = s;
+            } else if (ElmRDXInstBaseArea* a = VKVAsInstArea(e)) {
                 ElmRDXArea& area = a->AID();
-                for (int i = 0; i < area.GetCount(); ++i) {
-                    ElmRDXLine* line = area.Get(i);
-                    VelkoraComputeArrow(line->BPID().GetNPoint(), line->FPID().GetNPoint(), s,
-                                        line->VkvAttribute().arrowPoint);
-                }
+                for (int i = 0; i < area.GetCount(); ++i)
+                    area.Get(i)->VkvAttribute().arrowLength = s;
             }
         }
     });
@@ -990,6 +1232,14 @@ bool VelkoraIsPendingPrimitiveBlock(const ElementRDXDataBlock& block)
 {
     const auto* p = dynamic_cast<const PrimitiveBlock*>(&block);
     return p && p->source;
+}
+
+int VelkoraBlockElementCount(const ElementRDXDataBlock& block)
+{
+    const auto* p = dynamic_cast<const PrimitiveBlock*>(&block);
+    if (p && p->source)
+        return static_cast<int>(p->areas ? p->source->areas.size() : p->source->lines.size());
+    return block.GetCount();
 }
 
 bool VelkoraFillPrimitiveBlock(ElementRDXDataBlock& block)

@@ -2,17 +2,46 @@
 
 #include "VelkoraChangeParam.h"
 
+#include <atomic>
+#include <functional>
+#include <string>
+
 class ElementRDXDataBlock;
 class ElmRDXFolderBlock;
 class GLColorTable;
 class GLShapeTable;
 class VelkoraFileData;
 
+struct VelkoraBuildOptions
+{
+    // Threads that make the elements of the feature tables (0: all cores); the result is the
+    // same for any number.
+    int threads = 1;
+    // Polled before every few thousand records; once true the build stops soon, adds nothing
+    // and fails.
+    const std::atomic<bool>* cancel = nullptr;
+    // (records built, records of all tables that make elements), as the build goes; on any
+    // building thread, one call at a time.
+    std::function<void(long long done, long long total)> progress;
+    // Empties every table as soon as its elements are built (primitive tables at the end),
+    // so that the read objects and the elements are not all held at once.
+    bool releaseTables = false;
+};
+
+struct VelkoraBuildStatus
+{
+    bool cancelled = false;
+    bool outOfMemory = false;     // the build ran out of memory and was given up
+    std::wstring outOfMemoryFile; // the table it was building then
+};
+
 // Builds one folder of data blocks from `count` read tables into `table` and resolves the
-// links. Primitive tables must come before the tables that refer to them. The elements of
-// the feature tables are made on up to `threads` threads (0: all cores); the result is the
-// same for any number. One thread is the default: building is bound by first-touch page
-// faults of the new elements, which several threads of one process only contend for.
+// links. Primitive tables must come before the tables that refer to them. On cancel or when
+// memory runs out nothing is added (what was built is freed) and the result is false, with
+// the reason in `status`.
+bool VelkoraBuildElements(GLShapeTable& table, const ChangeParam& param, VelkoraFileData* tables, int count,
+                          const VelkoraBuildOptions& options, VelkoraBuildStatus* status = nullptr);
+// The same with only the number of threads.
 bool VelkoraBuildElements(GLShapeTable& table, const ChangeParam& param, VelkoraFileData* tables, int count,
                           int threads = 1);
 
@@ -22,6 +51,8 @@ bool VelkoraBuildElements(GLShapeTable& table, const ChangeParam& param, Velkora
 // the new elements are then up to the caller (VelkoraSetArrowPoints).
 bool VelkoraFillPrimitiveBlock(ElementRDXDataBlock& block);
 bool VelkoraIsPendingPrimitiveBlock(const ElementRDXDataBlock& block);
+// The elements a block holds, or will hold once filled.
+int VelkoraBlockElementCount(const ElementRDXDataBlock& block);
 
 // Arrow head from p to q with length s (drawing units): tip q, left and right corners.
 void VelkoraComputeArrow(const GPoint3d& p, const GPoint3d& q, double s, GPoint3d out[3]);

@@ -20,6 +20,13 @@ struct ChangeParam
         return p;
     }
     GPoint3d Convert(const GPoint3d& p) const { return Convert(p.x, p.y, p.z); }
+    // A difference of two map points as a difference of drawing points.
+    GVector3d ConvertVector(double x, double y, double z) const
+    {
+        if (axisChanged)
+            return GVector3d(y * scale, x * scale, z * scale);
+        return GVector3d(x * scale, y * scale, z * scale);
+    }
 };
 
 // The conversion of a normalized point store: origin at the centre of its extent, its scale and

@@ -631,6 +631,16 @@ void CMainFrame::onLoadFinished(bool ok, bool reload)
         setSummary(text, false);
         addRecent(sum.folder, sum.version);
         m_watcher->Watch(m_autoReload ? folder : QString());
+        if (!reload && m.Is2DMode() && m.GetViewItem()) {
+            // A new map in the 2D view: all of it, and the home view for the way back to 3D.
+            Lumen& lumen = m.GetViewItem()->GetGLView();
+            lumen.Set2DMode(false);
+            lumen.Home();
+            m_eye3d = lumen.getEyeMatrix();
+            lumen.Set2DMode(true);
+            lumen.GeneralView2d();
+            m.UpdateView();
+        }
     } else if (reload && m.IsLoadData()) {
         // The map on screen stays; tell why it was not read again.
         std::wstring why = report.reason;

@@ -1,11 +1,16 @@
 #include "VelkoraLoad.h"
 
+#include "VelkoraFollowUp.h"
+#include "VelkoraMemory.h"
 #include "VelkoraLoadedMap.h"
 #include "VistaDocItemVKV.h"
 
+#include <Figura.h>
 #include <Nimbus.h>
 #include <Ortho.h>
 #include <VKShape.h>
+#include <VelkoraBuild.h>
+#include <VelkoraReaper.h>
 #include <VelkoraQuery.h>
 #include <VelkoraRoad.h>
 
@@ -17,11 +22,32 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
-bool VelkoraLoadPointTask(VistaDocItemVKV& doc, const std::wstring& path, VelkoraLoadMonitor& monitor)
+namespace {
+
+const wchar_t kOutOfMemory[] = L"not enough memory for ";
+
+VelkoraDiagnostic outOfMemory(const std::wstring& file)
 {
-    std::unique_lock<std::shared_mutex> lock(doc.DataMutex());
+    VelkoraDiagnostic d;
+    d.Severity = VelkoraSeverity::Error;
+    d.FileName = file;
+    d.Reason = kOutOfMemory + file;
+    d.Code = VelkoraDiagnosticCode::OutOfMemory;
+    return d;
+}
+
+} // namespace
+
+namespace {
+
+bool fillPointStore(VistaDocItemVKV& doc, const VelkoraFileData& data, VelkoraLoadMonitor& monitor);
+
+bool loadPoints(VistaDocItemVKV& doc, const std::wstring& path, VelkoraLoadMonitor& monitor)
+{
+    VelkoraWaitFreed();
     monitor.EnableCancel(true);
     monitor.SetTitle(L"Point.csv読込");
     monitor.SetRange(0, 10);
@@ -33,7 +59,12 @@ bool VelkoraLoadPointTask(VistaDocItemVKV& doc, const std::wstring& path, Velkor
     const std::filesystem::path file(VelkoraToUtf8(path));
     reader.ReadFile(file, 1, &data, file.parent_path());
     doc.LoadDiagnostics() = data.Diagnostics();
+    return fillPointStore(doc, data, monitor);
+}
 
+// The point store from a read point table, normalized, x and y exchanged. False on cancel.
+bool fillPointStore(VistaDocItemVKV& doc, const VelkoraFileData& data, VelkoraLoadMonitor& monitor)
+{
     PointCloudPoints cloud;
     GArea3d extent;
     bool first = true;
@@ -41,8 +72,15 @@ bool VelkoraLoadPointTask(VistaDocItemVKV& doc, const std::wstring& path, Velkor
     const int step = n / 2;
     int next = step;
     int pos = 0;
+    const std::atomic<bool>* cancel = monitor.CancelFlag();
     for (int j = 0; j < n; ++j) {
-        if (const VKPointObj* p = dynamic_cast<const VKPointObj*>(data.Get(j))) {
+        if ((j & 4095) == 0 && cancel && cancel->load())
+            return false;
+        const VKBaseObj* obj = data.Get(j);
+        const VKPointObj* p = obj && typeid(*obj) == typeid(VKPointObj)
+                                  ? static_cast<const VKPointObj*>(obj)
+                                  : dynamic_cast<const VKPointObj*>(obj);
+        if (p) {
             cloud.Add(PointWithRGB(p->Bx(), p->Ly(), p->H(), 255, 255, 255));
             if (first) {
                 extent = GArea3d();
@@ -73,19 +111,70 @@ bool VelkoraLoadPointTask(VistaDocItemVKV& doc, const std::wstring& path, Velkor
     return !monitor.IsCancel();
 }
 
-bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
-                           VelkoraLoadMonitor& monitor, bool parallel)
+// A cancelled load's tables are freed behind its end.
+void freeLater(std::unique_ptr<VelkoraFileData[]> tables)
+{
+    std::shared_ptr<VelkoraFileData[]> held(tables.release());
+    VelkoraFreeLater([held]() mutable { held.reset(); });
+}
+
+// Empties the element table at once; its shapes are freed behind the task's end.
+void removeElementsLater(VistaDocItemVKV& doc)
+{
+    doc.FollowUp().CancelAndWait();
+    std::vector<GLShape*> shapes = doc.GetRDXElmDB().DetachAll();
+    if (shapes.empty())
+        return;
+    VelkoraFreeLater([shapes = std::move(shapes)] {
+        for (GLShape* s : shapes)
+            delete s;
+    });
+}
+
+} // namespace
+
+bool VelkoraLoadPointTask(VistaDocItemVKV& doc, const std::wstring& path, VelkoraLoadMonitor& monitor)
 {
     std::unique_lock<std::shared_mutex> lock(doc.DataMutex());
+    try {
+        if (loadPoints(doc, path, monitor))
+            return true;
+    } catch (const std::bad_alloc&) {
+        doc.LoadDiagnostics().push_back(outOfMemory(std::filesystem::path(path).filename().wstring()));
+    }
+    doc.GetNPoints().RemoveAll();
+    return false;
+}
+
+namespace {
+
+// With keep, the read tables stay with the map (VistaDocItemVKV::LoadedMap) for the questions
+// asked of single records; else the build frees them as it goes.
+bool buildFromRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMonitor& monitor, bool parallel,
+                   bool keep);
+
+bool loadFolder(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
+                VelkoraLoadMonitor& monitor, bool parallel)
+{
+    // What a cancelled load left to be freed is back before this one takes its own.
+    VelkoraWaitFreed();
     monitor.EnableCancel(true);
     monitor.SetTitle(L"データ読込");
-    monitor.SetRange(0, 2);
+    monitor.SetRange(0, VelkoraFolderProgressEnd);
     monitor.SetPos(0);
     monitor.SetMsg(L"Velkoraデータ読み込み中...");
 
     VelkoraReadOptions options;
     options.threads = parallel ? 0 : 1;
     options.cancel = monitor.CancelFlag();
+    int shownRead = 0;
+    options.progress = [&](int done, int listed) {
+        const int pos = listed > 0 ? done * (VelkoraFolderProgressBuild - 1) / listed : 0;
+        if (pos != shownRead) {
+            shownRead = pos;
+            monitor.SetPos(pos);
+        }
+    };
     // A monitor without a flag is watched, so that the reader stops soon after a cancel.
     std::atomic<bool> cancel{false}, reading{true};
     std::thread watch;
@@ -102,6 +191,13 @@ bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, Vel
     reading = false;
     if (watch.joinable())
         watch.join();
+    return buildFromRead(doc, read, monitor, parallel, true);
+}
+
+// The element tree of a read folder: its tables' elements, colours and arrow heads.
+bool buildFromRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMonitor& monitor, bool parallel,
+                   bool keep)
+{
     // The point task told what it found in point.csv already.
     std::vector<VelkoraDiagnostic>& diagnostics = doc.LoadDiagnostics();
     const std::vector<VelkoraDiagnostic> told = diagnostics;
@@ -117,8 +213,9 @@ bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, Vel
     const int n = static_cast<int>(read.tables.size());
     std::unique_ptr<VelkoraFileData[]> tables(new VelkoraFileData[static_cast<std::size_t>(std::max(n, 1))]);
     auto kept = std::make_shared<VelkoraLoadedMap>();
-    kept->folder = folder;
     kept->version = read.layout;
+    if (!read.tables.empty())
+        kept->folder = read.tables.front().path.parent_path().wstring();
     kept->count = n;
     kept->diagnostics = read.diagnostics;
     for (int i = 0; i < n; ++i) {
@@ -129,41 +226,106 @@ bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, Vel
     read.tables.clear();
 
     if (monitor.IsCancel()) {
-        tables.reset();
+        freeLater(std::move(tables));
         doc.RemoveVelkora();
         return false;
     }
 
-    monitor.SetPos(1);
+    monitor.SetPos(VelkoraFolderProgressBuild);
     monitor.SetMsg(L"Velkoraデータ構成中...");
-    bool ok = false;
-    try {
-        ok = doc.AddVelkoraData(tables.get(), n);
-    } catch (const std::bad_alloc&) {
-        // A map too large for memory fails like any other build; the diagnostic says why.
-        tables.reset();
-        doc.RemoveVelkora();
-        diagnostics.push_back(VelkoraDiagnostic{VelkoraSeverity::Error, L"", 0, 0,
-                                                L"not enough memory for building the map",
-                                                VelkoraDiagnosticCode::OutOfMemory});
-    }
-    if (ok) {
-        // The tables stay for the questions asked of single records.
+    VelkoraBuildOptions building;
+    building.threads = parallel ? 0 : 1;
+    building.cancel = monitor.CancelFlag();
+    building.releaseTables = !keep;
+    int shown = VelkoraFolderProgressBuild;
+    building.progress = [&](long long done, long long total) {
+        const int span = VelkoraFolderProgressColour - VelkoraFolderProgressBuild - 1;
+        const int pos =
+            VelkoraFolderProgressBuild + (total > 0 ? static_cast<int>(done * span / total) : span);
+        if (pos != shown) {
+            shown = pos;
+            monitor.SetPos(pos);
+        }
+    };
+    VelkoraBuildStatus status;
+    const bool ok = doc.AddVelkoraData(tables.get(), n, building, &status);
+    if (status.cancelled)
+        freeLater(std::move(tables));
+    if (keep && ok && !status.cancelled) {
         doc.MakeChangeParam(&kept->param);
         kept->tables = std::move(tables);
         doc.SetLoadedMap(std::move(kept));
     }
     tables.reset();
+    if (status.outOfMemory)
+        diagnostics.push_back(outOfMemory(status.outOfMemoryFile));
 
-    if (ok && !monitor.IsCancel()) {
-        monitor.SetPos(2);
+    if (ok && monitor.IsCancel()) {
+        // Cancelled once the map stood: it goes without keeping the dialog up.
+        removeElementsLater(doc);
+        return false;
+    }
+    if (ok) {
+        monitor.SetPos(VelkoraFolderProgressColour);
         monitor.SetMsg(L"Velkoraデータ色設定中...");
         doc.SetRDXDataColor(doc.GetLastFolder());
         doc.SetRDXArrowPoint(doc.GetAppConfig().RDQDataArrowSize());
+        monitor.SetPos(VelkoraFolderProgressEnd);
         return true;
     }
     doc.RemoveVelkora();
     return false;
+}
+
+} // namespace
+
+bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
+                           VelkoraLoadMonitor& monitor, bool parallel)
+{
+    std::unique_lock<std::shared_mutex> lock(doc.DataMutex());
+    try {
+        return loadFolder(doc, folder, version, monitor, parallel);
+    } catch (const std::bad_alloc&) {
+        // Out of memory outside the element build (which tells its table itself).
+        doc.RemoveVelkora();
+        const std::filesystem::path name = std::filesystem::path(folder).filename();
+        doc.LoadDiagnostics().push_back(outOfMemory(name.empty() ? folder : name.wstring()));
+        return false;
+    }
+}
+
+bool VelkoraLoadRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMonitor* monitor)
+{
+    VelkoraLoadMonitor none;
+    VelkoraLoadMonitor& m = monitor ? *monitor : none;
+    doc.RemoveAll();
+    std::unique_lock<std::shared_mutex> lock(doc.DataMutex());
+    try {
+        VelkoraWaitFreed();
+        doc.LoadDiagnostics().clear();
+        const VelkoraFileData* points = nullptr;
+        for (const VelkoraReadTable& t : read.tables) {
+            if (t.fileTypeId == 1 && t.data) {
+                points = t.data.get();
+                break;
+            }
+        }
+        if (!points || !fillPointStore(doc, *points, m) || doc.GetNPoints().GetPointCount() <= 0) {
+            doc.GetNPoints().RemoveAll();
+            return false;
+        }
+        m.SetTitle(L"データ読込");
+        m.SetRange(0, VelkoraFolderProgressEnd);
+        const bool ok = buildFromRead(doc, read, m, true, false);
+        lock.unlock();
+        VelkoraReleaseFreeMemory();
+        return ok;
+    } catch (const std::bad_alloc&) {
+        doc.GetNPoints().RemoveAll();
+        doc.RemoveVelkora();
+        doc.LoadDiagnostics().push_back(outOfMemory(L"point.csv"));
+        return false;
+    }
 }
 
 bool VelkoraLoadInspectTask(VistaDocItemVKV& doc, VelkoraLoadMonitor& monitor)
@@ -221,8 +383,18 @@ bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFor
         return false;
     if (doc.GetNPoints().GetPointCount() <= 0)
         return false;
-    if (!VelkoraLoadFolderTask(doc, folder, version, m))
-        return false;
-    VelkoraLoadInspectTask(doc, m);
-    return true;
+    const bool ok = VelkoraLoadFolderTask(doc, folder, version, m);
+    VelkoraReleaseFreeMemory();
+    if (ok)
+        VelkoraLoadInspectTask(doc, m);
+    return ok;
+}
+
+const VelkoraDiagnostic* VelkoraFindOutOfMemory(const std::vector<VelkoraDiagnostic>& diagnostics)
+{
+    for (const VelkoraDiagnostic& d : diagnostics) {
+        if (d.Code == VelkoraDiagnosticCode::OutOfMemory)
+            return &d;
+    }
+    return nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include <VelkoraReadFolder.h>
 
@@ -19,7 +20,8 @@ public:
     virtual void SetRange(int, int) {}
     virtual void SetPos(int) {}
     virtual bool IsCancel() const { return false; }
-    // A flag that turns true on cancel, for work that polls it between records; may be null.
+    // The flag behind IsCancel, for the reader and the element build to poll as they go;
+    // null when there is none (then they are not stopped on the way).
     virtual const std::atomic<bool>* CancelFlag() const { return nullptr; }
 };
 
@@ -48,10 +50,21 @@ public:
 // store (x and y exchanged). False when cancelled (the store stays empty).
 bool VelkoraLoadPointTask(VistaDocItemVKV& doc, const std::wstring& path, VelkoraLoadMonitor& monitor);
 
+// Progress of the folder task, in a range 0 … VelkoraFolderProgressEnd: reading up to
+// Build, building the elements up to Colour (in proportion to the records built), colours and
+// arrow heads up to End.
+enum : int
+{
+    VelkoraFolderProgressBuild = 400,
+    VelkoraFolderProgressColour = 950,
+    VelkoraFolderProgressEnd = 1000,
+};
+
 // The folder task: reads every table of `folder` in the layout (Detect: what the folder
-// holds; tables on several threads when `parallel`), builds the element tree, colours the
-// kinds and computes the arrow heads. On cancel or a failed build the element table is left
-// empty and the result is false.
+// holds), builds the element tree (reading and building on every core when `parallel`; the
+// monitor's cancel flag is polled as they go), colours the kinds and computes the arrow heads.
+// On cancel or a failed build the element table is left empty and the result is false; a
+// build that ran out of memory adds the diagnostic "not enough memory for <file>".
 bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
                            VelkoraLoadMonitor& monitor, bool parallel = true);
 
@@ -101,7 +114,15 @@ private:
     VistaDocItemVKV& m_doc;
 };
 
+// A whole load from a folder read already (velkora-inspect reads it to list its tables): the
+// point store from its point table, then the element tree. Its tables are emptied. True when
+// both stages succeeded.
+bool VelkoraLoadRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMonitor* monitor = nullptr);
+
 // A whole load in one call, without dialogs: empties the document, loads folder/point.csv,
 // then the folder, then the inspection stage. True when the first two succeeded.
 bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
                     VelkoraLoadMonitor* monitor = nullptr);
+
+// The diagnostic of a load that ran out of memory, or null.
+const VelkoraDiagnostic* VelkoraFindOutOfMemory(const std::vector<VelkoraDiagnostic>& diagnostics);

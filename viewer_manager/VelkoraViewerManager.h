@@ -2,6 +2,7 @@
 // Viewer manager: configuration, application object, map document and view items, loading.
 
 #include "AppConfig.h"
+#include "VelkoraFollowUp.h"
 #include "VelkoraLoad.h"
 #include "VistaDocItemVKV.h"
 #include "VistaVKV.h"

@@ -1,7 +1,9 @@
 #include "VistaDocItemVKV.h"
 
+#include "VelkoraFollowUp.h"
 #include "VelkoraLoad.h"
 #include "VelkoraLoadedMap.h"
+#include "VelkoraMemory.h"
 #include "VistaVKV.h"
 #include "VistaViewItemVKV.h"
 
@@ -9,11 +11,15 @@
 #include <Nimbus.h>
 #include <VKShape.h>
 #include <VelkoraBuild.h>
+#include <VelkoraReaper.h>
 
 #include <filesystem>
+#include <new>
 
 struct VistaDocItemVKV::Holder
 {
+    explicit Holder(VistaDocItemVKV& doc) : followUp(doc) {}
+
     NormalizedPointArray points;
     GLShapeDrawing elements;
     VelkoraTaskRunner runner;
@@ -22,10 +28,12 @@ struct VistaDocItemVKV::Holder
     std::vector<VelkoraDiagnostic> diagnostics;
     std::shared_ptr<VelkoraLoadedMap> loaded;
     long long records = 0;
+    VelkoraFollowUp followUp; // last: it ends before the map goes
 };
 
-VistaDocItemVKV::VistaDocItemVKV() : m_holder(new Holder)
+VistaDocItemVKV::VistaDocItemVKV() : m_holder(new Holder(*this))
 {
+    VelkoraBoundMallocArenas();
     // The element table starts with the default colours, as the manager sets them at start-up.
     GLColorTable& dst = m_holder->elements.Property().ColorTable();
     const GLColorTable& src = VistaVKV::Instance().Property().ColorTable();
@@ -62,6 +70,8 @@ VistaViewItemVKV* VistaDocItemVKV::GetViewVKV() const
 }
 
 std::shared_mutex& VistaDocItemVKV::DataMutex() const { return m_holder->mutex; }
+
+VelkoraFollowUp& VistaDocItemVKV::FollowUp() { return m_holder->followUp; }
 
 std::vector<VelkoraDiagnostic>& VistaDocItemVKV::LoadDiagnostics() { return m_holder->diagnostics; }
 
@@ -110,11 +120,15 @@ bool VistaDocItemVKV::LoadFilePoint(const std::wstring& path)
 bool VistaDocItemVKV::LoadVelkoraFolder(const std::wstring& folder, VelkoraFormatVersion version)
 {
     VelkoraFolderTask task(*this, folder, version);
-    if (runTask(m_holder->runner, task)) {
+    const bool ok = runTask(m_holder->runner, task);
+    // The read tables (and a cancelled build) are gone: hand their memory back.
+    VelkoraReleaseFreeMemory();
+    if (ok) {
         VelkoraInspectTask inspect(*this);
         runTask(m_holder->runner, inspect);
         if (m_holder->folderLoaded)
             m_holder->folderLoaded();
+        m_holder->followUp.Arm(folder, version);
         if (VistaViewItemVKV* view = GetViewVKV())
             view->UpdateView();
     }
@@ -134,6 +148,17 @@ bool VistaDocItemVKV::AddVelkoraData(VelkoraFileData* tables, int count)
     if (!MakeChangeParam(&param))
         return false;
     return VelkoraBuildElements(m_holder->elements, param, tables, count);
+}
+
+bool VistaDocItemVKV::AddVelkoraData(VelkoraFileData* tables, int count, const VelkoraBuildOptions& options,
+                                     VelkoraBuildStatus* status)
+{
+    if (!tables)
+        return false;
+    ChangeParam param;
+    if (!MakeChangeParam(&param))
+        return false;
+    return VelkoraBuildElements(m_holder->elements, param, tables, count, options, status);
 }
 
 bool VistaDocItemVKV::SetShapeFlagRDXElmDB(unsigned int flag)
@@ -167,10 +192,31 @@ void VistaDocItemVKV::RemoveAll()
     RemoveVelkora();
 }
 
-void VistaDocItemVKV::RemovePoints() { m_holder->points.RemoveAll(); }
+void VistaDocItemVKV::RemovePoints()
+{
+    m_holder->followUp.CancelAndWait();
+    m_holder->points.RemoveAll();
+}
 
 void VistaDocItemVKV::RemoveVelkora()
 {
-    m_holder->loaded.reset();
-    m_holder->elements.RemoveAll();
+    m_holder->followUp.CancelAndWait();
+    // The kept tables and the picking index go with the tree they belong to.
+    if (std::shared_ptr<VelkoraLoadedMap> map = std::move(m_holder->loaded))
+        VelkoraFreeLater([map = std::move(map)]() mutable { map.reset(); });
+    // The table is empty at once; freeing a large map's elements (a sixth of a second at scale
+    // 100) happens on the reaper thread, and the next load waits for it before it reads.
+    std::vector<GLShape*> shapes;
+    try {
+        shapes = m_holder->elements.DetachAll();
+    } catch (const std::bad_alloc&) {
+        m_holder->elements.RemoveAll();
+        return;
+    }
+    if (shapes.empty())
+        return;
+    VelkoraFreeLater([shapes = std::move(shapes)] {
+        for (GLShape* s : shapes)
+            delete s;
+    });
 }

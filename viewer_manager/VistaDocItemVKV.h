@@ -30,6 +30,10 @@ class VistaVKV;
 using VelkoraTaskRunner = std::function<bool(VelkoraLoadTask& task)>;
 
 // The map document: the point store that fixes the drawing coordinates and the element table.
+class VelkoraFollowUp;
+struct VelkoraBuildOptions;
+struct VelkoraBuildStatus;
+
 class VistaDocItemVKV : public VistaDocItem
 {
 public:
@@ -53,8 +57,8 @@ public:
     // Loading entry points. LoadFilePoint fails when no file exists at `path`; otherwise it
     // empties the point store and runs the point task through the task runner.
     // LoadVelkoraFolder runs the folder task in the layout (Detect: the one the folder holds);
-    // after a task that ended OK it calls the folder-loaded hook and redraws the view. It
-    // returns true in every case.
+    // after a task that ended OK it calls the folder-loaded hook, arms the follow-up jobs and
+    // redraws the view. It returns true in every case.
     bool LoadFilePoint(const std::wstring& path);
     bool LoadVelkoraFolder(const std::wstring& folder, VelkoraFormatVersion version);
 
@@ -63,6 +67,8 @@ public:
 
     // Builds the element tree from `count` read tables (an array).
     bool AddVelkoraData(VelkoraFileData* tables, int count);
+    bool AddVelkoraData(VelkoraFileData* tables, int count, const VelkoraBuildOptions& options,
+                        VelkoraBuildStatus* status);
     bool MakeChangeParam(ChangeParam* out) const;
 
     // Display flags over the whole tree: the high bits on the folder and its blocks, the full
@@ -78,6 +84,7 @@ public:
     // The last folder among the element table's top shapes, or null.
     ElmRDXFolderBlock* GetLastFolder();
 
+    // These first stop the follow-up jobs (and wait for a running one to let go).
     void RemoveAll();
     void RemovePoints();
     void RemoveVelkora();
@@ -85,6 +92,9 @@ public:
     // Held exclusively by a loading task while it writes the point store and the element
     // table; the view takes it shared (without waiting) before it reads either.
     std::shared_mutex& DataMutex() const;
+
+    // Jobs that run after the first picture of every map (VelkoraFollowUp.h).
+    VelkoraFollowUp& FollowUp();
 
     // What the reader reported during the last load: the point table, then the folder's listing
     // and every table in listing order. Written by the loading tasks.

@@ -1,5 +1,6 @@
 #include "VistaViewItemVKV.h"
 
+#include "VelkoraFollowUp.h"
 #include "VelkoraLoadedMap.h"
 #include "VelkoraSelection.h"
 #include "VistaDocItemVKV.h"
@@ -124,6 +125,8 @@ void VistaViewItemVKV::OnDraw(Lumen* view)
     DrawSelection();
     if (m_state->hasModelPoint)
         DrawMoveModelPoint();
+    // The new map is on screen: what can wait for it starts now.
+    doc->FollowUp().OnPictureDrawn();
 }
 
 void VistaViewItemVKV::DrawSelection()

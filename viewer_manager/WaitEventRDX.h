@@ -21,6 +21,7 @@ public:
     void SetRange(int low, int high) override { m_event.SetRange(low, high); }
     void SetPos(int pos) override { m_event.SetPos(pos); }
     bool IsCancel() const override { return m_event.IsCancel(); }
+    const std::atomic<bool>* CancelFlag() const override { return m_event.CancelFlag(); }
 
 private:
     WaitEvent& m_event;

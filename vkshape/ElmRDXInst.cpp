@@ -196,9 +196,26 @@ bool ElmRDXInstCurbStone::CopyTo(GLShape& target) const
     t->m_heigth = m_heigth;
     t->m_width = m_width;
     t->m_dir = m_dir;
-    t->m_lineH = m_lineH;
-    t->m_lineW = m_lineW;
+    t->m_up = m_up;
+    t->m_side = m_side;
     return true;
+}
+
+GLine3d ElmRDXInstCurbStone::LineH() const
+{
+    return GLine3d(m_up.Traver(LID().BPID().GetNPoint()), m_up.Traver(LID().FPID().GetNPoint()));
+}
+
+GLine3d ElmRDXInstCurbStone::LineW() const
+{
+    const GVector3d out = m_up + m_side;
+    return GLine3d(out.Traver(LID().BPID().GetNPoint()), out.Traver(LID().FPID().GetNPoint()));
+}
+
+void ElmRDXInstCurbStone::SetRise(const GVector3d& up, const GVector3d& side)
+{
+    m_up = up;
+    m_side = side;
 }
 
 //      Ws ------- We      top face: Hs He We, Ws We Hs
@@ -210,10 +227,12 @@ void ElmRDXInstCurbStone::Draw(Brushwork& draw)
 {
     const GPoint3d& s = LID().BPID().GetNPoint();
     const GPoint3d& e = LID().FPID().GetNPoint();
-    const GPoint3d& hs = m_lineH.P0();
-    const GPoint3d& he = m_lineH.P1();
-    const GPoint3d& ws = m_lineW.P0();
-    const GPoint3d& we = m_lineW.P1();
+    const GLine3d lineH = LineH();
+    const GLine3d lineW = LineW();
+    const GPoint3d& hs = lineH.P0();
+    const GPoint3d& he = lineH.P1();
+    const GPoint3d& ws = lineW.P0();
+    const GPoint3d& we = lineW.P1();
     if (IsPeculiarFlag()) {
         draw.SetColor(vkvTranslucent(VkvAttribute().color));
         draw.SetPolygonMode(Brushwork::FaceBoth, Brushwork::ModeFill);
@@ -240,10 +259,22 @@ bool ElmRDXInstWhiteLine::CopyTo(GLShape& target) const
     t->m_width = m_width;
     t->m_color = m_color;
     t->m_type = m_type;
-    t->m_lineR = m_lineR;
-    t->m_lineL = m_lineL;
+    t->m_band = m_band;
     return true;
 }
+
+GLine3d ElmRDXInstWhiteLine::LineR() const
+{
+    return GLine3d(m_band.Traver(LID().BPID().GetNPoint()), m_band.Traver(LID().FPID().GetNPoint()));
+}
+
+GLine3d ElmRDXInstWhiteLine::LineL() const
+{
+    const GVector3d left = m_band * -1.0;
+    return GLine3d(left.Traver(LID().BPID().GetNPoint()), left.Traver(LID().FPID().GetNPoint()));
+}
+
+void ElmRDXInstWhiteLine::SetBand(const GVector3d& toRight) { m_band = toRight; }
 
 void ElmRDXInstWhiteLine::Draw(Brushwork& draw)
 {
@@ -255,8 +286,16 @@ void ElmRDXInstWhiteLine::Draw(Brushwork& draw)
         return;
     draw.SetPolygonMode(Brushwork::FaceBoth, Brushwork::ModeFill);
     draw.SetColor(m_color == 'Y' ? kYellowLine : kWhite);
-    draw.DrawTriangle(m_lineR.P0(), m_lineR.P1(), m_lineL.P0());
-    draw.DrawTriangle(m_lineL.P0(), m_lineL.P1(), m_lineR.P1());
+    if (m_band.x == 0.0 && m_band.y == 0.0 && m_band.z == 0.0) {
+        // A band of no width (a white line of width 0) would fill no pixel: its centre line.
+        draw.SetLineWidth(VkvAttribute().lineWidth);
+        draw.DrawLine(LID().BPID().GetNPoint(), LID().FPID().GetNPoint());
+        return;
+    }
+    const GLine3d r = LineR();
+    const GLine3d l = LineL();
+    draw.DrawTriangle(r.P0(), r.P1(), l.P0());
+    draw.DrawTriangle(l.P0(), l.P1(), r.P1());
 }
 
 VKV_SHAPE_COMMON(ElmRDXInstStopLine, VKV_ID_STOPLINE)
@@ -434,3 +473,52 @@ void ElmRDXInstPole::Draw(Brushwork& draw) { drawPole(draw); }
 VKV_SHAPE_COMMON(ElmRDXInstTelegraphPole, VKV_ID_TELEGRAPHPOLE)
 VKV_COPY_PLAIN(ElmRDXInstTelegraphPole, ElmRDXInstBasePole)
 void ElmRDXInstTelegraphPole::Draw(Brushwork& draw) { drawPole(draw); }
+
+ElmRDXInstBaseLine* VKVAsInstLine(GLShape* shape)
+{
+    if (!shape)
+        return nullptr;
+    switch (shape->GetID()) {
+    case VKV_ID_INSTBASELINE:
+    case VKV_ID_ROADEDGE:
+    case VKV_ID_CURBSTONE:
+    case VKV_ID_WHITELINE:
+    case VKV_ID_STOPLINE:
+    case VKV_ID_STREETLAMP:
+    case VKV_ID_SHOULDERCONCRETE:
+        return static_cast<ElmRDXInstBaseLine*>(shape);
+    default:
+        break;
+    }
+    const unsigned short id = shape->GetID();
+    if (id >= VKV_ID_FIGURA && id <= VKV_ID_RAILROADCROSSINGZONE)
+        return nullptr; // another element or block class
+    return dynamic_cast<ElmRDXInstBaseLine*>(shape);
+}
+
+ElmRDXInstBaseArea* VKVAsInstArea(GLShape* shape)
+{
+    if (!shape)
+        return nullptr;
+    switch (shape->GetID()) {
+    case VKV_ID_INSTBASEAREA:
+    case VKV_ID_GUTTER:
+    case VKV_ID_PEDESTRIANCROSSING:
+    case VKV_ID_ZEBRAZONE:
+    case VKV_ID_ROADMARK:
+    case VKV_ID_WALKERAREA:
+    case VKV_ID_GUARDRAIL:
+    case VKV_ID_CROSSINGAREA:
+    case VKV_ID_VEHICLEENTRY:
+    case VKV_ID_WALLSURFACE:
+    case VKV_ID_FENCE:
+    case VKV_ID_RAILROADCROSSINGZONE:
+        return static_cast<ElmRDXInstBaseArea*>(shape);
+    default:
+        break;
+    }
+    const unsigned short id = shape->GetID();
+    if (id >= VKV_ID_FIGURA && id <= VKV_ID_RAILROADCROSSINGZONE)
+        return nullptr;
+    return dynamic_cast<ElmRDXInstBaseArea*>(shape);
+}

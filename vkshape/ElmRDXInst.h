@@ -146,14 +146,16 @@ public:
     VKV_FIELD(double, Heigth, m_heigth)
     VKV_FIELD(double, Width, m_width)
     VKV_FIELD(int, Dir, m_dir)
-    // the line raised by Heigth, and that moved sideways by Width
-    VKV_FIELD(GLine3d, LineH, m_lineH)
-    VKV_FIELD(GLine3d, LineW, m_lineW)
+    // The line raised by Heigth, and that moved sideways by Width: made from the held line
+    // and the two offsets (drawing units) when read.
+    GLine3d LineH() const;
+    GLine3d LineW() const;
+    void SetRise(const GVector3d& up, const GVector3d& side);
 
 private:
     double m_heigth = 0.0, m_width = 0.0;
     int m_dir = 0;
-    GLine3d m_lineH, m_lineW;
+    GVector3d m_up, m_side;
 };
 
 class ElmRDXInstWhiteLine : public ElmRDXInstBaseLine
@@ -164,15 +166,17 @@ public:
     VKV_FIELD(double, Width, m_width)
     VKV_FIELD(char, Color, m_color)
     VKV_FIELD(int, Type, m_type)
-    // the two side lines of the band
-    VKV_FIELD(GLine3d, LineR, m_lineR)
-    VKV_FIELD(GLine3d, LineL, m_lineL)
+    // The two side lines of the band: the held line moved by the band's half width to either
+    // side, made when read. SetBand takes the offset to the right side (drawing units).
+    GLine3d LineR() const;
+    GLine3d LineL() const;
+    void SetBand(const GVector3d& toRight);
 
 private:
     double m_width = 0.0;
     char m_color = 0;
     int m_type = 0;
-    GLine3d m_lineR, m_lineL;
+    GVector3d m_band;
 };
 
 class ElmRDXInstStopLine : public ElmRDXInstBaseLine
@@ -361,3 +365,8 @@ public:
 };
 
 #undef VKV_SHAPE_DECL
+
+// The shape as a line feature or an area feature, or null; told apart by class id first (the
+// element classes), by dynamic_cast for other classes.
+ElmRDXInstBaseLine* VKVAsInstLine(GLShape* shape);
+ElmRDXInstBaseArea* VKVAsInstArea(GLShape* shape);

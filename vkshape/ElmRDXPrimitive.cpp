@@ -27,11 +27,89 @@ constexpr double kStraightRadius = 90000000000.0;
 
 // ------------------------------------------------------------ Point3dCircle
 
+namespace {
+
+// cos and sin of 0, 1, ..., 359 degrees
+struct DegreeTable
+{
+    double cosine[360];
+    double sine[360];
+    DegreeTable()
+    {
+        for (int u = 0; u < 360; ++u) {
+            cosine[u] = std::cos(Ortho::DegToRad(u));
+            sine[u] = std::sin(Ortho::DegToRad(u));
+        }
+    }
+};
+
+const DegreeTable& degrees()
+{
+    static const DegreeTable table;
+    return table;
+}
+
+} // namespace
+
 Point3dCircle::Point3dCircle() = default;
 Point3dCircle::Point3dCircle(const Point3dCircle& src) = default;
 Point3dCircle& Point3dCircle::operator=(const Point3dCircle& src) = default;
 Point3dCircle::~Point3dCircle() = default;
-void Point3dCircle::Reset() { m_points.clear(); }
+
+void Point3dCircle::Reset()
+{
+    m_points.clear();
+    m_count = 0;
+}
+
+void Point3dCircle::Add(const GPoint3d& p)
+{
+    if (m_count > 0) {
+        m_points = Points();
+        m_count = 0;
+    }
+    m_points.push_back(p);
+}
+
+void Point3dCircle::SetRing(const GPoint3d& origin, const GVector3d& a, const GVector3d& b, int n)
+{
+    m_points.clear();
+    m_origin = origin;
+    m_a = a;
+    m_b = b;
+    m_count = std::max(0, n);
+}
+
+int Point3dCircle::GetCount() const { return m_count > 0 ? m_count : static_cast<int>(m_points.size()); }
+
+GPoint3d Point3dCircle::Get(int i) const
+{
+    if (m_count <= 0)
+        return m_points[static_cast<size_t>(i)];
+    double c, s;
+    if (360 % m_count == 0) {
+        const int u = i * (360 / m_count);
+        c = degrees().cosine[u];
+        s = degrees().sine[u];
+    } else {
+        const double t = 2.0 * M_PI * i / m_count;
+        c = std::cos(t);
+        s = std::sin(t);
+    }
+    return GPoint3d(m_origin.x + c * m_a.x + s * m_b.x, m_origin.y + c * m_a.y + s * m_b.y,
+                    m_origin.z + c * m_a.z + s * m_b.z);
+}
+
+std::vector<GPoint3d> Point3dCircle::Points() const
+{
+    if (m_count <= 0)
+        return m_points;
+    std::vector<GPoint3d> out;
+    out.reserve(static_cast<size_t>(m_count));
+    for (int i = 0; i < m_count; ++i)
+        out.push_back(Get(i));
+    return out;
+}
 
 // -------------------------------------------------------------- ElmRDXPoint
 
@@ -97,8 +175,14 @@ void ElmRDXLine::Draw(Brushwork& draw)
 
 void ElmRDXLine::DrawArrow(Brushwork& draw)
 {
-    const GPoint3d* a = VkvAttribute().arrowPoint;
+    GPoint3d a[3];
+    GetArrowPoints(a);
     draw.DrawTriangle(a[0], a[1], a[2]);
+}
+
+void ElmRDXLine::GetArrowPoints(GPoint3d out[3]) const
+{
+    VKVComputeArrow(m_bp.GetNPoint(), m_fp.GetNPoint(), VkvAttribute().arrowLength, out);
 }
 
 bool ElmRDXLine::CheckBFPoint() const { return m_bp.GetPoint() == m_fp.GetPoint(); }
@@ -199,37 +283,47 @@ size_t ringSpan(size_t n, size_t step) { return ((n - 1) / step) * step; }
 
 void ElmRDXVector::DrawSupportCircle(Brushwork& draw)
 {
-    const std::vector<GPoint3d>& ring = m_circle.Points();
-    const size_t n = ring.size();
+    const int n = m_circle.GetCount();
     if (n < 2)
         return;
     const GPoint3d& c = m_pid.GetNPoint();
-    const size_t step = vkvRingStep(draw, c, Ortho::GetDistance(c, ring[0]), n);
+    const GPoint3d first = m_circle.Get(0);
+    const size_t step = vkvRingStep(draw, c, Ortho::GetDistance(c, first), static_cast<size_t>(n));
     if (step == 0) {
         vkvDotFor(draw, c);
         return;
     }
-    const size_t last = ringSpan(n, step);
-    for (size_t i = step; i <= last; i += step)
-        draw.DrawLine(ring[i - step], ring[i]);
-    draw.DrawLine(ring[0], ring[last]);
+    const int k = static_cast<int>(step);
+    const int last = static_cast<int>(ringSpan(static_cast<size_t>(n), step));
+    GPoint3d prev = first;
+    for (int i = k; i <= last; i += k) {
+        const GPoint3d p = m_circle.Get(i);
+        draw.DrawLine(prev, p);
+        prev = p;
+    }
+    draw.DrawLine(first, prev);
 }
 
 void ElmRDXVector::DrawFillCircle(Brushwork& draw)
 {
     draw.SetPolygonMode(Brushwork::FaceBoth, Brushwork::ModeFill);
-    const std::vector<GPoint3d>& ring = m_circle.Points();
-    const size_t n = ring.size();
+    const int n = m_circle.GetCount();
     if (n < 2)
         return;
     const GPoint3d& c = m_pid.GetNPoint();
-    const size_t step = vkvRingStep(draw, c, Ortho::GetDistance(c, ring[0]), n);
+    const GPoint3d first = m_circle.Get(0);
+    const size_t step = vkvRingStep(draw, c, Ortho::GetDistance(c, first), static_cast<size_t>(n));
     if (step == 0) // the ring's dot covers it
         return;
-    const size_t last = ringSpan(n, step);
-    draw.DrawTriangle(c, ring[0], ring[last]);
-    for (size_t i = step; i <= last; i += step)
-        draw.DrawTriangle(c, ring[i - step], ring[i]);
+    const int k = static_cast<int>(step);
+    const int last = static_cast<int>(ringSpan(static_cast<size_t>(n), step));
+    draw.DrawTriangle(c, first, m_circle.Get(last));
+    GPoint3d prev = first;
+    for (int i = k; i <= last; i += k) {
+        const GPoint3d p = m_circle.Get(i);
+        draw.DrawTriangle(c, prev, p);
+        prev = p;
+    }
 }
 
 // --------------------------------------------------------------- ElmRDXPole
@@ -255,33 +349,37 @@ void ElmRDXPole::Draw(Brushwork&) {}
 // size never read past an end.
 void ElmRDXPole::DrawSupport(Brushwork& draw)
 {
-    const std::vector<GPoint3d>& s = m_start.Points();
-    const std::vector<GPoint3d>& e = m_end.Points();
-    const size_t n = std::min(s.size(), e.size());
+    const int n = std::min(m_start.GetCount(), m_end.GetCount());
     if (n < 2)
         return;
+    const GPoint3d s0 = m_start.Get(0);
+    const GPoint3d e0 = m_end.Get(0);
     const GPoint3d& c = m_start.Center();
-    const size_t step = vkvRingStep(draw, c, Ortho::GetDistance(c, s[0]), n);
+    const size_t step = vkvRingStep(draw, c, Ortho::GetDistance(c, s0), static_cast<size_t>(n));
     if (step == 0) { // thinner than a pixel: its axis
         draw.DrawLine(c, m_end.Center());
         return;
     }
-    const size_t last = ringSpan(n, step);
-    for (size_t i = 0; i + step <= last; i += step) {
-        draw.DrawLine(s[i], s[i + step]);
-        draw.DrawLine(e[i], e[i + step]);
-        draw.DrawLine(s[i + step], e[i + step]);
+    const int k = static_cast<int>(step);
+    const int last = static_cast<int>(ringSpan(static_cast<size_t>(n), step));
+    GPoint3d s = s0, e = e0;
+    for (int i = 0; i + k <= last; i += k) {
+        const GPoint3d sn = m_start.Get(i + k);
+        const GPoint3d en = m_end.Get(i + k);
+        draw.DrawLine(s, sn);
+        draw.DrawLine(e, en);
+        draw.DrawLine(sn, en);
+        s = sn;
+        e = en;
     }
-    draw.DrawLine(s[0], s[last]);
-    draw.DrawLine(e[0], e[last]);
-    draw.DrawLine(s[0], e[0]);
+    draw.DrawLine(s0, s);
+    draw.DrawLine(e0, e);
+    draw.DrawLine(s0, e0);
 }
 
 void ElmRDXPole::DrawFill(Brushwork& draw)
 {
-    const std::vector<GPoint3d>& s = m_start.Points();
-    const std::vector<GPoint3d>& e = m_end.Points();
-    const size_t n = std::min(s.size(), e.size());
+    const int n = std::min(m_start.GetCount(), m_end.GetCount());
     if (n == 0)
         return;
     auto normal = [](const GPoint3d& p, const GPoint3d& centre) {
@@ -290,21 +388,25 @@ void ElmRDXPole::DrawFill(Brushwork& draw)
         d.ToUnit();
         return d;
     };
-    const size_t step =
-        n < 2 ? 1 : vkvRingStep(draw, m_start.Center(), Ortho::GetDistance(m_start.Center(), s[0]), n);
+    const size_t count = static_cast<size_t>(n);
+    const size_t step = n < 2 ? 1
+                              : vkvRingStep(draw, m_start.Center(),
+                                            Ortho::GetDistance(m_start.Center(), m_start.Get(0)), count);
     if (step == 0) // the axis drawn by DrawSupport covers it
         return;
-    const size_t last = n < 2 ? 0 : ringSpan(n, step);
+    const size_t last = n < 2 ? 0 : ringSpan(count, step);
     std::vector<GPoint3d> points;
     std::vector<GPoint3d> normals;
-    points.reserve(2 * n + 2);
-    normals.reserve(2 * n + 2);
+    points.reserve(2 * static_cast<size_t>(n) + 2);
+    normals.reserve(2 * static_cast<size_t>(n) + 2);
     for (size_t i = 0; i <= last + step; i += step) {
-        const size_t k = i > last ? 0 : i;
-        points.push_back(s[k]);
-        normals.push_back(normal(s[k], m_start.Center()));
-        points.push_back(e[k]);
-        normals.push_back(normal(e[k], m_end.Center()));
+        const int k = static_cast<int>(i > last ? 0 : i);
+        const GPoint3d s = m_start.Get(k);
+        const GPoint3d e = m_end.Get(k);
+        points.push_back(s);
+        normals.push_back(normal(s, m_start.Center()));
+        points.push_back(e);
+        normals.push_back(normal(e, m_end.Center()));
     }
     draw.DrawTriangle(points.data(), normals.data(), static_cast<int>(points.size()));
 }
@@ -452,24 +554,57 @@ bool ElmRDXLane::CopyTo(GLShape& target) const
     return true;
 }
 
+namespace {
+
+const ElmRDXNode* asNode(const GLShape* shape)
+{
+    if (!shape)
+        return nullptr;
+    if (shape->GetID() == VKV_ID_NODE)
+        return static_cast<const ElmRDXNode*>(shape);
+    return dynamic_cast<const ElmRDXNode*>(shape);
+}
+
+} // namespace
+
+bool ElmRDXLane::nodes(const ElmRDXNode*& back, const ElmRDXNode*& fwd) const
+{
+    const GLShapeTable* table = GetBelongingTable();
+    if (!table)
+        return false;
+    back = asNode(table->GetShape(m_noBNID));
+    fwd = asNode(table->GetShape(m_noFNID));
+    return back && fwd;
+}
+
 void ElmRDXLane::Draw(Brushwork& draw)
 {
     draw.SetColor(VkvAttribute().color);
     draw.SetLineWidth(VkvAttribute().lineWidth);
-    if (GLShapeTable* table = GetBelongingTable()) {
-        auto* back = dynamic_cast<ElmRDXNode*>(table->GetShape(m_noBNID));
-        auto* fwd = dynamic_cast<ElmRDXNode*>(table->GetShape(m_noFNID));
-        if (back && fwd)
-            draw.DrawLine(back->PID().GetNPoint(), fwd->PID().GetNPoint());
-    }
+    const ElmRDXNode* back = nullptr;
+    const ElmRDXNode* fwd = nullptr;
+    if (nodes(back, fwd))
+        draw.DrawLine(back->PID().GetNPoint(), fwd->PID().GetNPoint());
     if (IsArrowFlag())
         DrawArrow(draw);
 }
 
 void ElmRDXLane::DrawArrow(Brushwork& draw)
 {
-    const GPoint3d* a = VkvAttribute().arrowPoint;
+    GPoint3d a[3];
+    GetArrowPoints(a);
     draw.DrawTriangle(a[0], a[1], a[2]);
+}
+
+void ElmRDXLane::GetArrowPoints(GPoint3d out[3]) const
+{
+    const ElmRDXNode* back = nullptr;
+    const ElmRDXNode* fwd = nullptr;
+    if (nodes(back, fwd)) {
+        VKVComputeArrow(back->PID().GetNPoint(), fwd->PID().GetNPoint(), VkvAttribute().arrowLength, out);
+        return;
+    }
+    out[0] = out[1] = out[2] = GPoint3d();
 }
 
 void ElmRDXLane::AddNoDereEB(unsigned no) { m_noDereDB.push_back(no); }

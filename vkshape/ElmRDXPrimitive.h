@@ -6,7 +6,9 @@
 
 #include "ElmRDXBase.h"
 
-// A centre and an ordered ring of points around it.
+// A centre and an ordered ring of points around it. A ring made by the map's build is not
+// kept point by point: it is the ellipse origin + cos(t) a + sin(t) b sampled at t = 2πi/n,
+// made again when it is read. Rings added point by point are kept as given.
 class Point3dCircle
 {
 public:
@@ -17,16 +19,24 @@ public:
 
     GPoint3d& Center() { return m_center; }
     const GPoint3d& Center() const { return m_center; }
-    std::vector<GPoint3d>& Points() { return m_points; }
-    const std::vector<GPoint3d>& Points() const { return m_points; }
 
-    void Add(const GPoint3d& p) { m_points.push_back(p); }
-    int GetCount() const { return static_cast<int>(m_points.size()); }
+    // Appends one point (a sampled ring becomes a list of its points first).
+    void Add(const GPoint3d& p);
+    // n points of the ellipse origin + cos(t) a + sin(t) b, for t = 0, 2π/n, ...
+    void SetRing(const GPoint3d& origin, const GVector3d& a, const GVector3d& b, int n);
+    int GetCount() const;
+    // point i of the ring (0 <= i < GetCount())
+    GPoint3d Get(int i) const;
+    // the ring's points, in order
+    std::vector<GPoint3d> Points() const;
     // empties the ring, keeps the centre
     void Reset();
 
 private:
     GPoint3d m_center;
+    GPoint3d m_origin;
+    GVector3d m_a, m_b;
+    int m_count = 0; // points of the sampled ring
     std::vector<GPoint3d> m_points;
 };
 
@@ -80,8 +90,10 @@ public:
     unsigned short GetID() const override;
     void Draw(Brushwork& draw) override;
 
-    // the attribute's arrow head as one triangle
+    // the arrow head as one triangle
     virtual void DrawArrow(Brushwork& draw);
+    // the arrow head at the end point, of the attribute's arrow length
+    void GetArrowPoints(GPoint3d out[3]) const;
 
     VKV_FIELD(ElmRDXPoint, BPID, m_bp)
     VKV_FIELD(ElmRDXPoint, FPID, m_fp)
@@ -149,6 +161,7 @@ public:
     VKV_FIELD(ElmRDXPoint, PID, m_pid)
     VKV_FIELD(double, Hang, m_hang)
     VKV_FIELD(double, Vang, m_vang)
+    // the ring (the map's build makes a circle of 360 points across the direction)
     VKV_FIELD(Point3dCircle, GetPoint3dCircle, m_circle)
     VKV_FIELD(GPoint3d, GetVectorDistPoint, m_distPoint)
 
@@ -304,6 +317,9 @@ public:
     void Draw(Brushwork& draw) override;
 
     virtual void DrawArrow(Brushwork& draw);
+    // the arrow head from the back node to the forward node, of the attribute's arrow length;
+    // all zero when the lane is in no table or either node is missing
+    void GetArrowPoints(GPoint3d out[3]) const;
 
     VKV_FIELD(unsigned, NoDtlane, m_noDtlane)
     VKV_FIELD(unsigned, NoBLID, m_noBLID)
@@ -332,6 +348,9 @@ public:
     bool IsCrossingArea() const { return m_lcnt == 0; }
 
 private:
+    // the back and forward nodes in the lane's table; false unless both are nodes
+    bool nodes(const ElmRDXNode*& back, const ElmRDXNode*& fwd) const;
+
     unsigned m_noDtlane = 0, m_noBLID = 0, m_noFLID = 0, m_noBNID = 0, m_noFNID = 0;
     int m_jct = 0;
     unsigned m_noBLID2 = 0, m_noBLID3 = 0, m_noBLID4 = 0;

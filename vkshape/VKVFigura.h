@@ -64,15 +64,16 @@ enum VKVShapeId : unsigned short
     VKV_ID_RAILROADCROSSINGZONE = 1142,
 };
 
-// Colour, width and arrow head of an element or a data block.
+// Colour, width and arrow size of an element or a data block. The arrow head itself is not
+// kept: lines and lanes make it from their two ends when they draw it (VKVComputeArrow).
 class VKVGLShapeAttr
 {
 public:
     BrushworkColorData color; // default opaque red
     int colorIndex;           // index into the element table's colours, -1 none
     unsigned char reserved;
-    float lineWidth;        // default 4.0
-    GPoint3d arrowPoint[3]; // tip, left corner, right corner
+    float lineWidth;    // default 4.0
+    double arrowLength; // arrow length in drawing units, default 0
 
     VKVGLShapeAttr();
     VKVGLShapeAttr(const VKVGLShapeAttr& src) = default;
@@ -81,6 +82,10 @@ public:
     // 0x00BBGGRR; the alpha is dropped.
     unsigned int GetColor() const;
 };
+
+// Arrow head from p to q of length s (drawing units), shortened to half the distance on short
+// segments: out = tip q, left corner, right corner (left seen from p towards q, about +z).
+void VKVComputeArrow(const GPoint3d& p, const GPoint3d& q, double s, GPoint3d out[3]);
 
 // A shape carrying a display attribute.
 class VKVFigura : public GLShape
@@ -111,6 +116,11 @@ public:
 private:
     VKVGLShapeAttr m_attr;
 };
+
+// The shape as a figure, or null: every element class is one, blocks are not. Cheaper than a
+// dynamic_cast for the element classes, which are told apart by their class id.
+VKVFigura* VKVAsFigura(GLShape* shape);
+const VKVFigura* VKVAsFigura(const GLShape* shape);
 
 // A shape block carrying a display attribute.
 class VKVGLShapeBlockBase : public GLShapeBlock

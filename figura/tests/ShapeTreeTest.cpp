@@ -538,6 +538,49 @@ TEST(GLList, OwnsAndUnlinksItems)
     EXPECT_EQ(list.Top(), nullptr);
 }
 
+// Detached shapes leave the table with their numbers (in its own store or a shared one) and
+// are not destroyed: the caller owns them.
+TEST(GLShapeTable, DetachTakesShapesOutWithoutDestroyingThem)
+{
+    struct Case
+    {
+        const char* name;
+        bool shared;
+    };
+    for (const Case& c : {Case{"own store", false}, Case{"shared store", true}}) {
+        GLShapeHandle shared;
+        GLShapeTable table(c.shared ? &shared : nullptr);
+        int deaths = 0;
+        auto* block = new GLShapeBlock;
+        ASSERT_TRUE(table.AddShape(block)) << c.name;
+        ASSERT_TRUE(block->AddShape(new Counted(&deaths), true)) << c.name;
+        auto* other = new Counted(&deaths);
+        ASSERT_TRUE(table.AddShape(other)) << c.name;
+        const unsigned blockNo = block->GetNo();
+        const unsigned childNo = block->TopShape()->GetNo();
+
+        EXPECT_FALSE(table.DetachShape(block->TopShape())) << c.name << ": not a top shape";
+        ASSERT_TRUE(table.DetachShape(block)) << c.name;
+        EXPECT_EQ(table.GetShape(blockNo), nullptr) << c.name;
+        EXPECT_EQ(table.GetShape(childNo), nullptr) << c.name;
+        EXPECT_EQ(block->GetParentBlock(), nullptr) << c.name;
+        EXPECT_EQ(block->GetCount(), 1) << c.name;
+        EXPECT_EQ(table.TopShape(), other) << c.name;
+
+        std::vector<GLShape*> rest = table.DetachAll();
+        ASSERT_EQ(rest.size(), 1u) << c.name;
+        EXPECT_EQ(rest[0], other) << c.name;
+        EXPECT_EQ(table.TopShape(), nullptr) << c.name;
+        EXPECT_EQ(table.GetShape(other->GetNo()), nullptr) << c.name;
+        EXPECT_EQ(deaths, 0) << c.name;
+        delete block;
+        delete other;
+        EXPECT_EQ(deaths, 2) << c.name;
+        if (c.shared)
+            EXPECT_EQ(shared.Count(), 0u) << c.name;
+    }
+}
+
 TEST(GLShapeBlock, RefusesItsOwnAncestorAtAnyDepth)
 {
     // outer > middle > inner, none of them in a list.

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -119,6 +120,61 @@ TEST_F(HourglassTest, WorkerUpdatesArrive)
     EXPECT_FALSE(dlg->GetCancelButton()->isEnabled());
 }
 
+// Ranges and positions stay as the task set them; the bar shows the position clamped to the
+// range (a reversed range fills the other way) and never loses it.
+TEST_F(HourglassTest, ProgressOutsideTheRangeIsKeptAndDrawnClamped)
+{
+    struct Step
+    {
+        bool range; // SetRange(a, b), else SetPos(a)
+        int a, b;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+        int low, high, pos;         // as set
+        int barMin, barMax, barPos; // as drawn
+    };
+    const Case cases[] = {
+        {"above the range", {{true, 0, 10}, {false, 15, 0}}, 0, 10, 15, 0, 10, 10},
+        {"below the range", {{true, 0, 10}, {false, 5, 0}, {false, -5, 0}}, 0, 10, -5, 0, 10, 0},
+        {"range widened after the position",
+         {{true, 0, 10}, {false, 50, 0}, {true, 0, 100}},
+         0,
+         100,
+         50,
+         0,
+         100,
+         50},
+        {"reversed range", {{true, 10, 0}, {false, 7, 0}}, 10, 0, 7, 0, 10, 3},
+        {"reversed range, outside", {{true, 10, 0}, {false, -4, 0}}, 10, 0, -4, 0, 10, 10},
+        {"empty range reached", {{true, 5, 5}, {false, 5, 0}}, 5, 5, 5, 0, 1, 1},
+        {"empty range not reached", {{true, 5, 5}, {false, 4, 0}}, 5, 5, 4, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        FnTask task([&](WaitEvent& t) {
+            for (const Step& s : c.steps) {
+                if (s.range)
+                    t.SetRange(s.a, s.b);
+                else
+                    t.SetPos(s.a);
+            }
+            return true;
+        });
+        CDlgWaitMngr mngr(nullptr);
+        mngr.SetWaitEvent(&task);
+        ASSERT_EQ(mngr.DoModal(), CDlgWaitMngr::IDOK) << c.name;
+        CDlgWait* dlg = mngr.GetDlgWait();
+        EXPECT_EQ(dlg->GetRangeLow(), c.low) << c.name;
+        EXPECT_EQ(dlg->GetRangeHigh(), c.high) << c.name;
+        EXPECT_EQ(dlg->GetPos(), c.pos) << c.name;
+        EXPECT_EQ(dlg->GetProgressCtrl()->minimum(), c.barMin) << c.name;
+        EXPECT_EQ(dlg->GetProgressCtrl()->maximum(), c.barMax) << c.name;
+        EXPECT_EQ(dlg->GetProgressCtrl()->value(), c.barPos) << c.name;
+    }
+}
+
 TEST_F(HourglassTest, CancelDuringLongStepEndsWithCancelEvenWhenTaskSucceeds)
 {
     struct Case
@@ -156,6 +212,45 @@ TEST_F(HourglassTest, CancelDuringLongStepEndsWithCancelEvenWhenTaskSucceeds)
         EXPECT_EQ(dlg->GetMsgCtrl()->text().toStdWString(), L"キャンセル中...") << c.name;
         EXPECT_TRUE(dlg->IsCancel()) << c.name;
     }
+}
+
+// After a cancel the dialog thread keeps handling events while the task still runs (it never
+// waits on the worker), and it ends only once the worker has ended.
+TEST_F(HourglassTest, CancelNeverBlocksTheDialogThread)
+{
+    std::atomic<bool> started{false}, release{false}, finished{false};
+    FnTask task([&](WaitEvent& t) {
+        started = true;
+        WaitFor(release);
+        finished = true;
+        return !t.IsCancel();
+    });
+    CDlgWaitMngr mngr(nullptr);
+    CDlgWait* dlg = mngr.GetDlgWait();
+    mngr.SetWaitEvent(&task);
+    int eventsWhileRunning = 0;
+    bool runningAfterCancel = false;
+    std::function<void()> tick = [&] {
+        // Each tick is one event handled on the dialog thread during the worker's step.
+        if (!finished && dlg->isVisible())
+            ++eventsWhileRunning;
+        if (eventsWhileRunning >= 3)
+            release = true;
+        else
+            OnDialog(dlg, 1, tick);
+    };
+    OnDialog(dlg, 0, [&] {
+        WaitFor(started);
+        QTest::mouseClick(dlg->GetCancelButton(), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(dlg); // the posted cancel command is handled here
+        runningAfterCancel = dlg->IsWorkerRunning() && dlg->isVisible();
+        OnDialog(dlg, 1, tick);
+    });
+    EXPECT_EQ(mngr.DoModal(), CDlgWaitMngr::IDCANCEL);
+    EXPECT_TRUE(runningAfterCancel);
+    EXPECT_EQ(eventsWhileRunning, 3);
+    EXPECT_TRUE(finished.load()) << "the dialog ended before its worker";
+    EXPECT_FALSE(dlg->IsWorkerRunning());
 }
 
 TEST_F(HourglassTest, EscapeIsIgnoredWhileCancelIsDisabled)

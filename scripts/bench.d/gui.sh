@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The viewer in-process under xvfb-run on velkora-mapgen maps of scale 10 and 100: folder to first
-# picture, twenty wheel steps and twenty drag frames (each with its repaint), peak memory; drawn
+# picture, twenty wheel steps and twenty drag frames (each with its repaint) from the whole map and
+# from street level (200 m across), peak memory; drawn
 # from the batches and, for comparison, call by call (--immediate). Each run is its own process.
 # The scale-10 map is kept in bench-data/; larger ones are made in a temporary folder and removed.
 set -euo pipefail
@@ -57,7 +58,7 @@ python3 - "$out" "${scales[@]}" <<'PY'
 import json, sys, os
 out, scales = sys.argv[1], sys.argv[2:]
 print()
-print(f"{'scale':>6} {'path':>10} {'first ms':>9} {'wheel ms':>9} {'drag ms':>8} {'peak MB':>8}")
+print(f"{'scale':>6} {'path':>10} {'first ms':>9} {'wheel ms':>9} {'drag ms':>8} {'street wheel':>13} {'street drag':>12} {'peak MB':>8}")
 for s in scales:
     for path in ("batched", "immediate"):
         name = os.path.join(out, f"scale-{s}-{path}.json")
@@ -68,5 +69,6 @@ for s in scales:
             runs = {b["name"].split("/")[0]: b for b in json.load(f)["benchmarks"]}
         t = lambda n: runs[n]["real_time"] if n in runs else float("nan")
         peak = max(b.get("peak_MB", 0) for b in runs.values()) if runs else float("nan")
-        print(f"{s:>6} {path:>10} {t('first'):>9.0f} {t('wheel'):>9.1f} {t('drag'):>8.1f} {peak:>8.0f}")
+        print(f"{s:>6} {path:>10} {t('first'):>9.0f} {t('wheel'):>9.1f} {t('drag'):>8.1f}"
+              f" {t('street_wheel'):>13.1f} {t('street_drag'):>12.1f} {peak:>8.0f}")
 PY

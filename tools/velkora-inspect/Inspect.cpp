@@ -195,7 +195,12 @@ int RunInspect(const InspectOptions& options, std::ostream& out, std::ostream& e
         err << "velkora-inspect: " << noPoint << "\n";
         return 1;
     }
-    PrintBlocks(options.folder, listing.format, out);
+    // The blocks are built from the tables read for the listing (which empties them).
+    VistaDocItemVKV doc;
+    if (VelkoraLoadRead(doc, listing.read)) {
+        for (const VelkoraBlockInfo& block : VelkoraListDataBlocks(doc.GetRDXElmDB()))
+            out << VelkoraFormatBlockLine(block) << "\n";
+    }
     return 0;
 }
 

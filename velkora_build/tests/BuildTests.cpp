@@ -5,6 +5,7 @@
 #include <VelkoraBuild.h>
 #include <VelkoraFixture.h>
 #include <VelkoraKindTable.h>
+#include <VelkoraReaper.h>
 
 #include <Figura.h>
 #include <Nimbus.h>
@@ -14,8 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -223,9 +228,9 @@ TEST_F(TownTest, BlocksInKindOrderWithTypesAndColours)
         {L"信号：赤", 1133, 1, 1, 255, 0, 0},
         {L"信号：その他", 1133, 9, 2, 255, 165, 0}, // types 0 and 6, orange
         // After the 41 rows: every area and every line of the primitive tables.
-        // (their elements are made when they are first shown)
-        {L"エリア", 1106, 0, 0, 0, 255, 255},
-        {L"ライン", 1105, 0, 0, 128, 128, 128},
+        // (their elements are made when they are first shown; the list counts them already)
+        {L"エリア", 1106, 0, 4, 0, 255, 255},
+        {L"ライン", 1105, 0, 6, 128, 128, 128},
     };
     ASSERT_EQ(folder()->GetName(), L"LoadData01");
     const std::vector<VelkoraBlockInfo> blocks = VelkoraListDataBlocks(scene.table);
@@ -339,6 +344,7 @@ TEST_F(TownTest, AreaAndLineBlocksAfterTheKinds)
     EXPECT_EQ(areas->GetNextShape(), lines);
     // Empty until filled, once; a kind's block is never filled.
     EXPECT_EQ(lines->GetCount(), 0);
+    EXPECT_EQ(VelkoraBlockElementCount(*lines), 6);
     EXPECT_TRUE(VelkoraIsPendingPrimitiveBlock(*lines));
     ElementRDXDataBlock* edge = block(L"道路縁");
     ASSERT_NE(edge, nullptr);
@@ -518,8 +524,8 @@ TEST_F(TownTest, ComputedPoints)
     ASSERT_EQ(pole.GetPoint3dCircleStart().GetCount(), 20);
     ASSERT_EQ(pole.GetPoint3dCircleEnd().GetCount(), 20);
     for (int i = 0; i < 20; ++i) {
-        const GPoint3d& b = pole.GetPoint3dCircleStart().Points()[static_cast<std::size_t>(i)];
-        const GPoint3d& t = pole.GetPoint3dCircleEnd().Points()[static_cast<std::size_t>(i)];
+        const GPoint3d b = pole.GetPoint3dCircleStart().Get(i);
+        const GPoint3d t = pole.GetPoint3dCircleEnd().Get(i);
         EXPECT_NEAR(b.z, draw(5, 5, 1).z, 1e-12) << "bottom ring is horizontal, point " << i;
         EXPECT_NEAR(Ortho::GetDistance(b, pole.GetPoint3dCircleStart().Center()), 0.025, 1e-12) << i;
         EXPECT_NEAR(t.z, draw(5, 5, 4).z, 1e-12) << "top ring, point " << i;
@@ -574,25 +580,31 @@ TEST_F(TownTest, ArrowHeads)
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(scene.SetArrows(c.size)) << c.name;
-        const VKVGLShapeAttr& a = element<ElmRDXInstWhiteLine>(L"白線：実線", 1)->LID().VkvAttribute();
-        expectNear(a.arrowPoint[0], c.tip, std::string(c.name) + " tip");
-        expectNear(a.arrowPoint[1], c.left, std::string(c.name) + " left");
-        expectNear(a.arrowPoint[2], c.right, std::string(c.name) + " right");
+        GPoint3d a[3];
+        element<ElmRDXInstWhiteLine>(L"白線：実線", 1)->LID().GetArrowPoints(a);
+        expectNear(a[0], c.tip, std::string(c.name) + " tip");
+        expectNear(a[1], c.left, std::string(c.name) + " left");
+        expectNear(a[2], c.right, std::string(c.name) + " right");
     }
     ASSERT_TRUE(scene.SetArrows(1.0));
     // A zero-length line: all three points at its end.
-    const VKVGLShapeAttr& z = element<ElmRDXInstRoadEdge>(L"道路縁", 3)->LID().VkvAttribute();
+    GPoint3d z[3];
+    element<ElmRDXInstRoadEdge>(L"道路縁", 3)->LID().GetArrowPoints(z);
     for (int i = 0; i < 3; ++i)
-        expectNear(z.arrowPoint[i], draw(0, 0, 0), "degenerate arrow point " + std::to_string(i));
+        expectNear(z[i], draw(0, 0, 0), "degenerate arrow point " + std::to_string(i));
     // Lanes run from the back node to the forward node.
-    const VKVGLShapeAttr& l = element<ElmRDXLane>(L"レーン", 1)->VkvAttribute();
-    expectNear(l.arrowPoint[0], draw(10, 10, 0), "lane tip");
-    EXPECT_NEAR(Ortho::GetDistance(l.arrowPoint[1], l.arrowPoint[2]), 0.1, 1e-12) << "lane arrow width";
+    GPoint3d l[3];
+    element<ElmRDXLane>(L"レーン", 1)->GetArrowPoints(l);
+    expectNear(l[0], draw(10, 10, 0), "lane tip");
+    EXPECT_NEAR(Ortho::GetDistance(l[1], l[2]), 0.1, 1e-12) << "lane arrow width";
     // Every line of an area gets its own.
     ElmRDXArea& area = element<ElmRDXInstGutter>(L"側溝：蓋なし", 1)->AID();
-    for (int i = 0; i < area.GetCount(); ++i)
-        expectNear(area.Get(i)->VkvAttribute().arrowPoint[0], area.Get(i)->FPID().GetNPoint(),
-                   "area line " + std::to_string(i));
+    for (int i = 0; i < area.GetCount(); ++i) {
+        GPoint3d p[3];
+        area.Get(i)->GetArrowPoints(p);
+        expectNear(p[0], area.Get(i)->FPID().GetNPoint(), "area line " + std::to_string(i));
+        EXPECT_NEAR(Ortho::GetDistance(p[1], p[2]), 0.1, 1e-12) << "area line " << i;
+    }
 }
 
 // ---- builds from tables made in memory -------------------------------------------------
@@ -788,7 +800,8 @@ TEST(BuildInMemory, MissingReferencesKeepZeroParts)
     EXPECT_EQ(w->LID().RDXID(), 0);
 }
 
-// Building on one thread and on all cores gives the same tree, numbers and links included.
+// Building on one thread and on all cores gives the same tree, numbers and links included, and
+// so does emptying the tables as the build goes.
 TEST(BuildThreads, SameTreeForAnyThreadCount)
 {
     const std::wstring folder = VELKORA_SAMPLES_DIR L"/town-1.10";
@@ -799,12 +812,19 @@ TEST(BuildThreads, SameTreeForAnyThreadCount)
     for (int i = 0; i < n; ++i)
         reader.ReadFile(i, &tables[static_cast<std::size_t>(i)]);
 
+    const VelkoraBuildOptions* options = nullptr;
     auto signature = [&](int threads) {
         BuildScene scene;
         VelkoraFileData pointTable;
         reader.ReadFile((folder + L"/point.csv").c_str(), 1, &pointTable);
         scene.SetPoints(pointTable);
-        EXPECT_TRUE(scene.Build(tables.data(), n, threads));
+        if (options) {
+            ChangeParam param;
+            EXPECT_TRUE(VelkoraMakeChangeParam(scene.points, &param));
+            EXPECT_TRUE(VelkoraBuildElements(scene.table, param, tables.data(), n, *options));
+        } else {
+            EXPECT_TRUE(scene.Build(tables.data(), n, threads));
+        }
         std::string sig;
         ForEachDataBlock(scene.table, [&sig](ElementRDXDataBlock& b) {
             sig += VelkoraToUtf8(b.GetName()) + "\n";
@@ -828,6 +848,88 @@ TEST(BuildThreads, SameTreeForAnyThreadCount)
     EXPECT_GT(one.size(), 10000u);
     EXPECT_EQ(signature(0), one);
     EXPECT_EQ(signature(3), one);
+
+    // Emptying every table as soon as its elements stand changes nothing in the tree.
+    VelkoraBuildOptions release;
+    release.threads = 0;
+    release.releaseTables = true;
+    options = &release;
+    EXPECT_EQ(signature(0), one);
+    for (const VelkoraFileData& t : tables)
+        EXPECT_EQ(t.Count(), 0) << VelkoraToUtf8(t.FileName());
+}
+
+namespace {
+
+std::vector<VelkoraFileData> readSample(const std::wstring& folder, VelkoraFileData& points)
+{
+    VelkoraFileRead reader;
+    reader.ReadFile((folder + L"/point.csv").c_str(), 1, &points);
+    EXPECT_EQ(reader.SetSelectFolder(folder.c_str()), 0);
+    std::vector<VelkoraFileData> tables(static_cast<std::size_t>(reader.GetCount()));
+    for (int i = 0; i < reader.GetCount(); ++i)
+        reader.ReadFile(i, &tables[static_cast<std::size_t>(i)]);
+    return tables;
+}
+
+} // namespace
+
+// A cancel stops the build within the chunks already under way, and memory running out ends it
+// as a failure naming the table; either way nothing reaches the table.
+TEST(BuildStops, CancelAndOutOfMemoryLeaveNothingBehind)
+{
+    struct Case
+    {
+        const char* name;
+        int threads;
+        bool outOfMemory;
+        bool atTheEnd; // once every record is built: while the elements are placed and linked
+    };
+    const Case cases[] = {
+        {"cancel, one thread", 1, false, false},          {"cancel, three threads", 3, false, false},
+        {"cancel after the last record", 1, false, true}, {"out of memory, one thread", 1, true, false},
+        {"out of memory, three threads", 3, true, false},
+    };
+    for (const Case& c : cases) {
+        VelkoraFileData pointTable;
+        std::vector<VelkoraFileData> tables = readSample(VELKORA_SAMPLES_DIR L"/town-1.10", pointTable);
+        BuildScene scene;
+        scene.SetPoints(pointTable);
+        ChangeParam param;
+        ASSERT_TRUE(VelkoraMakeChangeParam(scene.points, &param));
+        std::atomic<bool> cancel{false};
+        int reports = 0;
+        VelkoraBuildOptions options;
+        options.threads = c.threads;
+        options.cancel = &cancel;
+        options.progress = [&](long long done, long long total) {
+            ++reports;
+            if (c.outOfMemory)
+                throw std::bad_alloc();
+            if (!c.atTheEnd || done == total)
+                cancel = true;
+        };
+        VelkoraBuildStatus status;
+        EXPECT_FALSE(VelkoraBuildElements(scene.table, param, tables.data(), static_cast<int>(tables.size()),
+                                          options, &status))
+            << c.name;
+        EXPECT_EQ(scene.table.TopShape(), nullptr) << c.name;
+        EXPECT_GE(reports, 1) << c.name;
+        if (!c.atTheEnd)
+            EXPECT_LE(reports, c.threads) << c.name << ": only the chunks under way end";
+        EXPECT_EQ(status.cancelled, !c.outOfMemory) << c.name;
+        EXPECT_EQ(status.outOfMemory, c.outOfMemory) << c.name;
+        if (c.outOfMemory) {
+            bool named = false;
+            for (const VelkoraFileData& t : tables)
+                named = named || t.FileName() == status.outOfMemoryFile;
+            EXPECT_TRUE(named) << c.name << ": " << VelkoraToUtf8(status.outOfMemoryFile);
+        }
+        // The same tables build in full afterwards.
+        EXPECT_TRUE(
+            VelkoraBuildElements(scene.table, param, tables.data(), static_cast<int>(tables.size()), 1))
+            << c.name;
+    }
 }
 
 // The walk visits the data blocks of every folder in order and passes over other shapes.
@@ -858,4 +960,28 @@ TEST(BlockWalk, FoldersThenTheirDataBlocks)
     GLShapeDrawing empty;
     ForEachDataBlock(empty, [&](ElementRDXDataBlock&) { ADD_FAILURE() << "no blocks in an empty table"; });
     EXPECT_EQ(VelkoraLastFolder(empty), nullptr);
+}
+
+// What is handed to the reaper is freed on another thread, in order; waiting returns once all
+// of it is done.
+TEST(Reaper, FreesInOrderOnAnotherThreadAndWaitsForAll)
+{
+    std::mutex m;
+    std::vector<int> order;
+    std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> otherThread{true};
+    for (int i = 0; i < 50; ++i) {
+        VelkoraFreeLater([&, i] {
+            if (std::this_thread::get_id() == caller)
+                otherThread = false;
+            std::lock_guard<std::mutex> g(m);
+            order.push_back(i);
+        });
+    }
+    VelkoraWaitFreed();
+    std::lock_guard<std::mutex> g(m);
+    ASSERT_EQ(order.size(), 50u);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
+    EXPECT_TRUE(otherThread.load());
 }

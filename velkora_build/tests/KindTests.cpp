@@ -277,11 +277,9 @@ protected:
 TEST_F(FurnitureTest, EveryKindGetsItsBlock)
 {
     const std::vector<VelkoraBlockInfo> blocks = VelkoraListDataBlocks(scene.table);
-    const std::vector<std::wstring> want = {L"路肩コンクリート", L"停止線", L"路面マーク", L"ポール", L"電柱",
-                                            L"標識", L"街灯", L"カーブミラー", L"壁面", L"フェンス",
-                                            L"踏切ゾーン",
-                                            // Every area and every line of the tables, after the kinds.
-                                            L"エリア", L"ライン"};
+    const std::vector<std::wstring> want = {
+        L"路肩コンクリート", L"停止線", L"路面マーク", L"ポール",     L"電柱",   L"標識",  L"街灯",
+        L"カーブミラー",     L"壁面",   L"フェンス",   L"踏切ゾーン", L"エリア", L"ライン"};
     ASSERT_EQ(blocks.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i)
         EXPECT_EQ(blocks[i].name, want[i]) << "block " << i;

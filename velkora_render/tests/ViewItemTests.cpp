@@ -224,3 +224,49 @@ TEST_F(ViewItemTest, HiddenBlocksAreNotDrawn)
     EXPECT_DOUBLE_EQ(drawn[1]->vertices[0].color[2], 128.0 / 255.0) << "grey";
     EXPECT_NE(drawn[0]->vertices[0].color[2], drawn[1]->vertices[0].color[2]) << "each in its own colour";
 }
+
+// A white line of width 0 (common in real maps) stays visible with feature rendering, where
+// the band between its side lines fills no pixel.
+TEST(WhiteLinePicture, ZeroWidthLineDrawsPixelsWithAndWithoutFeatureRendering)
+{
+    VelkoraTestGuiApp();
+    struct Case
+    {
+        const char* name;
+        const char* width;
+        bool peculiar;
+    };
+    const Case cases[] = {
+        {"width 0", "0", false},
+        {"width 0, feature rendering", "0", true},
+        {"width 0.5, feature rendering", "0.5", true},
+    };
+    for (const Case& c : cases) {
+        VelkoraFixture f;
+        //   +------------------4
+        //   |  1 ---------- 2  |   the line across the middle of a 10 × 10 extent
+        //   3------------------+
+        f.Write(
+            "point.csv", "ID,B,L,H,Bx,Ly,Ref,MCode1,MCode2,MCode3",
+            {"1,0,0,0,5,1,0,0,0,0", "2,0,0,0,5,9,0,0,0,0", "3,0,0,0,0,0,0,0,0,0", "4,0,0,0,10,10,0,0,0,0"});
+        f.Write("line.csv", "ID,BPID,FPID,BLID,FLID", {"1,1,2,0,0"});
+        f.Write("whiteline.csv", "ID,LID,Width,Color,Type,LinkID",
+                {std::string("1,1,") + c.width + ",W,0,0"});
+        f.Write("idx.csv", "No,Code,File", {"1,P001,whiteline.csv"});
+        VelkoraRenderOptions o;
+        o.folder = f.Folder();
+        o.view = 4;
+        o.size = QSize(120, 90);
+        o.bottom = false;
+        o.peculiar = c.peculiar;
+        QImage image;
+        std::string error;
+        ASSERT_TRUE(VelkoraRenderImage(o, image, error)) << c.name << ": " << error;
+        const QRgb background = image.pixel(0, 0);
+        int drawn = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                drawn += image.pixel(x, y) != background ? 1 : 0;
+        EXPECT_GT(drawn, 20) << c.name;
+    }
+}

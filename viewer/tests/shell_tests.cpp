@@ -1046,6 +1046,22 @@ TEST_F(ViewerTest, ArrowAnd2DButtons)
         EXPECT_LT(Ortho::GetDistance(before[i], after[i]), 1e-9) << i;
     // The batches are drawn anew: the same picture up to the rasteriser's last bit.
     EXPECT_TRUE(ImagesMatch(CompareImages(frameImage(), plain)));
+
+    // A new map loaded in the 2D view shows all of it, and 3D comes back at the home view.
+    QTest::mouseClick(plan, Qt::LeftButton);
+    lumen().Zoom2d(10, 10, 8.0);
+    nextFolder = kSample110;
+    ribbon()->ExecuteCommand(ID_VELKORA_LOAD);
+    ASSERT_TRUE(manager().Is2DMode());
+    GRect area;
+    ASSERT_TRUE(lumen().GetViewArea2d(area));
+    EXPECT_LE(area.P0().x, -0.5);
+    EXPECT_GE(area.P1().x, 0.5);
+    EXPECT_LE(area.P0().y, -0.5);
+    EXPECT_GE(area.P1().y, 0.5);
+    QTest::mouseClick(plan, Qt::LeftButton);
+    lumen().getEyeVector(after);
+    EXPECT_NEAR(after[0].y, -0.5, 1e-9) << "the home view from the south";
 }
 
 TEST_F(ViewerTest, OperationHelpByMenuAndF1AndTheGestureHint)

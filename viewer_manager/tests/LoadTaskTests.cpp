@@ -13,6 +13,7 @@
 
 #include <VelkoraKindTable.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -116,7 +117,12 @@ TEST(FolderTask, MessagesAndResult)
     const std::vector<std::wstring> messages = {L"Velkoraデータ読み込み中...", L"Velkoraデータ構成中...",
                                                 L"Velkoraデータ色設定中..."};
     EXPECT_EQ(m.messages, messages);
-    EXPECT_EQ(m.positions, (std::vector<int>{0, 1, 2}));
+    // Reading table by table (three of them), then the elements in proportion to the records
+    // built, then colours.
+    const int read = VelkoraFolderProgressBuild - 1;
+    EXPECT_EQ(m.positions, (std::vector<int>{0, read / 3, 2 * read / 3, read, VelkoraFolderProgressBuild,
+                                             VelkoraFolderProgressColour - 1, VelkoraFolderProgressColour,
+                                             VelkoraFolderProgressEnd}));
     EXPECT_EQ(blockCount(doc), 1);
 }
 
@@ -172,7 +178,7 @@ TEST(FolderTask, FailuresLeaveTableEmpty)
         int cancelFrom;
     } cases[] = {
         {"cancel while reading", VelkoraFormat110, 0},
-        {"cancel while building", VelkoraFormat110, 1},
+        {"cancel while building", VelkoraFormat110, VelkoraFolderProgressBuild},
     };
     for (const Case& c : cases) {
         VelkoraFixture f;
@@ -191,6 +197,60 @@ TEST(FolderTask, FailuresLeaveTableEmpty)
     RecordingMonitor m;
     EXPECT_FALSE(VelkoraLoadFolderTask(doc, f.Folder(), VelkoraFormat110, m)) << "no point store";
     EXPECT_EQ(doc.GetRDXElmDB().TopShape(), nullptr);
+}
+
+// Memory running out while the elements are made fails the stage cleanly: no map, and a
+// diagnostic naming the table; the document loads again afterwards.
+TEST(FolderTask, OutOfMemoryWhileBuildingFailsCleanly)
+{
+    // Its progress reports come from inside the build, where running out of memory is caught.
+    class StarvedMonitor : public RecordingMonitor
+    {
+    public:
+        void SetPos(int p) override
+        {
+            RecordingMonitor::SetPos(p);
+            if (p > VelkoraFolderProgressBuild && p < VelkoraFolderProgressColour)
+                throw std::bad_alloc();
+        }
+    };
+    VelkoraFixture f;
+    writeSmallMap(f);
+    VistaDocItemVKV doc;
+    ASSERT_TRUE(doc.LoadFilePoint((f.Dir() / "point.csv").wstring()));
+    StarvedMonitor m;
+    EXPECT_FALSE(VelkoraLoadFolderTask(doc, f.Folder(), VelkoraFormat110, m));
+    EXPECT_EQ(doc.GetRDXElmDB().TopShape(), nullptr);
+    const VelkoraDiagnostic* d = VelkoraFindOutOfMemory(doc.LoadDiagnostics());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->Reason, L"not enough memory for whiteline.csv");
+
+    RecordingMonitor fine;
+    EXPECT_TRUE(VelkoraLoadFolderTask(doc, f.Folder(), VelkoraFormat110, fine));
+    EXPECT_EQ(blockCount(doc), 1);
+}
+
+// A folder read already builds the same map as a load that reads it, without reading again.
+TEST(FolderTask, LoadFromAReadFolder)
+{
+    VelkoraFixture f;
+    writeSmallMap(f);
+    VistaDocItemVKV loaded;
+    ASSERT_TRUE(VelkoraLoadMap(loaded, f.Folder(), VelkoraFormat110));
+    VelkoraReadResult read = VelkoraReadFolder(f.Dir(), VelkoraFormat110);
+    VistaDocItemVKV fromRead;
+    ASSERT_TRUE(VelkoraLoadRead(fromRead, read));
+    EXPECT_EQ(fromRead.GetNPoints().GetPointCount(), loaded.GetNPoints().GetPointCount());
+    const auto a = VelkoraListDataBlocks(loaded.GetRDXElmDB());
+    const auto b = VelkoraListDataBlocks(fromRead.GetRDXElmDB());
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+        EXPECT_EQ(VelkoraFormatBlockLine(a[i]), VelkoraFormatBlockLine(b[i]));
+    EXPECT_TRUE(read.tables.empty()) << "the tables went into the map";
+
+    VelkoraReadResult none = VelkoraReadFolder(f.Dir() / "no-such-folder", VelkoraFormat110);
+    EXPECT_FALSE(VelkoraLoadRead(fromRead, none));
+    EXPECT_EQ(fromRead.GetRDXElmDB().TopShape(), nullptr);
 }
 
 TEST(FolderTask, EmptyPointTableBuildsNothing)

@@ -1,5 +1,6 @@
 // Attributes, flags, blocks, copying and accessors of the element classes.
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -16,8 +17,7 @@ TEST(VKVGLShapeAttr, DefaultsAndColourValue)
     EXPECT_EQ(a.color.blue, 0);
     EXPECT_EQ(a.lineWidth, 4.0f);
     EXPECT_EQ(a.reserved, 0);
-    for (const GPoint3d& p : a.arrowPoint)
-        EXPECT_EQ(p, GPoint3d(0, 0, 0));
+    EXPECT_EQ(a.arrowLength, 0.0);
     EXPECT_EQ(a.GetColor(), 0x0000FFu);
 
     a.color = Rgba(1, 2, 3, 200);
@@ -185,7 +185,7 @@ TEST(ElementRDXDataBlock, SetDataColorReachesElementsOnly)
     auto* a = new ElmRDXInstGutter;
     auto* b = new ElmRDXInstGutter;
     a->VkvAttribute().lineWidth = 7.0f;
-    a->VkvAttribute().arrowPoint[0] = GPoint3d(5, 5, 5);
+    a->VkvAttribute().arrowLength = 0.5f;
     ASSERT_TRUE(block.AddShape(a, true));
     ASSERT_TRUE(block.AddShape(b, true));
 
@@ -198,7 +198,7 @@ TEST(ElementRDXDataBlock, SetDataColorReachesElementsOnly)
         EXPECT_EQ(c.blue, 0);
     }
     EXPECT_EQ(a->VkvAttribute().lineWidth, 7.0f);
-    EXPECT_EQ(a->VkvAttribute().arrowPoint[0], GPoint3d(5, 5, 5));
+    EXPECT_EQ(a->VkvAttribute().arrowLength, 0.5f);
     EXPECT_EQ(block.VkvAttribute().GetColor(), 0x030201u);
     EXPECT_EQ(block.VkvAttribute().color.alpha, 4);
 }
@@ -406,7 +406,7 @@ std::unique_ptr<ElmRDXInstSign> FullSign()
     s->NoLinkID() = 9;
     s->Type() = L"319";
     s->VkvAttribute().color = Rgba(1, 2, 3, 4);
-    s->VkvAttribute().arrowPoint[2] = GPoint3d(1, 1, 1);
+    s->VkvAttribute().arrowLength = 0.25f;
     s->SetFlagEx(0x100000);
     s->VID().Hang() = 1.5;
     SetNPoint(s->VID().PID(), GPoint3d(1, 2, 3));
@@ -424,7 +424,7 @@ void ExpectFullSign(const ElmRDXInstSign& s, const char* what)
     EXPECT_EQ(s.Type(), L"319") << what;
     EXPECT_EQ(s.GetFlag(), 0x100000u) << what;
     EXPECT_EQ(s.VkvAttribute().GetColor(), 0x030201u) << what;
-    EXPECT_EQ(s.VkvAttribute().arrowPoint[2], GPoint3d(1, 1, 1)) << what;
+    EXPECT_EQ(s.VkvAttribute().arrowLength, 0.25f) << what;
     EXPECT_EQ(s.VID().Hang(), 1.5) << what;
     EXPECT_EQ(s.VID().PID().GetNPoint(), GPoint3d(1, 2, 3)) << what;
     EXPECT_EQ(s.VID().GetPoint3dCircle().GetCount(), 6) << what;
@@ -438,7 +438,7 @@ void Scramble(ElmRDXInstSign& s)
     s.SetName(L"changed");
     s.RDXID() = 6;
     s.Type() = L"x";
-    s.VkvAttribute().arrowPoint[2] = GPoint3d(7, 7, 7);
+    s.VkvAttribute().arrowLength = 0.75f;
     s.VID().Hang() = 0.0;
     s.VID().PID().GetNPoint() = GPoint3d(0, 0, 0);
     s.VID().GetPoint3dCircle().Reset();
@@ -513,28 +513,29 @@ TEST(Copying, FeatureFieldsSurviveCopyTo)
     curb.Heigth() = 0.15;
     curb.Width() = 0.2;
     curb.Dir() = 1;
-    curb.LineW() = GLine3d(GPoint3d(1, 2, 3), GPoint3d(4, 5, 6));
+    curb.SetRise(GVector3d(0, 0, 3), GVector3d(3, 5, 0));
     SetLine(curb.LID(), GPoint3d(0, 0, 0), GPoint3d(1, 0, 0));
     ElmRDXInstCurbStone curbCopy;
     ASSERT_TRUE(curb.CopyTo(curbCopy));
     EXPECT_EQ(curbCopy.Heigth(), 0.15);
     EXPECT_EQ(curbCopy.Width(), 0.2);
     EXPECT_EQ(curbCopy.Dir(), 1);
-    EXPECT_EQ(curbCopy.LineW().P1(), GPoint3d(4, 5, 6));
+    EXPECT_EQ(curbCopy.LineW().P1(), GPoint3d(4, 5, 3));
+    EXPECT_EQ(curbCopy.LineH().P0(), GPoint3d(0, 0, 3));
     EXPECT_EQ(curbCopy.LID().FPID().GetNPoint(), GPoint3d(1, 0, 0));
 
     ElmRDXInstWhiteLine white;
     white.Color() = 'Y';
     white.Type() = 1;
     white.Width() = 0.15;
-    white.LineL() = GLine3d(GPoint3d(1, 1, 1), GPoint3d(2, 2, 2));
+    white.SetBand(GVector3d(-1, -1, -1));
     std::unique_ptr<GLShape> cloned(white.Clone());
     auto* whiteCopy = dynamic_cast<ElmRDXInstWhiteLine*>(cloned.get());
     ASSERT_NE(whiteCopy, nullptr);
     EXPECT_EQ(whiteCopy->Color(), 'Y');
     EXPECT_EQ(whiteCopy->Type(), 1);
     EXPECT_EQ(whiteCopy->Width(), 0.15);
-    EXPECT_EQ(whiteCopy->LineL().P0(), GPoint3d(1, 1, 1));
+    EXPECT_EQ(whiteCopy->LineL().P0(), GPoint3d(1, 1, 1)) << "the held line at zero, the band copied";
 
     ElmRDXInstPedestrianCrossing crossing;
     crossing.Type() = 1;
@@ -610,3 +611,44 @@ TEST(Accessors, AreaLaneAndLineQueries)
 }
 
 } // namespace
+
+// A sampled ring is made again from its ellipse whenever it is read; adding a point turns it
+// into a list of its points first.
+TEST(Point3dCircle, SampledRingPointsAndCopies)
+{
+    struct Case
+    {
+        const char* name;
+        int n;
+    };
+    const Case cases[] = {{"360 points", 360}, {"20 points", 20}, {"7 points", 7}};
+    const GPoint3d origin(1, 2, 3);
+    const GVector3d a(0.5, 0, 0), b(0, 0, 0.25);
+    for (const Case& c : cases) {
+        Point3dCircle ring;
+        ring.Center() = GPoint3d(9, 9, 9);
+        ring.SetRing(origin, a, b, c.n);
+        ASSERT_EQ(ring.GetCount(), c.n) << c.name;
+        for (int i = 0; i < c.n; ++i) {
+            const double t = 2.0 * M_PI * i / c.n;
+            const GPoint3d p = ring.Get(i);
+            EXPECT_NEAR(p.x, 1 + 0.5 * std::cos(t), 1e-12) << c.name << " point " << i;
+            EXPECT_NEAR(p.y, 2, 1e-12) << c.name << " point " << i;
+            EXPECT_NEAR(p.z, 3 + 0.25 * std::sin(t), 1e-12) << c.name << " point " << i;
+        }
+        Point3dCircle copy(ring);
+        EXPECT_EQ(copy.GetCount(), c.n) << c.name;
+        EXPECT_EQ(copy.Get(c.n - 1), ring.Get(c.n - 1)) << c.name;
+        EXPECT_EQ(copy.Center(), GPoint3d(9, 9, 9)) << c.name;
+
+        const GPoint3d last = ring.Get(c.n - 1);
+        ring.Add(GPoint3d(7, 7, 7));
+        ASSERT_EQ(ring.GetCount(), c.n + 1) << c.name;
+        EXPECT_EQ(ring.Get(c.n - 1), last) << c.name;
+        EXPECT_EQ(ring.Get(c.n), GPoint3d(7, 7, 7)) << c.name;
+        ring.Reset();
+        EXPECT_EQ(ring.GetCount(), 0) << c.name;
+        EXPECT_EQ(ring.Center(), GPoint3d(9, 9, 9)) << c.name;
+        EXPECT_EQ(copy.GetCount(), c.n) << c.name << ": the copy keeps its ring";
+    }
+}

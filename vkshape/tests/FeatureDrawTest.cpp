@@ -67,8 +67,7 @@ std::unique_ptr<ElmRDXInstCurbStone> Curb()
     auto c = LineFeature<ElmRDXInstCurbStone>();
     c->Heigth() = 0.2;
     c->Width() = 0.3;
-    c->LineH() = GLine3d(GPoint3d(0, 0, 0.2), GPoint3d(1, 0, 0.2));
-    c->LineW() = GLine3d(GPoint3d(0, 0.3, 0.2), GPoint3d(1, 0.3, 0.2));
+    c->SetRise(GVector3d(0, 0, 0.2), GVector3d(0, 0.3, 0));
     return c;
 }
 
@@ -77,8 +76,15 @@ std::unique_ptr<ElmRDXInstWhiteLine> WhiteLine(int type, char color)
     auto w = LineFeature<ElmRDXInstWhiteLine>();
     w->Type() = type;
     w->Color() = color;
-    w->LineR() = GLine3d(GPoint3d(0, -0.1, 0), GPoint3d(1, -0.1, 0));
-    w->LineL() = GLine3d(GPoint3d(0, 0.1, 0), GPoint3d(1, 0.1, 0));
+    w->SetBand(GVector3d(0, -0.1, 0)); // right side at y -0.1, left at 0.1
+    return w;
+}
+
+// Width 0: both side lines lie on the centre line.
+std::unique_ptr<ElmRDXInstWhiteLine> ZeroWidthWhiteLine(char color)
+{
+    auto w = WhiteLine(0, color);
+    w->SetBand(GVector3d(0, 0, 0));
     return w;
 }
 
@@ -131,6 +137,9 @@ const DrawCase kCases[] = {
     {"white line, peculiar", [] { return WhiteLine(0, 'W'); }, kPeculiar, "2*T3f@" WHITE},
     {"white line, peculiar and arrow", [] { return WhiteLine(1, 'W'); }, kPeculiar | kArrow, "2*T3f@" WHITE},
     {"yellow white line, peculiar", [] { return WhiteLine(0, 'Y'); }, kPeculiar, "2*T3f@255,192,32,255"},
+    {"white line of width 0, peculiar", [] { return ZeroWidthWhiteLine('W'); }, kPeculiar, "L2@" WHITE},
+    {"yellow white line of width 0, peculiar", [] { return ZeroWidthWhiteLine('Y'); }, kPeculiar | kArrow,
+     "L2@255,192,32,255"},
     {"lower-case y white line, peculiar", [] { return WhiteLine(0, 'y'); }, kPeculiar, "2*T3f@" WHITE},
 
     // area features drawing their outline
@@ -185,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Features, FeatureDraw, ::testing::ValuesIn(kCases), Dra
 TEST(FeatureDrawGeometry, CurbStoneFacesAndEdgesInOrder)
 {
     auto curb = Curb();
-    curb->LID().VkvAttribute().arrowPoint[0] = GPoint3d(9, 9, 9);
+    curb->LID().VkvAttribute().arrowLength = 0.25f;
     curb->SetFlagEx(kPeculiar | kArrow);
     Paint paint;
     curb->Draw(paint.draw);
@@ -205,7 +214,9 @@ TEST(FeatureDrawGeometry, CurbStoneFacesAndEdgesInOrder)
                 << "triangle " << t << " vertex " << k;
     EXPECT_TRUE(VertexIs(prims[4].vertices[0], S));
     EXPECT_TRUE(VertexIs(prims[4].vertices[1], E));
-    EXPECT_TRUE(VertexIs(prims[5].vertices[0], GPoint3d(9, 9, 9))) << "the held line's arrow";
+    const GPoint3d arrow[3] = {E, GPoint3d(0.75, 0.125, 0), GPoint3d(0.75, -0.125, 0)};
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(VertexIs(prims[5].vertices[k], arrow[k])) << "the held line's arrow, point " << k;
     const GPoint3d edges[][2] = {{Hs, He}, {Ws, We}, {Hs, Ws}, {He, We}, {S, Hs}, {E, He}};
     for (int i = 0; i < 6; ++i) {
         EXPECT_TRUE(VertexIs(prims[6 + i].vertices[0], edges[i][0])) << "edge " << i;
@@ -222,9 +233,11 @@ TEST(FeatureDrawGeometry, WhiteLineBandBetweenSideLines)
     w->Draw(paint.draw);
     auto prims = paint.Prims();
     ASSERT_EQ(prims.size(), 2u);
-    const GLine3d& r = w->LineR();
-    const GLine3d& l = w->LineL();
-    const GPoint3d expected[2][3] = {{r.P0(), r.P1(), l.P0()}, {l.P0(), l.P1(), r.P1()}};
+    // LineR from (0,-0.1,0) to (1,-0.1,0), LineL from (0,0.1,0) to (1,0.1,0)
+    const GPoint3d r0(0, -0.1, 0), r1(1, -0.1, 0), l0(0, 0.1, 0), l1(1, 0.1, 0);
+    EXPECT_EQ(w->LineR().P0(), r0);
+    EXPECT_EQ(w->LineL().P1(), l1);
+    const GPoint3d expected[2][3] = {{r0, r1, l0}, {l0, l1, r1}};
     for (int t = 0; t < 2; ++t)
         for (int k = 0; k < 3; ++k)
             EXPECT_TRUE(VertexIs(prims[t].vertices[k], expected[t][k]))

@@ -76,22 +76,40 @@ TEST_P(PrimitiveDraw, SendsExpectedPrimitives) { ExpectDrawCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Elements, PrimitiveDraw, ::testing::ValuesIn(kCases), DrawCaseName);
 
+// The arrow head is made from the line's ends and the attribute's arrow length:
+//
+//   (0,0,0) ----------------(base)>(4,0,0)   left = base + (0, length/2), right = base - ...
 TEST(PrimitiveDrawGeometry, LineDrawsStartToEndThenArrowTipLeftRight)
 {
-    ElmRDXLine line = MakeLine(GPoint3d(1, 2, 3), GPoint3d(4, 5, 6));
-    auto& arrow = line.VkvAttribute().arrowPoint;
-    arrow[0] = GPoint3d(4, 5, 6);
-    arrow[1] = GPoint3d(3, 5, 6);
-    arrow[2] = GPoint3d(4, 4, 6);
-    line.SetFlagEx(0x1000);
-    Paint paint;
-    line.Draw(paint.draw);
-    auto prims = paint.Prims();
-    ASSERT_EQ(prims.size(), 2u);
-    EXPECT_TRUE(VertexIs(prims[0].vertices[0], GPoint3d(1, 2, 3)));
-    EXPECT_TRUE(VertexIs(prims[0].vertices[1], GPoint3d(4, 5, 6)));
-    for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(VertexIs(prims[1].vertices[i], arrow[i])) << "arrow point " << i;
+    struct Case
+    {
+        const char* name;
+        float length;
+        GPoint3d left, right;
+    };
+    const Case cases[] = {
+        {"length 1", 1.0f, GPoint3d(3, 0.5, 0), GPoint3d(3, -0.5, 0)},
+        {"longer than half the line", 3.0f, GPoint3d(2, 1, 0), GPoint3d(2, -1, 0)},
+        {"length 0", 0.0f, GPoint3d(4, 0, 0), GPoint3d(4, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        ElmRDXLine line = MakeLine(GPoint3d(0, 0, 0), GPoint3d(4, 0, 0));
+        line.VkvAttribute().arrowLength = c.length;
+        line.SetFlagEx(0x1000);
+        Paint paint;
+        line.Draw(paint.draw);
+        auto prims = paint.Prims();
+        ASSERT_EQ(prims.size(), 2u) << c.name;
+        EXPECT_TRUE(VertexIs(prims[0].vertices[0], GPoint3d(0, 0, 0))) << c.name;
+        EXPECT_TRUE(VertexIs(prims[0].vertices[1], GPoint3d(4, 0, 0))) << c.name;
+        const GPoint3d arrow[3] = {GPoint3d(4, 0, 0), c.left, c.right};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(VertexIs(prims[1].vertices[i], arrow[i])) << c.name << " arrow point " << i;
+        GPoint3d got[3];
+        line.GetArrowPoints(got);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(VertexIs(prims[1].vertices[i], got[i])) << c.name << " GetArrowPoints " << i;
+    }
 }
 
 TEST(PrimitiveDrawGeometry, AreaClosesFromLastEndToFirstStart)

@@ -260,7 +260,7 @@ TEST(DataListOperation, SwatchGeometry)
             << c.cell.x() << "," << c.cell.y() << " " << c.cell.width() << "x" << c.cell.height();
 }
 
-// One line per shape of the tree: depth, class, name, number, flags, colour, arrow tip.
+// One line per shape of the tree: depth, class, name, number, flags, colour, arrow length.
 std::vector<std::string> describe(GLShape* shape, int depth)
 {
     std::vector<std::string> out;
@@ -270,8 +270,7 @@ std::vector<std::string> describe(GLShape* shape, int depth)
                            std::to_string(shape->GetNo()) + " f" + std::to_string(shape->GetFlag());
         if (auto* f = dynamic_cast<VKVFigura*>(shape)) {
             const VKVGLShapeAttr& a = f->VkvAttribute();
-            line += " c" + std::to_string(a.GetColor()) + " " + std::to_string(a.arrowPoint[0].x) + "," +
-                    std::to_string(a.arrowPoint[0].y) + "," + std::to_string(a.arrowPoint[0].z);
+            line += " c" + std::to_string(a.GetColor()) + " a" + std::to_string(a.arrowLength);
         }
         out.push_back(line);
         if (auto* block = dynamic_cast<GLShapeBlock*>(shape)) {
