@@ -1,6 +1,8 @@
 #pragma once
-// The least 2D view the view framework hosts.
+// The 2D view: page, zoom, rulers, scroll bars, mouse, pen and touch input, paint passes,
+// commands and the view's own zoom and pan commands.
 
 #include "EaselEvents.h"
 #include "EaselCommand.h"
 #include "EaselView.h"
+#include "EaselViewCommands.h"

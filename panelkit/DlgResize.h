@@ -1,10 +1,15 @@
 #pragma once
 #include <QDialog>
 #include <QRect>
-#include <vector>
+
+#include "PanelAnchor.h"
 
 // Resizable dialog base: the dialog can be resized down to no less than its initial
 // size, and registered controls follow its edges.
+//
+//     dlg.InitResize();                                      // after the controls are placed
+//     dlg.AddAnchor(okButton, AnchorRight | AnchorBottom);   // moves with the bottom-right corner
+//     dlg.AddAnchor(list, AnchorLeft | AnchorTop | AnchorRight | AnchorBottom); // stretches
 class DlgResize : public QDialog
 {
     Q_OBJECT
@@ -12,30 +17,24 @@ public:
     // Edge flags: the control's left/top/right/bottom side keeps its distance to that edge.
     enum Anchor : unsigned
     {
-        AnchorLeft = 1,
-        AnchorTop = 2,
-        AnchorRight = 4,
-        AnchorBottom = 8
+        AnchorLeft = PANEL_ANCHOR_LEFT,
+        AnchorTop = PANEL_ANCHOR_TOP,
+        AnchorRight = PANEL_ANCHOR_RIGHT,
+        AnchorBottom = PANEL_ANCHOR_BOTTOM
     };
 
     explicit DlgResize(QWidget* parent = nullptr);
     ~DlgResize() override;
 
-    // Register a child; its current geometry is the reference for the current dialog size.
+    // Register a child; its current geometry is its place at the dialog's current size.
     void AddAnchor(QWidget* control, unsigned anchors);
-    // Take the current size as the smallest and the reference size.
+    void RemoveAnchor(QWidget* control);
+    // Take the current size as the smallest and the controls' current places as the reference.
     void InitResize();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    struct Item
-    {
-        QWidget* control;
-        unsigned anchors;
-        QRect rect;
-    };
-    std::vector<Item> m_items;
-    QSize m_refSize;
+    PanelAnchorSet m_anchors;
 };

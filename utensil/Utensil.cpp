@@ -52,7 +52,14 @@ std::wstring Utensil::GetProgramName()
 
 std::filesystem::path Utensil::ToPath(const std::wstring& path)
 {
-    return std::filesystem::path(NormalizePath(path));
+    // Through UTF-8 bytes: a wide path would be converted by the process locale, which throws
+    // for any non-ASCII name under the C locale.
+    return std::filesystem::path(ToQString(NormalizePath(path)).toUtf8().toStdString());
+}
+
+std::wstring Utensil::FromPath(const std::filesystem::path& path)
+{
+    return QString::fromUtf8(path.native()).toStdWString();
 }
 
 bool Utensil::ExistsFile(const std::wstring& path)

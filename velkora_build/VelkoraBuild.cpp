@@ -843,6 +843,7 @@ constexpr int kChunkObjects = 4096;
 // What one build shares between its threads.
 struct BuildRun
 {
+    explicit BuildRun(const VelkoraBuildOptions& o) : options(o) {}
     const VelkoraBuildOptions& options;
     long long total = 0; // records of the tables that make elements
     std::atomic<long long> done{0};
@@ -1138,7 +1139,7 @@ bool VelkoraBuildElements(GLShapeTable& table, const ChangeParam& param, Velkora
         *status = VelkoraBuildStatus();
     if (!tables)
         return false;
-    BuildRun run{options};
+    BuildRun run(options);
     const bool ok = buildElements(table, param, tables, count, run);
     if (status) {
         status->cancelled = !ok && !run.outOfMemory && run.cancelled();

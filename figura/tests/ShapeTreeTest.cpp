@@ -576,8 +576,9 @@ TEST(GLShapeTable, DetachTakesShapesOutWithoutDestroyingThem)
         delete block;
         delete other;
         EXPECT_EQ(deaths, 2) << c.name;
-        if (c.shared)
+        if (c.shared) {
             EXPECT_EQ(shared.Count(), 0u) << c.name;
+        }
     }
 }
 

@@ -915,8 +915,9 @@ TEST(BuildStops, CancelAndOutOfMemoryLeaveNothingBehind)
             << c.name;
         EXPECT_EQ(scene.table.TopShape(), nullptr) << c.name;
         EXPECT_GE(reports, 1) << c.name;
-        if (!c.atTheEnd)
+        if (!c.atTheEnd) {
             EXPECT_LE(reports, c.threads) << c.name << ": only the chunks under way end";
+        }
         EXPECT_EQ(status.cancelled, !c.outOfMemory) << c.name;
         EXPECT_EQ(status.outOfMemory, c.outOfMemory) << c.name;
         if (c.outOfMemory) {
