@@ -699,13 +699,19 @@ unsigned resolve(const KindGroup& g, int id)
     return e ? e->GetNo() : 0;
 }
 
-// The records the "エリア" and "ライン" blocks are built from, kept until both are shown.
+// The records the "エリア" and "ライン" blocks are built from, kept until both are shown: the
+// read tables themselves when the build may take them, else copies of their records.
 struct PrimitiveSource
 {
     ChangeParam param;
-    std::vector<VKPointObj> points;
-    std::vector<VKLineObj> lines;
-    std::vector<VKAreaObj> areas;
+    std::vector<VelkoraFileData> tables;
+    std::vector<VKPointObj> pointCopies;
+    std::vector<VKLineObj> lineCopies;
+    std::vector<VKAreaObj> areaCopies;
+    // by id, ascending
+    std::vector<const VKPointObj*> points;
+    std::vector<const VKLineObj*> lines;
+    std::vector<const VKAreaObj*> areas;
 };
 
 // A block of the rows after the 41: it holds its elements only once it has been filled.
@@ -720,18 +726,42 @@ public:
     bool areas;
 };
 
+template <class Obj>
+void copyRecords(std::vector<const Obj*>& refs, std::vector<Obj>& copies)
+{
+    copies.reserve(refs.size());
+    for (const Obj* o : refs)
+        copies.push_back(*o);
+    for (std::size_t i = 0; i < refs.size(); ++i)
+        refs[i] = &copies[i];
+}
+
 // The rows after the 41: every area and every line of the primitive tables in blocks of their
 // own, hidden at first and filled when first shown (most maps are never looked at that way,
-// and the elements cost several times the records). They take no part in the links.
-void addPrimitiveBlocks(const BuildContext& ctx, ElmRDXFolderBlock& folder)
+// and the elements cost several times the records). They take no part in the links. With
+// `take` the point, line and area tables move into the blocks' source instead of being copied.
+void addPrimitiveBlocks(const BuildContext& ctx, ElmRDXFolderBlock& folder, VelkoraFileData* tables,
+                        int count, bool take)
 {
     auto source = std::make_shared<PrimitiveSource>();
-    ctx.lines.ForEachAscending([&](int, const VKLineObj* l) { source->lines.push_back(*l); });
-    ctx.areas.ForEachAscending([&](int, const VKAreaObj* a) { source->areas.push_back(*a); });
+    ctx.lines.ForEachAscending([&](int, const VKLineObj* l) { source->lines.push_back(l); });
+    ctx.areas.ForEachAscending([&](int, const VKAreaObj* a) { source->areas.push_back(a); });
     if (source->lines.empty() && source->areas.empty())
         return;
     source->param = ctx.param;
-    ctx.points.ForEachAscending([&](int, const VKPointObj* p) { source->points.push_back(*p); });
+    ctx.points.ForEachAscending([&](int, const VKPointObj* p) { source->points.push_back(p); });
+    if (take) {
+        source->tables.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const int id = tables[i].ID();
+            if (id >= 1 && id <= 3)
+                source->tables.push_back(std::move(tables[i])); // the objects stay where they are
+        }
+    } else {
+        copyRecords(source->points, source->pointCopies);
+        copyRecords(source->lines, source->lineCopies);
+        copyRecords(source->areas, source->areaCopies);
+    }
     const VelkoraKindRow* rows = VelkoraExtraKindTable();
     auto place = [&](const VelkoraKindRow& row, const std::wstring& fileName, bool areas) {
         auto* block = new PrimitiveBlock(row, source, areas);
@@ -1072,7 +1102,7 @@ bool buildElements(GLShapeTable& table, const ChangeParam& param, VelkoraFileDat
             return false;
         }
         ctx.placed = true;
-        addPrimitiveBlocks(ctx, *folder);
+        addPrimitiveBlocks(ctx, *folder, tables, count, run.options.releaseTables);
     } catch (const std::bad_alloc&) {
         run.outOfMemory = true;
         if (run.outOfMemoryFile.empty())
@@ -1253,11 +1283,11 @@ bool VelkoraFillPrimitiveBlock(ElementRDXDataBlock& block)
     ctx.param = src.param;
     auto index = [](auto& table, const auto& objects) {
         int maxId = 0;
-        for (const auto& o : objects)
-            maxId = std::max(maxId, o.ID());
+        for (const auto* o : objects)
+            maxId = std::max(maxId, o->ID());
         table.Reserve(maxId + 1, static_cast<int>(objects.size()));
-        for (const auto& o : objects)
-            table.Set(o.ID(), &o);
+        for (const auto* o : objects)
+            table.Set(o->ID(), o);
     };
     index(ctx.points, src.points);
     index(ctx.lines, src.lines);
@@ -1271,15 +1301,15 @@ bool VelkoraFillPrimitiveBlock(ElementRDXDataBlock& block)
         p->AddShape(e, true);
     };
     if (p->areas) {
-        for (const VKAreaObj& a : src.areas) {
+        for (const VKAreaObj* a : src.areas) {
             auto* area = new ElmRDXArea;
-            areaFill(ctx, a.ID(), *area);
+            areaFill(ctx, a->ID(), *area);
             add(area);
         }
     } else {
-        for (const VKLineObj& l : src.lines) {
+        for (const VKLineObj* l : src.lines) {
             auto* line = new ElmRDXLine;
-            lineFill(ctx, l.ID(), *line);
+            lineFill(ctx, l->ID(), *line);
             add(line);
         }
     }

@@ -215,8 +215,9 @@ TEST_F(ViewItemTest, HiddenBlocksAreNotDrawn)
     ASSERT_TRUE(VelkoraFillPrimitiveBlock(*all));
     GLRecorder rec(GLRecorder::Forward);
     map.Render();
+    const std::vector<GLRecordedPrimitive> prims = rec.Primitives();
     std::vector<const GLRecordedPrimitive*> drawn;
-    for (const GLRecordedPrimitive& p : rec.Primitives())
+    for (const GLRecordedPrimitive& p : prims)
         if (p.mode == GL_LINES)
             drawn.push_back(&p);
     ASSERT_EQ(drawn.size(), 2u) << "the road edge and the line";
