@@ -22,6 +22,10 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0${
 export ASAN_OPTIONS="detect_leaks=1:verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 
+# Mesa's software rasteriser without threads of its own: LeakSanitizer cannot stop a thread
+# that is ending while it scans at exit.
+export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
+
 cd "$build"
 ctest_args=(--output-on-failure --parallel "${VELKORA_JOBS:-$(nproc)}" "$@")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
