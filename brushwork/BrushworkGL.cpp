@@ -46,7 +46,7 @@ const BrushworkGL g_real = {
 
 } // namespace
 
-const BrushworkGL* BrushworkGL::s_current = &g_real;
+thread_local const BrushworkGL* BrushworkGL::s_current = &g_real;
 
 const BrushworkGL& BrushworkGL::Real() { return g_real; }
 

@@ -50,12 +50,12 @@ struct BrushworkGL
 
     // The table of the real GL.
     static const BrushworkGL& Real();
-    // The table in use.
+    // The table in use on the calling thread.
     static const BrushworkGL& Current() { return *s_current; }
-    // Puts table in use (null: the real GL) and returns the one it replaces. Not thread-safe:
-    // install before drawing, from the drawing thread.
+    // Puts table in use on the calling thread (null: the real GL) and returns the one it
+    // replaces there; other threads keep theirs. Install before drawing, from the drawing thread.
     static const BrushworkGL* Install(const BrushworkGL* table);
 
 private:
-    static const BrushworkGL* s_current;
+    static thread_local const BrushworkGL* s_current;
 };

@@ -219,16 +219,17 @@ void EaselWidget::wheelEvent(QWheelEvent* event)
         event->accept();
         return;
     }
+    // Without a page the view has nothing to zoom or scroll: the wheel goes on to the parent.
+    if (!d->page.isValid()) {
+        event->ignore();
+        return;
+    }
     if (event->modifiers() & Qt::ControlModifier) {
         if (delta > 0)
             view_->ZoomIn(event->position());
         else if (delta < 0)
             view_->ZoomOut(event->position());
         event->accept();
-        return;
-    }
-    if (!d->page.isValid()) {
-        event->ignore();
         return;
     }
     const double dy = delta / 120.0 * kWheelPixels;

@@ -9,8 +9,9 @@
 //
 // Input, in this order: the message hooks (events, then the active command's onMessage); then
 // the active command's handlers; without a command the mouse event. What nobody takes does the
-// view's own navigation: Control + wheel zooms about the cursor (×2 or ×½ a notch), the wheel
-// scrolls (Shift: sideways), the middle button drags the page, two fingers pinch and pan.
+// view's own navigation on a page: Control + wheel zooms about the cursor (×2 or ×½ a notch), the
+// wheel scrolls (Shift: sideways), the middle button drags the page, two fingers pinch and pan.
+// Without a page an unhandled wheel goes on to the parent widget.
 // A pen and a single finger act as the left button.
 
 #include <QImage>

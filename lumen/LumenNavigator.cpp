@@ -50,9 +50,26 @@ void LumenNavigator::Press(const QPoint& pt, const GPoint3d& anchor, double floo
     anchor_ = anchor;
     floor_ = floorZ;
     dragging_ = true;
+    press_ = pt;
+    pressTime_ = std::chrono::steady_clock::now();
+    clickable_ = true;
 }
 
-void LumenNavigator::Release() { dragging_ = false; }
+void LumenNavigator::Release()
+{
+    dragging_ = false;
+    clickable_ = false;
+}
+
+bool LumenNavigator::IsClick(const QPoint& releasePoint) const
+{
+    if (!clickable_)
+        return false;
+    const double moved =
+        std::hypot(double(releasePoint.x() - press_.x()), double(releasePoint.y() - press_.y()));
+    return moved <= kClickSlop &&
+           std::chrono::steady_clock::now() - pressTime_ <= std::chrono::milliseconds(kClickTimeMs);
+}
 
 bool LumenNavigator::Move(Lumen& view, unsigned int flags, const QPoint& pt, const GPoint3d* orbitCentre)
 {
@@ -61,6 +78,9 @@ bool LumenNavigator::Move(Lumen& view, unsigned int flags, const QPoint& pt, con
     const double dx = pt.x() - last_.x();
     const double dy = pt.y() - last_.y();
     last_ = pt;
+    // Further than a click may move: a drag has begun.
+    if (std::hypot(double(pt.x() - press_.x()), double(pt.y() - press_.y())) > kClickSlop)
+        clickable_ = false;
     if (!(flags & kLeft))
         return false;
     const double k = kTurnPerPixel;

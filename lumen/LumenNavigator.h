@@ -6,6 +6,8 @@
 
 #include <QPoint>
 
+#include <chrono>
+
 #include "Ortho.h"
 
 class Lumen;
@@ -30,6 +32,14 @@ public:
     bool Move(Lumen& view, unsigned int flags, const QPoint& pt, const GPoint3d* orbitCentre);
     void Release();
     bool IsDragging() const { return dragging_; }
+
+    // A click: press and release within kClickSlop pixels and kClickTime, no drag begun and no
+    // other button pressed meanwhile. Ask before Release with the release point.
+    static constexpr double kClickSlop = 3.0;
+    static constexpr int kClickTimeMs = 400;
+    bool IsClick(const QPoint& releasePoint) const;
+    // Another button went down: this press is no click any more.
+    void CancelClick() { clickable_ = false; }
     const GPoint3d& Anchor() const { return anchor_; }
 
     // The point under the window point pt of the last repaint (3D): the picked depth when
@@ -62,4 +72,7 @@ private:
     GPoint3d anchor_;
     double floor_ = -1e100;
     bool dragging_ = false;
+    QPoint press_;
+    std::chrono::steady_clock::time_point pressTime_;
+    bool clickable_ = false;
 };

@@ -1,9 +1,13 @@
 #include "VelkoraRender.h"
 
 #include <Lumen.h>
+#include <Figura.h>
 #include <Nimbus.h>
+#include <VKShape.h>
 #include <VelkoraLoad.h>
+#include <VelkoraLoadedMap.h>
 #include <VelkoraRoad.h>
+#include <VelkoraSelection.h>
 #include <VistaVKV.h>
 
 #include <QString>
@@ -16,8 +20,12 @@ std::string VelkoraRenderUsage()
     return "usage: velkora-render FOLDER --out FILE.png [--format 1.00|1.10|names]\n"
            "                      [--view east|west|south|north|above] [--size WxH]\n"
            "                      [--peculiar] [--arrows] [--compass] [--no-bottom]\n"
+           "                      [--pick X,Y] [--select FILE:ID]\n"
            "Renders a map folder from a preset viewpoint into a PNG file. The reader's warnings\n"
-           "go to stderr (at most 20); exit 1 when the folder cannot be listed or yields no point.\n";
+           "go to stderr (at most 20); exit 1 when the folder cannot be listed or yields no point.\n"
+           "  --pick X,Y       prints 'pick <file> <id>' for the element shown at pixel X,Y of\n"
+           "                   the picture, or 'pick none' (--out may then be left out)\n"
+           "  --select FILE:ID draws record ID of table FILE selected\n";
 }
 
 bool VelkoraParseRenderArgs(const QStringList& args, VelkoraRenderOptions& o, std::string& error)
@@ -76,6 +84,31 @@ bool VelkoraParseRenderArgs(const QStringList& args, VelkoraRenderOptions& o, st
             o.compass = true;
         } else if (a == "--no-bottom") {
             o.bottom = false;
+        } else if (a == "--pick") {
+            if (!value(i, a, v))
+                return false;
+            const QStringList xy = v.split(',');
+            bool okx = false, oky = false;
+            const int x = xy.size() == 2 ? xy[0].toInt(&okx) : 0;
+            const int y = xy.size() == 2 ? xy[1].toInt(&oky) : 0;
+            if (!okx || !oky || x < 0 || y < 0) {
+                error = "bad pixel '" + v.toStdString() + "' (X,Y, for example 400,300)";
+                return false;
+            }
+            o.pick = true;
+            o.pickPixel = QPoint(x, y);
+        } else if (a == "--select") {
+            if (!value(i, a, v))
+                return false;
+            const int colon = static_cast<int>(v.lastIndexOf(':'));
+            bool ok = false;
+            const int id = colon > 0 ? v.mid(colon + 1).toInt(&ok) : 0;
+            if (!ok) {
+                error = "bad record '" + v.toStdString() + "' (FILE:ID, for example lane.csv:12)";
+                return false;
+            }
+            o.selectFile = v.left(colon).toStdWString();
+            o.selectId = id;
         } else if (a.startsWith("--")) {
             error = "unknown option '" + a.toStdString() + "'";
             return false;
@@ -92,7 +125,7 @@ bool VelkoraParseRenderArgs(const QStringList& args, VelkoraRenderOptions& o, st
         error = "no map folder given";
         return false;
     }
-    if (o.out.empty()) {
+    if (o.out.empty() && !o.pick) {
         error = "no output file given (--out FILE.png)";
         return false;
     }
@@ -129,7 +162,7 @@ bool VelkoraOffscreenMap::Load(const std::wstring& folder, VelkoraFormatVersion 
 QImage VelkoraOffscreenMap::Render() { return GL().RenderOffscreen(m_size); }
 
 bool VelkoraRenderImage(const VelkoraRenderOptions& o, QImage& image, std::string& error,
-                        std::vector<VelkoraDiagnostic>* diagnostics)
+                        std::vector<VelkoraDiagnostic>* diagnostics, std::string* pickLine)
 {
     std::error_code ec;
     const std::filesystem::path folder(VelkoraToUtf8(o.folder));
@@ -184,11 +217,35 @@ bool VelkoraRenderImage(const VelkoraRenderOptions& o, QImage& image, std::strin
         map.Doc().SetShapeFlagRDXElmDB(0x100000);
     if (o.arrows)
         map.Doc().SetShapeFlagRDXElmDB(0x1000);
+    if (o.pick && (o.pickPixel.x() >= o.size.width() || o.pickPixel.y() >= o.size.height())) {
+        error = "--pick pixel lies outside the picture";
+        return false;
+    }
+    const std::shared_ptr<VelkoraLoadedMap> kept = map.Doc().LoadedMap();
+    if (!o.selectFile.empty() && !(kept && map.View().Selection().Select(*kept, o.selectFile, o.selectId))) {
+        error = "no record " + std::to_string(o.selectId) + " in " +
+                QString::fromStdWString(o.selectFile).toStdString();
+        return false;
+    }
     map.View().SetHomePosition(o.view);
     image = map.Render();
     if (image.isNull()) {
         error = "rendering failed";
         return false;
+    }
+    if (o.pick && pickLine) {
+        // What the picture shows at the pixel, by the viewer's own picking.
+        *pickLine = "pick none";
+        const VelkoraPickIndex* index = kept ? kept->pick.get() : nullptr;
+        if (index) {
+            const VelkoraPickHit hit =
+                index->Pick(VelkoraPickCamera::FromView(map.GL()), o.pickPixel.x(), o.pickPixel.y(), 6.0);
+            if (hit) {
+                const auto& e = index->GetElement(hit.index);
+                *pickLine = "pick " + QString::fromStdWString(e.block->GetFileName()).toStdString() + " " +
+                            std::to_string(e.id);
+            }
+        }
     }
     return true;
 }
@@ -207,14 +264,17 @@ int VelkoraRenderMain(const QStringList& args)
     }
     QImage image;
     std::vector<VelkoraDiagnostic> diagnostics;
-    const bool rendered = VelkoraRenderImage(o, image, error, &diagnostics);
+    std::string pick;
+    const bool rendered = VelkoraRenderImage(o, image, error, &diagnostics, &pick);
     for (const std::string& line : VelkoraDiagnosticLines(diagnostics))
         std::fprintf(stderr, "%s\n", line.c_str());
     if (!rendered) {
         std::fprintf(stderr, "velkora-render: %s\n", error.c_str());
         return 1;
     }
-    if (!image.save(QString::fromStdWString(o.out), "PNG")) {
+    if (o.pick)
+        std::printf("%s\n", pick.c_str());
+    if (!o.out.empty() && !image.save(QString::fromStdWString(o.out), "PNG")) {
         std::fprintf(stderr, "velkora-render: cannot write %s\n",
                      QString::fromStdWString(o.out).toStdString().c_str());
         return 1;

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPoint>
 #include <QSize>
 #include <QStringList>
 
@@ -24,6 +25,10 @@ struct VelkoraRenderOptions
     bool compass = false;
     bool bottom = true;
     bool help = false;
+    bool pick = false; // --pick X,Y: what the pixel of the picture shows
+    QPoint pickPixel;
+    std::wstring selectFile; // --select FILE:ID: drawn selected
+    int selectId = 0;
 };
 
 // Parses the arguments after the program name. False with a message on a bad command line.
@@ -60,9 +65,11 @@ private:
 
 // Renders a folder as the options say into an image; false with a message on failure (a
 // listing that failed or ended early, or no point). The reader's diagnostics go to
-// `diagnostics` when given. The application's AppConfig is restored afterwards.
+// `diagnostics` when given; with --pick, pickLine receives "pick <file> <id>" or "pick none".
+// The application's AppConfig is restored afterwards.
 bool VelkoraRenderImage(const VelkoraRenderOptions& options, QImage& image, std::string& error,
-                        std::vector<VelkoraDiagnostic>* diagnostics = nullptr);
+                        std::vector<VelkoraDiagnostic>* diagnostics = nullptr,
+                        std::string* pickLine = nullptr);
 
 // velkora-render: render and write the PNG. Returns the exit code (0, 1 failure, 2 bad arguments).
 int VelkoraRenderMain(const QStringList& args);

@@ -54,6 +54,8 @@ struct TipRow
 };
 
 const TipRow kTips[] = {
+    {ID_EDIT_FIND, L"検索 (Ctrl+F)", L"テーブル名とIDで要素を探して表示します"},
+    {ID_VIEW_MEASURE, L"距離計測", L"2点をクリックして距離と高低差を計ります"},
     {ID_VELKORA_LOAD110, L"Velkoraデータ読込 ver1.10", L"Velkoraデータを読込みます"},
     {ID_VELKORA_LOAD100, L"Velkoraデータ読込 ver1.00", L"Velkoraデータを読込みます"},
     {ID_VELKORA_LOAD, L"Velkoraデータ読込 ver1.10", L"Velkoraデータを読込みます"},
@@ -200,6 +202,10 @@ bool CMainFrame::SetUpFrame()
     aux->AddLargeButton(ID_VIEW_BOTTOM, L"底面 ON", QStringLiteral("bottom"));
     aux->AddLargeButton(ID_VIEW_ARROW, L"矢印 OFF", QStringLiteral("arrow"));
     aux->AddLargeButton(ID_VIEW_2D, L"2D表示", QStringLiteral("plan"));
+
+    RibbonPanel* inspect = home->AddPanel(L"調査");
+    inspect->AddLargeButton(ID_EDIT_FIND, L"検索", QStringLiteral("find"));
+    inspect->AddLargeButton(ID_VIEW_MEASURE, L"距離計測", QStringLiteral("measure"));
 
     m_ribbon->SetCommandHandler([this](unsigned id) { OnCmdMsg(id); });
     m_ribbon->SetUpdateHandler([this](RibbonCmdUI& ui) { OnUpdateCmdUI(ui); });
@@ -488,6 +494,13 @@ bool CMainFrame::OnCmdMsg(unsigned id)
         m.RebbonUpdate();
         m.UpdateView();
         return true;
+    case ID_EDIT_FIND:
+        m.ShowGoTo();
+        return true;
+    case ID_VIEW_MEASURE:
+        m.SetMeasuring(!m.IsMeasuring());
+        m.RebbonUpdate();
+        return true;
     case ID_APP_ABOUT:
         showAbout();
         return true;
@@ -562,6 +575,13 @@ void CMainFrame::OnUpdateCmdUI(RibbonCmdUI& ui) const
     case ID_VIEW_BOTTOM:
         ui.Enable(loaded);
         ui.SetCheck(m.IsButtomView());
+        break;
+    case ID_EDIT_FIND:
+        ui.Enable(loaded);
+        break;
+    case ID_VIEW_MEASURE:
+        ui.Enable(loaded);
+        ui.SetCheck(m.IsMeasuring());
         break;
     default:
         if (ui.id >= ID_VIEW_APPLOOK_FIRST && ui.id <= ID_VIEW_APPLOOK_LAST) {

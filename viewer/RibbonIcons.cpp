@@ -170,6 +170,23 @@ QIcon RibbonIcons::Make(const QString& name, int size)
         p.setPen(QPen(QColor(200, 30, 30), s / 8.0, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(s * 0.25, s * 0.25), QPointF(s * 0.75, s * 0.75));
         p.drawLine(QPointF(s * 0.75, s * 0.25), QPointF(s * 0.25, s * 0.75));
+    } else if (name == QLatin1String("find")) {
+        // a magnifier
+        p.setPen(QPen(QColor(40, 40, 40), s / 10.0));
+        p.setBrush(QColor(200, 230, 255));
+        p.drawEllipse(QRectF(s * 0.12, s * 0.12, s * 0.5, s * 0.5));
+        p.setPen(QPen(QColor(90, 60, 30), s / 7.0, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(s * 0.57, s * 0.57), QPointF(s * 0.88, s * 0.88));
+    } else if (name == QLatin1String("measure")) {
+        // a ruler between two marks
+        p.setPen(dark);
+        p.setBrush(QColor(250, 210, 80));
+        p.drawRect(QRectF(s * 0.08, s * 0.4, s * 0.84, s * 0.22));
+        for (int i = 1; i < 8; ++i)
+            p.drawLine(QPointF(s * (0.08 + 0.105 * i), s * 0.4),
+                       QPointF(s * (0.08 + 0.105 * i), s * (i % 2 ? 0.48 : 0.53)));
+        p.setPen(QPen(QColor(200, 30, 30), s / 10.0, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(s * 0.12, s * 0.22), QPointF(s * 0.88, s * 0.22));
     }
     p.end();
     return QIcon(pm);

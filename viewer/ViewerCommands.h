@@ -30,6 +30,8 @@ enum ViewerCommand : unsigned
     ID_EDIT_COPY = 57634,
     ID_FILE_MRU_FIRST = 57616, // the recent folders, eight from here
     ID_FILE_MRU_LAST = 57623,
+    ID_EDIT_FIND = 32797,
+    ID_VIEW_MEASURE = 32798,
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,
     ID_VIEW_APPLOOK_FIRST = 205,

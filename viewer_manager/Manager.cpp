@@ -3,6 +3,7 @@
 #include "BaseViewPane.h"
 #include "TabulaCtrlOperationRDX.h"
 #include "VelkoraLoad.h"
+#include "VelkoraLoadedMap.h"
 #include "VistaDocItemVKV.h"
 #include "VistaVKV.h"
 #include "VistaViewItemVKV.h"
@@ -84,7 +85,7 @@ struct Manager::KeptView
     std::map<std::pair<int, int>, Block> blocks;
 };
 
-Manager::Manager() : m_data(new Data)
+Manager::Manager() : m_data(new Data), m_inspect(nullptr)
 {
     m_data->owner = this;
     m_data->app = &VistaVKV::Instance();
@@ -100,6 +101,7 @@ Manager::~Manager()
     }
     if (m_data->app->GetManager() == this)
         m_data->app->SetManager(nullptr);
+    destroyInspection();
     BaseViewPane* pane = m_data->pane.data();
     if (pane)
         pane->SetOperation(nullptr);
@@ -140,6 +142,7 @@ bool Manager::Init(QMainWindow* frame, QWidget* bar, QAbstractButton* button)
 
     SetDefault();
     CreateDockablePane(frame);
+    initInspection(frame);
     return true;
 }
 
@@ -391,12 +394,19 @@ bool Manager::FillShownBlocks()
     if (!doc)
         return false;
     bool filled = false;
-    ForEachDataBlock(doc->GetRDXElmDB(), [&filled](ElementRDXDataBlock& block) {
-        if (block.IsDrawFlag() && VelkoraFillPrimitiveBlock(block))
+    std::vector<ElementRDXDataBlock*> blocks;
+    ForEachDataBlock(doc->GetRDXElmDB(), [&](ElementRDXDataBlock& block) {
+        if (block.IsDrawFlag() && VelkoraFillPrimitiveBlock(block)) {
             filled = true;
+            blocks.push_back(&block);
+        }
     });
     if (filled)
         doc->SetRDXArrowPoint(GetRDXDataArrowSize());
+    // What they draw becomes pickable too.
+    if (const std::shared_ptr<VelkoraLoadedMap> map = doc->LoadedMap(); map && map->pick)
+        for (ElementRDXDataBlock* block : blocks)
+            map->pick->Append(block);
     return filled;
 }
 
@@ -452,6 +462,7 @@ bool Manager::LoadVelkoraData(VelkoraFormatVersion version, const std::wstring& 
         if (QWidget* pane = lumen.PaneWnd())
             pane->repaint();
     }
+    ClearSelection();
 
     bool ok = loadStages(version, folder);
     // Reading or building that ran out of memory fails the load whatever it left.
@@ -578,7 +589,18 @@ void Manager::showReport()
     const ManagerLoadReport& report = m_data->report;
     if (!report.info.empty() && report.shown && m_data->frame)
         m_data->frame->statusBar()->showMessage(QString::fromStdWString(report.info), 15000);
-    if (!m_data->reportProblems || (report.reason.empty() && report.notes.empty()))
+    std::wstring problems;
+    // The pane follows every load: a load that shows nothing empties it.
+    const bool checked = publishProblems(problems) && report.shown;
+    if (!m_data->reportProblems)
+        return;
+    if (checked) {
+        // What the reader skipped is in the pane "問題一覧" with the checker's findings.
+        if (!problems.empty())
+            UtensilPrompt::MessageBox(m_data->frame.data(), problems, L"Velkoraデータ読込", UTENSIL_MB_OK);
+        return;
+    }
+    if (report.reason.empty() && report.notes.empty())
         return;
     std::wstring text;
     if (!report.reason.empty())

@@ -11,7 +11,9 @@
 
 #include <VelkoraReadFolder.h>
 
+class AttributePane;
 class BaseViewPane;
+class ProblemPane;
 class QAbstractButton;
 class QEvent;
 class QObject;
@@ -143,6 +145,33 @@ public:
     const ManagerLoadReport& GetLastLoadReport() const;
     void SetReportLoadProblems(bool on);
 
+    // ---- selection, attributes, go to, cursor coordinates, measuring ----
+    // Selects record id of the table file (its element, when it has one), shows it in the
+    // pane "属性" and, with moveCamera, centres the view on it. False when the map has no
+    // such record (the selection is then unchanged).
+    bool SelectRecord(const std::wstring& fileName, int id, bool moveCamera);
+    // What a click at the window point of the view does: measure, or select the visible
+    // element within 6 pixels (nothing there clears the selection).
+    void ClickView(QPoint windowPoint);
+    void ClearSelection();
+    bool HasSelection() const;
+    // The pane "属性" as tab-separated text (what its Ctrl+C and "コピー" copy); empty with
+    // nothing selected.
+    std::wstring SelectionText() const;
+    void CopySelection() const;
+    // The search field over the view ("lane 1324", "point 97", "lane.csv 1324", "97").
+    void ShowGoTo();
+    // Runs one search: selects and centres the record and returns an empty text, or returns
+    // what went wrong; several hits of a bare number are listed in the field instead.
+    std::wstring GoTo(const std::wstring& query);
+    bool IsMeasuring() const;
+    void SetMeasuring(bool on);
+    // The status bar text for the cursor at a window point of the view: map coordinates of the
+    // ground under it and the nearest map point within 6 pixels.
+    std::wstring CursorText(QPoint windowPoint) const;
+    AttributePane* GetAttributePane() const;
+    ProblemPane* GetProblemPane() const;
+
 private:
     bool LoadVelkoraData(VelkoraFormatVersion version, const std::wstring& folder, bool confirm,
                          bool reload = false);
@@ -150,10 +179,17 @@ private:
     void keepView(KeptView& kept) const;
     void restoreView(const KeptView& kept);
     long long countElements() const;
+    void initInspection(QMainWindow* frame);
+    void destroyInspection();
+    // Fills the pane "問題一覧" from the last load's check; true with a checked map, text then
+    // says in short what the load found (empty when nothing is worth a message).
+    bool publishProblems(std::wstring& text);
     bool loadStages(VelkoraFormatVersion version, const std::wstring& folder);
     int countDataBlocks() const;
     void showReport();
 
     struct Data;
     Data* m_data;
+    struct Inspection;
+    Inspection* m_inspect;
 };

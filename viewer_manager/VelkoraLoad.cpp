@@ -2,6 +2,7 @@
 
 #include "VelkoraFollowUp.h"
 #include "VelkoraMemory.h"
+#include "VelkoraLoadedMap.h"
 #include "VistaDocItemVKV.h"
 
 #include <Figura.h>
@@ -10,6 +11,7 @@
 #include <VKShape.h>
 #include <VelkoraBuild.h>
 #include <VelkoraReaper.h>
+#include <VelkoraQuery.h>
 #include <VelkoraRoad.h>
 
 #include <algorithm>
@@ -146,7 +148,10 @@ bool VelkoraLoadPointTask(VistaDocItemVKV& doc, const std::wstring& path, Velkor
 
 namespace {
 
-bool buildFromRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMonitor& monitor, bool parallel);
+// With keep, the read tables stay with the map (VistaDocItemVKV::LoadedMap) for the questions
+// asked of single records; else the build frees them as it goes.
+bool buildFromRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMonitor& monitor, bool parallel,
+                   bool keep);
 
 bool loadFolder(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
                 VelkoraLoadMonitor& monitor, bool parallel)
@@ -186,11 +191,12 @@ bool loadFolder(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatV
     reading = false;
     if (watch.joinable())
         watch.join();
-    return buildFromRead(doc, read, monitor, parallel);
+    return buildFromRead(doc, read, monitor, parallel, true);
 }
 
 // The element tree of a read folder: its tables' elements, colours and arrow heads.
-bool buildFromRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMonitor& monitor, bool parallel)
+bool buildFromRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMonitor& monitor, bool parallel,
+                   bool keep)
 {
     // The point task told what it found in point.csv already.
     std::vector<VelkoraDiagnostic>& diagnostics = doc.LoadDiagnostics();
@@ -206,8 +212,17 @@ bool buildFromRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMon
     doc.LoadRecordCount() = read.RecordCount();
     const int n = static_cast<int>(read.tables.size());
     std::unique_ptr<VelkoraFileData[]> tables(new VelkoraFileData[static_cast<std::size_t>(std::max(n, 1))]);
-    for (int i = 0; i < n; ++i)
-        tables[i] = std::move(*read.tables[static_cast<std::size_t>(i)].data);
+    auto kept = std::make_shared<VelkoraLoadedMap>();
+    kept->version = read.layout;
+    if (!read.tables.empty())
+        kept->folder = read.tables.front().path.parent_path().wstring();
+    kept->count = n;
+    kept->diagnostics = read.diagnostics;
+    for (int i = 0; i < n; ++i) {
+        VelkoraReadTable& t = read.tables[static_cast<std::size_t>(i)];
+        kept->listing.push_back({t.fileName, t.path, t.fileTypeId, t.result});
+        tables[i] = std::move(*t.data);
+    }
     read.tables.clear();
 
     if (monitor.IsCancel()) {
@@ -221,7 +236,7 @@ bool buildFromRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMon
     VelkoraBuildOptions building;
     building.threads = parallel ? 0 : 1;
     building.cancel = monitor.CancelFlag();
-    building.releaseTables = true;
+    building.releaseTables = !keep;
     int shown = VelkoraFolderProgressBuild;
     building.progress = [&](long long done, long long total) {
         const int span = VelkoraFolderProgressColour - VelkoraFolderProgressBuild - 1;
@@ -236,6 +251,11 @@ bool buildFromRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMon
     const bool ok = doc.AddVelkoraData(tables.get(), n, building, &status);
     if (status.cancelled)
         freeLater(std::move(tables));
+    if (keep && ok && !status.cancelled) {
+        doc.MakeChangeParam(&kept->param);
+        kept->tables = std::move(tables);
+        doc.SetLoadedMap(std::move(kept));
+    }
     tables.reset();
     if (status.outOfMemory)
         diagnostics.push_back(outOfMemory(status.outOfMemoryFile));
@@ -296,7 +316,7 @@ bool VelkoraLoadRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadM
         }
         m.SetTitle(L"データ読込");
         m.SetRange(0, VelkoraFolderProgressEnd);
-        const bool ok = buildFromRead(doc, read, m, true);
+        const bool ok = buildFromRead(doc, read, m, true, false);
         lock.unlock();
         VelkoraReleaseFreeMemory();
         return ok;
@@ -306,6 +326,49 @@ bool VelkoraLoadRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadM
         doc.LoadDiagnostics().push_back(outOfMemory(L"point.csv"));
         return false;
     }
+}
+
+bool VelkoraLoadInspectTask(VistaDocItemVKV& doc, VelkoraLoadMonitor& monitor)
+{
+    std::shared_ptr<VelkoraLoadedMap> map;
+    std::unique_ptr<VelkoraPickIndex> pick;
+    monitor.EnableCancel(true);
+    monitor.SetTitle(L"データ検査");
+    monitor.SetRange(0, 2);
+    monitor.SetPos(0);
+    monitor.SetMsg(L"選択用索引作成中...");
+    std::unique_ptr<VelkoraRefGraph> graph;
+    VelkoraCheckResult check;
+    {
+        // Reading only: the view may draw the map meanwhile.
+        std::shared_lock<std::shared_mutex> lock(doc.DataMutex());
+        map = doc.LoadedMap();
+        if (!map)
+            return false;
+        pick = VelkoraPickIndex::Build(doc.GetRDXElmDB(), map->param, map->tables.get(), map->count, 0,
+                                       [&monitor] { return monitor.IsCancel(); });
+        if (!pick || monitor.IsCancel())
+            return false;
+        monitor.SetPos(1);
+        monitor.SetMsg(L"地図検査中...");
+        graph = std::make_unique<VelkoraRefGraph>(map->QueryMap());
+        if (monitor.IsCancel())
+            return false;
+        check = VelkoraCheckMap(*graph);
+    }
+    if (monitor.IsCancel())
+        return false;
+    {
+        std::unique_lock<std::shared_mutex> lock(doc.DataMutex());
+        if (doc.LoadedMap() == map) {
+            map->pick = std::move(pick);
+            map->graph = std::move(graph);
+            map->check = std::move(check);
+            map->checked = true;
+        }
+    }
+    monitor.SetPos(2);
+    return true;
 }
 
 bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
@@ -322,6 +385,8 @@ bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFor
         return false;
     const bool ok = VelkoraLoadFolderTask(doc, folder, version, m);
     VelkoraReleaseFreeMemory();
+    if (ok)
+        VelkoraLoadInspectTask(doc, m);
     return ok;
 }
 

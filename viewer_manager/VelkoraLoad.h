@@ -99,13 +99,28 @@ private:
     VelkoraFormatVersion m_version;
 };
 
+// The inspection stage after a folder task: builds the picking index of the kept tables and
+// the element tree (reading the tree, which the view may draw meanwhile). False when
+// cancelled or when no map is kept (the map then has no index).
+bool VelkoraLoadInspectTask(VistaDocItemVKV& doc, VelkoraLoadMonitor& monitor);
+
+class VelkoraInspectTask : public VelkoraLoadTask
+{
+public:
+    explicit VelkoraInspectTask(VistaDocItemVKV& doc) : m_doc(doc) {}
+    bool Loop(VelkoraLoadMonitor& monitor) override { return VelkoraLoadInspectTask(m_doc, monitor); }
+
+private:
+    VistaDocItemVKV& m_doc;
+};
+
 // A whole load from a folder read already (velkora-inspect reads it to list its tables): the
 // point store from its point table, then the element tree. Its tables are emptied. True when
 // both stages succeeded.
 bool VelkoraLoadRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMonitor* monitor = nullptr);
 
-// A whole load in one call, without dialogs: empties the document, loads folder/point.csv and
-// then the folder. True when both stages succeeded.
+// A whole load in one call, without dialogs: empties the document, loads folder/point.csv,
+// then the folder, then the inspection stage. True when the first two succeeded.
 bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
                     VelkoraLoadMonitor* monitor = nullptr);
 

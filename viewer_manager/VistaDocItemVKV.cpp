@@ -2,6 +2,7 @@
 
 #include "VelkoraFollowUp.h"
 #include "VelkoraLoad.h"
+#include "VelkoraLoadedMap.h"
 #include "VelkoraMemory.h"
 #include "VistaVKV.h"
 #include "VistaViewItemVKV.h"
@@ -25,6 +26,7 @@ struct VistaDocItemVKV::Holder
     std::function<void()> folderLoaded;
     mutable std::shared_mutex mutex;
     std::vector<VelkoraDiagnostic> diagnostics;
+    std::shared_ptr<VelkoraLoadedMap> loaded;
     long long records = 0;
     VelkoraFollowUp followUp; // last: it ends before the map goes
 };
@@ -78,6 +80,12 @@ const std::vector<VelkoraDiagnostic>& VistaDocItemVKV::LoadDiagnostics() const
     return m_holder->diagnostics;
 }
 
+std::shared_ptr<VelkoraLoadedMap> VistaDocItemVKV::LoadedMap() const { return m_holder->loaded; }
+
+void VistaDocItemVKV::SetLoadedMap(std::shared_ptr<VelkoraLoadedMap> map)
+{
+    m_holder->loaded = std::move(map);
+}
 long long& VistaDocItemVKV::LoadRecordCount() { return m_holder->records; }
 
 void VistaDocItemVKV::SetTaskRunner(VelkoraTaskRunner runner) { m_holder->runner = std::move(runner); }
@@ -116,6 +124,8 @@ bool VistaDocItemVKV::LoadVelkoraFolder(const std::wstring& folder, VelkoraForma
     // The read tables (and a cancelled build) are gone: hand their memory back.
     VelkoraReleaseFreeMemory();
     if (ok) {
+        VelkoraInspectTask inspect(*this);
+        runTask(m_holder->runner, inspect);
         if (m_holder->folderLoaded)
             m_holder->folderLoaded();
         m_holder->followUp.Arm(folder, version);
@@ -191,6 +201,9 @@ void VistaDocItemVKV::RemovePoints()
 void VistaDocItemVKV::RemoveVelkora()
 {
     m_holder->followUp.CancelAndWait();
+    // The kept tables and the picking index go with the tree they belong to.
+    if (std::shared_ptr<VelkoraLoadedMap> map = std::move(m_holder->loaded))
+        VelkoraFreeLater([map = std::move(map)]() mutable { map.reset(); });
     // The table is empty at once; freeing a large map's elements (a sixth of a second at scale
     // 100) happens on the reaper thread, and the next load waits for it before it reads.
     std::vector<GLShape*> shapes;

@@ -10,6 +10,7 @@
 #include <VelkoraReadFolder.h>
 
 #include <functional>
+#include <memory>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ class Manager;
 class NormalizedPointArray;
 class VelkoraFileData;
 class VelkoraLoadTask;
+struct VelkoraLoadedMap;
 class VistaViewItemVKV;
 class VistaVKV;
 
@@ -100,6 +102,11 @@ public:
     const std::vector<VelkoraDiagnostic>& LoadDiagnostics() const;
     // Records read by the last folder task over all its tables.
     long long& LoadRecordCount();
+
+    // What the last load kept beside the element tree (read tables, picking index); null when
+    // no map is loaded. Set by the loading tasks, emptied with the element table.
+    std::shared_ptr<VelkoraLoadedMap> LoadedMap() const;
+    void SetLoadedMap(std::shared_ptr<VelkoraLoadedMap> map);
 
 private:
     struct Holder;

@@ -1,6 +1,8 @@
 #include "VistaViewItemVKV.h"
 
 #include "VelkoraFollowUp.h"
+#include "VelkoraLoadedMap.h"
+#include "VelkoraSelection.h"
 #include "VistaDocItemVKV.h"
 #include "VistaVKV.h"
 
@@ -57,6 +59,8 @@ struct VistaViewItemVKV::State
     LumenNavigator navigator; // the drag: last point, anchor, dragging
     bool hasModelPoint = false;
     GPoint3d modelPoint;
+    VelkoraSelection selection;
+    std::function<void(unsigned int, QPoint)> onClick;
 };
 
 VistaViewItemVKV::VistaViewItemVKV() : m_state(new State) {}
@@ -89,6 +93,17 @@ void VistaViewItemVKV::RemoveAll()
 {
     m_state->hasModelPoint = false;
     m_state->navigator.Release();
+    m_state->selection.Clear();
+    m_state->selection.SetMeasurePoints({});
+}
+
+VelkoraSelection& VistaViewItemVKV::Selection() { return m_state->selection; }
+
+const VelkoraSelection& VistaViewItemVKV::Selection() const { return m_state->selection; }
+
+void VistaViewItemVKV::SetClickHandler(std::function<void(unsigned int, QPoint)> handler)
+{
+    m_state->onClick = std::move(handler);
 }
 
 bool VistaViewItemVKV::CreateOffscreen(const QSize& size) { return OnCreateOffscreen(size); }
@@ -107,10 +122,21 @@ void VistaViewItemVKV::OnDraw(Lumen* view)
     if (GetAppConfig().IsButtomView())
         DrawBottom();
     DrawVelkoraElement(view);
+    DrawSelection();
     if (m_state->hasModelPoint)
         DrawMoveModelPoint();
     // The new map is on screen: what can wait for it starts now.
     doc->FollowUp().OnPictureDrawn();
+}
+
+void VistaViewItemVKV::DrawSelection()
+{
+    const VelkoraSelection& sel = m_state->selection;
+    if (sel.IsEmpty() && sel.MeasurePoints().empty())
+        return;
+    VistaDocItemVKV* doc = GetDocItemVKV();
+    const std::shared_ptr<VelkoraLoadedMap> map = doc ? doc->LoadedMap() : nullptr;
+    sel.Draw(map ? map->pick.get() : nullptr);
 }
 
 void VistaViewItemVKV::DrawBottom()
@@ -301,7 +327,13 @@ void VistaViewItemVKV::onMouseMove(unsigned int flags, QPoint pt)
         view.UpdateView();
 }
 
-void VistaViewItemVKV::onLButtonUp(unsigned int, QPoint) { m_state->navigator.Release(); }
+void VistaViewItemVKV::onLButtonUp(unsigned int flags, QPoint pt)
+{
+    const bool click = m_state->navigator.IsClick(pt) && !(flags & kRight);
+    m_state->navigator.Release();
+    if (click && m_state->onClick)
+        m_state->onClick(flags, pt);
+}
 
 void VistaViewItemVKV::onLButtonDblClk(unsigned int flags, QPoint pt)
 {
@@ -332,7 +364,7 @@ void VistaViewItemVKV::onLButtonDblClk(unsigned int flags, QPoint pt)
     }
 }
 
-void VistaViewItemVKV::onRButtonDown(unsigned int, QPoint) {}
+void VistaViewItemVKV::onRButtonDown(unsigned int, QPoint) { m_state->navigator.CancelClick(); }
 
 void VistaViewItemVKV::onRButtonUp(unsigned int flags, QPoint)
 {

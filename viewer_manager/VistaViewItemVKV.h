@@ -8,11 +8,14 @@
 #include <QPoint>
 #include <QSize>
 
+#include <functional>
+
 class Brushwork;
 class Lumen;
 class LumenNavigator;
 class Manager;
 class QPainter;
+class VelkoraSelection;
 class VistaDocItemVKV;
 class VistaVKV;
 
@@ -55,8 +58,15 @@ public:
     // the eye to the picked depth, when it shows within a few pixels of `pt`. False without a
     // map, during a load, in 2D mode or when no point is that near.
     bool FindMapPoint(QPoint pt, GPoint3d& found) const;
-    // Clears the model point and the drag state.
+    // Clears the model point, the drag state, the selection and the measured points.
     void RemoveAll();
+
+    // The selected record and the measured points, drawn over the map.
+    VelkoraSelection& Selection();
+    const VelkoraSelection& Selection() const;
+    // Called for a left click: press and release within 3 pixels and 400 ms, no drag started
+    // and no other button pressed meanwhile.
+    void SetClickHandler(std::function<void(unsigned int flags, QPoint point)> handler);
 
     VistaVKV& GetAppVKV() const;
     AppConfig& GetAppConfig() const;
@@ -71,6 +81,8 @@ public:
     void DrawBottom();
     void DrawVelkoraElement(Lumen* view);
     void DrawMoveModelPoint();
+    // The selection and the measured segment over the map (skipped with nothing selected).
+    void DrawSelection();
     void PaintBCompass(Lumen* view, QPainter& painter);
 
 private:

@@ -220,10 +220,17 @@ TEST(EaselPage, MouseWheelPenAndTouchInput)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     Easel view;
     ASSERT_TRUE(view.Create(&host));
+    QWidget* pane = view.PaneWnd();
+    {
+        QWheelEvent e(QPointF(100, 100), QPointF(pane->mapToGlobal(QPoint(100, 100))), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(pane, &e);
+        EXPECT_FALSE(e.isAccepted()) << "without a page the wheel is the parent's";
+        EXPECT_EQ(view.GetZoom(), 1.0);
+    }
     view.SetPageSize(QSizeF(200, 100));
     Mouse mouse(&view);
     view.SetMouseEvent(&mouse);
-    QWidget* pane = view.PaneWnd();
 
     QTest::mousePress(pane, Qt::LeftButton, Qt::ShiftModifier, QPoint(10, 10));
     QTest::mouseMove(pane, QPoint(20, 10));

@@ -4,8 +4,10 @@
 
 #include <GL/gl.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 
 #include "Lumen.h"
 #include "TestApp.h"
@@ -328,4 +330,38 @@ TEST_F(LumenNavigatorTest, CompassAngleFollowsTheUpDirectionWhenLookingStraightD
     }
     view.SetHomePosition(4);
     EXPECT_NEAR(std::remainder(LumenNavigator::CompassAngle(view), 2 * kPi), 0.0, 1e-12) << "home 4";
+}
+
+TEST_F(LumenNavigatorTest, AClickIsAShortPressWithoutADrag)
+{
+    struct Case
+    {
+        const char* name;
+        QPoint moveTo;    // a move while pressed (the press point: none)
+        QPoint releaseAt; // relative to the press
+        bool otherButton;
+        bool click;
+    };
+    const QPoint at(160, 180);
+    const Case cases[] = {
+        {"in place", QPoint(), QPoint(), false, true},
+        {"3 pixels off", QPoint(), QPoint(3, 0), false, true},
+        {"4 pixels off", QPoint(), QPoint(4, 0), false, false},
+        {"dragged away and back", QPoint(30, 0), QPoint(), false, false},
+        {"right button meanwhile", QPoint(), QPoint(), true, false},
+    };
+    for (const Case& c : cases) {
+        nav.Press(at, GPoint3d(), 0.0);
+        if (!c.moveTo.isNull())
+            nav.Move(view, kLeft, at + c.moveTo, nullptr);
+        if (c.otherButton)
+            nav.CancelClick();
+        EXPECT_EQ(nav.IsClick(at + c.releaseAt), c.click) << c.name;
+        nav.Release();
+        EXPECT_FALSE(nav.IsClick(at)) << c.name << ": released";
+    }
+    nav.Press(at, GPoint3d(), 0.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(LumenNavigator::kClickTimeMs + 50));
+    EXPECT_FALSE(nav.IsClick(at)) << "held too long";
+    nav.Release();
 }

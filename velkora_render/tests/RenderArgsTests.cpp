@@ -22,8 +22,17 @@ TEST(RenderArgs, Accepted)
     EXPECT_TRUE(o.peculiar && o.arrows && o.compass);
     EXPECT_FALSE(o.bottom);
 
+    ASSERT_TRUE(VelkoraParseRenderArgs({"map", "--pick", "12,34", "--select", "白線.csv:5"}, o, error))
+        << error;
+    EXPECT_TRUE(o.pick);
+    EXPECT_EQ(o.pickPixel, QPoint(12, 34));
+    EXPECT_EQ(o.selectFile, L"白線.csv");
+    EXPECT_EQ(o.selectId, 5);
+    EXPECT_TRUE(o.out.empty()) << "a pick needs no picture written";
+
     ASSERT_TRUE(VelkoraParseRenderArgs({"map", "--out", "a.png"}, o, error));
     EXPECT_EQ(o.view, 2) << "south by default";
+    EXPECT_FALSE(o.pick);
     EXPECT_EQ(o.version, -1) << "format from the folder";
     EXPECT_TRUE(o.bottom);
 }
@@ -44,6 +53,10 @@ TEST(RenderArgs, Refused)
         {"missing value", {"map", "--out"}},
         {"unknown option", {"map", "--out", "a.png", "--fast"}},
         {"two folders", {"map", "other", "--out", "a.png"}},
+        {"bad pixel", {"map", "--pick", "12"}},
+        {"negative pixel", {"map", "--pick", "-1,3"}},
+        {"bad record", {"map", "--out", "a.png", "--select", "lane.csv"}},
+        {"bad record id", {"map", "--out", "a.png", "--select", "lane.csv:x"}},
     };
     for (const Case& c : cases) {
         VelkoraRenderOptions o;

@@ -17,6 +17,7 @@
 #include <Lumen.h>
 #include <Manager.h>
 #include <Nimbus.h>
+#include <ProblemPane.h>
 #include <TabulaCtrl.h>
 #include <TabulaCtrlOperationRDX.h>
 #include <Utensil.h>
@@ -53,6 +54,7 @@
 #include <QTimer>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include <atomic>
 #include <chrono>
@@ -799,7 +801,7 @@ TEST_F(ViewerTest, LoadsThatFindNothingSaySoWithTheReason)
     EXPECT_NEAR(eye[0].y, -0.5, 1e-9) << "the home view from the south";
 }
 
-TEST_F(ViewerTest, ALoadThatSkippedTablesListsThem)
+TEST_F(ViewerTest, ALoadThatSkippedTablesListsThemInTheProblemPane)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -825,16 +827,24 @@ TEST_F(ViewerTest, ALoadThatSkippedTablesListsThem)
     start(dir.path().toStdWString());
     ASSERT_TRUE(manager().IsLoadData());
     EXPECT_GT(operation()->GetRowCount(), 10) << "what could be read is shown";
+    // One short message points at the pane that lists what was skipped.
     ASSERT_EQ(prompts.size(), 1u);
     const std::wstring& text = prompts[0].text;
-    EXPECT_NE(text.find(L"missing_whiteline.csv"), std::wstring::npos) << narrow(text);
-    const std::wstring unknownLine = L"idx.csv " + std::to_wstring(idxLines + 2) + L"行目";
-    EXPECT_NE(text.find(unknownLine), std::wstring::npos) << narrow(text);
-    const std::wstring shortLine = L"停止線.csv " + std::to_wstring(stopLines + 1) + L"行目";
-    EXPECT_NE(text.find(shortLine), std::wstring::npos) << "lines read in part are listed too\n"
-                                                        << narrow(text);
-    EXPECT_EQ(text.find(L"missing_whiteline.csv: file missing"), std::wstring::npos) << "told once\n"
-                                                                                     << narrow(text);
+    EXPECT_NE(text.find(L"問題一覧"), std::wstring::npos) << narrow(text);
+    EXPECT_EQ(text.find(L"missing_whiteline.csv"), std::wstring::npos) << narrow(text);
+    ProblemPane* pane = manager().GetProblemPane();
+    ASSERT_NE(pane, nullptr);
+    std::wstring rows;
+    for (int i = 0; i < pane->Tree()->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = pane->Tree()->topLevelItem(i);
+        rows += (item->text(2) + QLatin1Char(' ') + item->text(4) + QLatin1Char('\n')).toStdWString();
+    }
+    EXPECT_NE(rows.find(L"missing_whiteline.csv"), std::wstring::npos) << narrow(rows);
+    const std::wstring unknownLine = L"idx.csv:" + std::to_wstring(idxLines + 2);
+    EXPECT_NE(rows.find(unknownLine), std::wstring::npos) << narrow(rows);
+    const std::wstring shortLine = L"停止線.csv:" + std::to_wstring(stopLines + 1);
+    EXPECT_NE(rows.find(shortLine), std::wstring::npos) << "lines read in part are listed too\n"
+                                                        << narrow(rows);
     EXPECT_EQ(text.find(L"データを表示できません"), std::wstring::npos) << "the map is shown";
 }
 
@@ -1294,8 +1304,10 @@ TEST_F(ViewerTest, AutoReloadShowsAnEditWithinTwoSecondsAndKeepsTheMapWhenItFail
     }
     QElapsedTimer clock;
     clock.start();
-    QTRY_VERIFY_WITH_TIMEOUT(rowOf(L"停止線") < 0, 2000);
-    EXPECT_LT(clock.elapsed(), 2000);
+    // Two seconds; sanitized builds run several times slower.
+    const int bound = 2000 * VELKORA_TEST_TIME_SCALE;
+    QTRY_VERIFY_WITH_TIMEOUT(rowOf(L"停止線") < 0, bound);
+    EXPECT_LT(clock.elapsed(), bound);
     EXPECT_TRUE(prompts.empty()) << "no question and no message";
     EXPECT_TRUE(manager().IsLoadData());
 

@@ -2,6 +2,8 @@
 
 #include <VelkoraFixture.h>
 
+#include <VelkoraLoadedMap.h>
+
 #include <VelkoraViewerManager.h>
 
 #include <Figura.h>
@@ -122,6 +124,48 @@ TEST(FolderTask, MessagesAndResult)
                                              VelkoraFolderProgressColour - 1, VelkoraFolderProgressColour,
                                              VelkoraFolderProgressEnd}));
     EXPECT_EQ(blockCount(doc), 1);
+}
+
+// The inspection stage after the folder: the picking index, the references and the check of the
+// kept tables, behind its own messages; a cancel leaves the map shown but without them.
+TEST(InspectTask, MessagesResultAndCancel)
+{
+    struct Case
+    {
+        const char* name;
+        int cancelFrom; // position from which the monitor asks to cancel (-1: never)
+        bool ok;
+    };
+    const Case cases[] = {{"to the end", -1, true},
+                          {"cancelled while indexing", 0, false},
+                          {"cancelled while checking", 1, false}};
+    for (const Case& c : cases) {
+        VelkoraFixture f;
+        writeSmallMap(f);
+        VistaDocItemVKV doc;
+        ASSERT_TRUE(doc.LoadFilePoint((f.Dir() / "point.csv").wstring())) << c.name;
+        VelkoraLoadMonitor quiet;
+        ASSERT_TRUE(VelkoraLoadFolderTask(doc, f.Folder(), VelkoraFormat110, quiet)) << c.name;
+        ASSERT_TRUE(doc.LoadedMap()) << c.name << ": the folder task keeps its tables";
+        RecordingMonitor m(c.cancelFrom);
+        EXPECT_EQ(VelkoraLoadInspectTask(doc, m), c.ok) << c.name;
+        EXPECT_EQ(m.titles, std::vector<std::wstring>{L"データ検査"}) << c.name;
+        EXPECT_EQ(m.messages.front(), L"選択用索引作成中...") << c.name;
+        const std::shared_ptr<VelkoraLoadedMap> map = doc.LoadedMap();
+        EXPECT_EQ(bool(map->pick), c.ok) << c.name;
+        EXPECT_EQ(bool(map->graph), c.ok) << c.name;
+        EXPECT_EQ(map->checked, c.ok) << c.name;
+        EXPECT_EQ(blockCount(doc), 1) << c.name << ": the map stays";
+        if (c.ok) {
+            EXPECT_EQ(m.messages, (std::vector<std::wstring>{L"選択用索引作成中...", L"地図検査中..."}));
+            EXPECT_EQ(map->pick->FindElement(L"whiteline.csv", 1), 0);
+            EXPECT_EQ(map->check.Errors, 0);
+        }
+    }
+    // Without a kept map (no folder loaded) there is nothing to inspect.
+    VistaDocItemVKV empty;
+    VelkoraLoadMonitor quiet;
+    EXPECT_FALSE(VelkoraLoadInspectTask(empty, quiet));
 }
 
 // Cancel after reading or after building and a failed build leave the element table empty.
@@ -304,9 +348,11 @@ TEST(EntryPoints, RunnerAndHook)
     doc.SetFolderLoadedHook([&] { ++hooks; });
     ASSERT_TRUE(doc.LoadFilePoint((f.Dir() / "point.csv").wstring()));
     ASSERT_TRUE(doc.LoadVelkoraFolder(f.Folder(), VelkoraFormat110));
-    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(runs, 3); // points, folder, then the inspection stage
     EXPECT_EQ(hooks, 1);
     EXPECT_EQ(blockCount(doc), 1);
+    ASSERT_TRUE(doc.LoadedMap());
+    EXPECT_TRUE(doc.LoadedMap()->pick);
     okResult = false; // as a dialog ended by cancel
     ASSERT_TRUE(doc.LoadVelkoraFolder(f.Folder(), VelkoraFormat110));
     EXPECT_EQ(hooks, 1);

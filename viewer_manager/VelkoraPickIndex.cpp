@@ -1,0 +1,1205 @@
+#include "VelkoraPickIndex.h"
+
+#include "VistaDocItemVKV.h"
+
+#include <Brushwork.h>
+#include <Figura.h>
+#include <Lumen.h>
+#include <VKShape.h>
+#include <VelkoraRoad.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <thread>
+#include <unordered_map>
+
+namespace {
+
+constexpr unsigned kPlain = 1;
+constexpr unsigned kPeculiarMask = 2;
+constexpr unsigned kPeculiarFlag = 0x100000;
+
+// ---- capture of what an element draws ------------------------------------------------------
+
+struct CapturedPrim
+{
+    unsigned char kind; // 1 point, 2 segment, 3 triangle
+    std::array<float, 9> v;
+    bool operator<(const CapturedPrim& o) const { return kind != o.kind ? kind < o.kind : v < o.v; }
+    bool operator==(const CapturedPrim& o) const { return kind == o.kind && v == o.v; }
+};
+
+struct Capture
+{
+    GLenum mode = 0;
+    bool open = false;
+    std::vector<std::array<double, 3>> verts;
+    std::vector<CapturedPrim> prims;
+
+    void point(const std::array<double, 3>& a)
+    {
+        CapturedPrim p{1, {}};
+        for (int k = 0; k < 3; ++k)
+            p.v[k] = static_cast<float>(a[k]);
+        prims.push_back(p);
+    }
+    void segment(const std::array<double, 3>& a, const std::array<double, 3>& b)
+    {
+        CapturedPrim p{2, {}};
+        for (int k = 0; k < 3; ++k) {
+            p.v[k] = static_cast<float>(a[k]);
+            p.v[3 + k] = static_cast<float>(b[k]);
+        }
+        prims.push_back(p);
+    }
+    void triangle(const std::array<double, 3>& a, const std::array<double, 3>& b,
+                  const std::array<double, 3>& c)
+    {
+        CapturedPrim p{3, {}};
+        for (int k = 0; k < 3; ++k) {
+            p.v[k] = static_cast<float>(a[k]);
+            p.v[3 + k] = static_cast<float>(b[k]);
+            p.v[6 + k] = static_cast<float>(c[k]);
+        }
+        prims.push_back(p);
+    }
+    // Faces count as filled whatever the polygon mode: inside or near an outline both pick.
+    void end()
+    {
+        const auto& v = verts;
+        const size_t n = v.size();
+        switch (mode) {
+        case GL_POINTS:
+            for (const auto& p : v)
+                point(p);
+            break;
+        case GL_LINES:
+            for (size_t i = 0; i + 1 < n; i += 2)
+                segment(v[i], v[i + 1]);
+            break;
+        case GL_LINE_STRIP:
+        case GL_LINE_LOOP:
+            for (size_t i = 0; i + 1 < n; ++i)
+                segment(v[i], v[i + 1]);
+            if (mode == GL_LINE_LOOP && n > 2)
+                segment(v[n - 1], v[0]);
+            if (n == 1)
+                point(v[0]);
+            break;
+        case GL_TRIANGLES:
+            for (size_t i = 0; i + 2 < n; i += 3)
+                triangle(v[i], v[i + 1], v[i + 2]);
+            break;
+        case GL_TRIANGLE_STRIP:
+        case GL_QUAD_STRIP:
+            for (size_t i = 0; i + 2 < n; ++i)
+                triangle(v[i], v[i + 1], v[i + 2]);
+            break;
+        case GL_TRIANGLE_FAN:
+        case GL_POLYGON:
+            for (size_t i = 1; i + 1 < n; ++i)
+                triangle(v[0], v[i], v[i + 1]);
+            break;
+        case GL_QUADS:
+            for (size_t i = 0; i + 3 < n; i += 4) {
+                triangle(v[i], v[i + 1], v[i + 2]);
+                triangle(v[i], v[i + 2], v[i + 3]);
+            }
+            break;
+        default:
+            break;
+        }
+        verts.clear();
+        open = false;
+    }
+};
+
+thread_local Capture* t_capture = nullptr;
+
+void cBegin(GLenum mode)
+{
+    t_capture->mode = mode;
+    t_capture->open = true;
+    t_capture->verts.clear();
+}
+void cEnd()
+{
+    if (t_capture->open)
+        t_capture->end();
+}
+void cVertex2d(GLdouble x, GLdouble y)
+{
+    if (t_capture->open)
+        t_capture->verts.push_back({x, y, 0.0});
+}
+void cVertex3d(GLdouble x, GLdouble y, GLdouble z)
+{
+    if (t_capture->open)
+        t_capture->verts.push_back({x, y, z});
+}
+void cNormal3d(GLdouble, GLdouble, GLdouble) {}
+void cColor4d(GLdouble, GLdouble, GLdouble, GLdouble) {}
+void cColor4f(GLfloat, GLfloat, GLfloat, GLfloat) {}
+void cColor4ub(GLubyte, GLubyte, GLubyte, GLubyte) {}
+void cTexCoord2d(GLdouble, GLdouble) {}
+void cFloat(GLfloat) {}
+void cEnum2(GLenum, GLenum) {}
+void cEnum(GLenum) {}
+void cVoid() {}
+GLuint cGenLists(GLsizei) { return 1; }
+void cDeleteLists(GLuint, GLsizei) {}
+void cNewList(GLuint, GLenum) {}
+void cCallList(GLuint) {}
+void cRasterPos3d(GLdouble, GLdouble, GLdouble) {}
+void cBitmap(GLsizei, GLsizei, GLfloat, GLfloat, GLfloat, GLfloat, const GLubyte*) {}
+void cPixelStorei(GLenum, GLint) {}
+void cBitfield(GLbitfield) {}
+void cGenTextures(GLsizei n, GLuint* t)
+{
+    for (GLsizei i = 0; i < n; ++i)
+        t[i] = static_cast<GLuint>(i + 1);
+}
+void cDeleteTextures(GLsizei, const GLuint*) {}
+void cBindTexture(GLenum, GLuint) {}
+void cTexParameteri(GLenum, GLenum, GLint) {}
+void cTexImage2D(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*) {}
+void cPointer(GLint, GLenum, GLsizei, const void*) {}
+void cDrawArrays(GLenum, GLint, GLsizei) {}
+void cGetIntegerv(GLenum pname, GLint* data)
+{
+    if (!data)
+        return;
+    if (pname == GL_VIEWPORT) {
+        data[0] = data[1] = 0;
+        data[2] = data[3] = 1;
+    } else {
+        data[0] = 0;
+    }
+}
+
+const BrushworkGL kCaptureTable = {
+    &cBegin,       &cEnd,           &cVertex2d,    &cVertex3d,
+    &cNormal3d,    &cColor4d,       &cColor4f,     &cColor4ub,
+    &cTexCoord2d,  &cFloat,         &cFloat,       &cEnum2,
+    &cEnum,        &cVoid,          &cVoid,        &cVoid,
+    &cGenLists,    &cDeleteLists,   &cNewList,     &cVoid,
+    &cCallList,    &cRasterPos3d,   &cBitmap,      &cPixelStorei,
+    &cBitfield,    &cVoid,          &cEnum,        &cEnum,
+    &cEnum,        &cEnum,          &cGenTextures, &cDeleteTextures,
+    &cBindTexture, &cTexParameteri, &cTexImage2D,  &cPointer,
+    &cPointer,     &cDrawArrays,    &cGetIntegerv,
+};
+
+// ---- bounding volume tree over items with boxes ---------------------------------------------
+
+struct Box
+{
+    float lo[3] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                   std::numeric_limits<float>::max()};
+    float hi[3] = {-std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                   -std::numeric_limits<float>::max()};
+    bool Empty() const { return lo[0] > hi[0]; }
+    void Add(const float* p)
+    {
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], p[k]);
+            hi[k] = std::max(hi[k], p[k]);
+        }
+    }
+    void Add(const Box& b)
+    {
+        if (b.Empty())
+            return;
+        Add(b.lo);
+        Add(b.hi);
+    }
+};
+
+constexpr std::size_t kLeafSize = 8;
+
+// An implicit complete binary tree over leaves of kLeafSize consecutive items, the items in
+// the order of the Morton code of their box centres.
+struct Bvh
+{
+    std::vector<std::uint32_t> items; // item numbers in tree order
+    std::vector<Box> nodes;           // heap order: children of i at 2i+1 and 2i+2
+    std::size_t leafBase = 0;         // node number of the first leaf
+    std::size_t count = 0;            // items (kept when the item numbers are dropped)
+
+    static std::uint64_t spread(std::uint64_t v)
+    {
+        v &= 0x1FFFFF;
+        v = (v | v << 32) & 0x1F00000000FFFFull;
+        v = (v | v << 16) & 0x1F0000FF0000FFull;
+        v = (v | v << 8) & 0x100F00F00F00F00Full;
+        v = (v | v << 4) & 0x10C30C30C30C30C3ull;
+        v = (v | v << 2) & 0x1249249249249249ull;
+        return v;
+    }
+
+    void Build(const std::vector<Box>& boxes)
+    {
+        const std::size_t n = boxes.size();
+        count = n;
+        Box all;
+        for (const Box& b : boxes)
+            all.Add(b);
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(n);
+        double scale[3];
+        for (int k = 0; k < 3; ++k) {
+            const double ext = all.Empty() ? 0.0 : double(all.hi[k]) - all.lo[k];
+            scale[k] = ext > 0 ? 2097151.0 / ext : 0.0;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            std::uint64_t code = 0;
+            for (int k = 0; k < 3; ++k) {
+                const double c = (double(boxes[i].lo[k]) + boxes[i].hi[k]) / 2.0;
+                const auto q =
+                    static_cast<std::uint64_t>(std::clamp((c - all.lo[k]) * scale[k], 0.0, 2097151.0));
+                code |= spread(q) << k;
+            }
+            keyed[i] = {code, static_cast<std::uint32_t>(i)};
+        }
+        std::sort(keyed.begin(), keyed.end());
+        items.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            items[i] = keyed[i].second;
+        const std::size_t leaves = std::max<std::size_t>(1, (n + kLeafSize - 1) / kLeafSize);
+        std::size_t p = 1;
+        while (p < leaves)
+            p *= 2;
+        leafBase = p - 1;
+        nodes.assign(2 * p - 1, Box());
+        for (std::size_t l = 0; l < leaves; ++l) {
+            Box& b = nodes[leafBase + l];
+            for (std::size_t i = l * kLeafSize; i < std::min(n, (l + 1) * kLeafSize); ++i)
+                b.Add(boxes[items[i]]);
+        }
+        for (std::size_t i = leafBase; i-- > 0;) {
+            nodes[i].Add(nodes[2 * i + 1]);
+            nodes[i].Add(nodes[2 * i + 2]);
+        }
+    }
+
+    static bool outside(const Box& b, const double planes[6][4])
+    {
+        for (int i = 0; i < 6; ++i) {
+            const double* pl = planes[i];
+            const double x = pl[0] > 0 ? b.hi[0] : b.lo[0];
+            const double y = pl[1] > 0 ? b.hi[1] : b.lo[1];
+            const double z = pl[2] > 0 ? b.hi[2] : b.lo[2];
+            if (pl[0] * x + pl[1] * y + pl[2] * z + pl[3] < 0)
+                return true;
+        }
+        return false;
+    }
+
+    // Front to back: enter(box) says whether a node is worth visiting, near(box) orders the
+    // children (smaller first); visit(item, slot, leaf box) for every item of a visited leaf
+    // (slot is its place in tree order; item equals it once the items are dropped).
+    template <class Enter, class Near, class F>
+    void Traverse(Enter&& enter, Near&& near, F&& visit) const
+    {
+        if (nodes.empty())
+            return;
+        std::size_t stack[64];
+        int top = 0;
+        stack[top++] = 0;
+        while (top > 0) {
+            const std::size_t i = stack[--top];
+            const Box& b = nodes[i];
+            if (b.Empty() || !enter(b))
+                continue;
+            if (i >= leafBase) {
+                const std::size_t l = i - leafBase;
+                const std::size_t end = std::min(count, (l + 1) * kLeafSize);
+                for (std::size_t k = l * kLeafSize; k < end; ++k)
+                    visit(items.empty() ? static_cast<std::uint32_t>(k) : items[k], k, b);
+                continue;
+            }
+            const std::size_t a = 2 * i + 1, c = 2 * i + 2;
+            const bool aFirst = nodes[a].Empty() || nodes[c].Empty() || near(nodes[a]) <= near(nodes[c]);
+            stack[top++] = aFirst ? c : a;
+            stack[top++] = aFirst ? a : c;
+        }
+    }
+
+    std::size_t Bytes() const
+    {
+        return items.capacity() * sizeof(std::uint32_t) + nodes.capacity() * sizeof(Box);
+    }
+};
+
+// The smallest value of a plane's function over a box.
+double planeMin(const Box& b, const double pl[4])
+{
+    const double x = pl[0] > 0 ? b.lo[0] : b.hi[0];
+    const double y = pl[1] > 0 ? b.lo[1] : b.hi[1];
+    const double z = pl[2] > 0 ? b.lo[2] : b.hi[2];
+    return pl[0] * x + pl[1] * y + pl[2] * z + pl[3];
+}
+
+// ---- distances on the screen -----------------------------------------------------------------
+
+struct ScreenPoint
+{
+    double x, y, depth;
+};
+
+// Clips the segment a-b (clip coordinates) to the near and far planes; false when nothing
+// remains. t0 and t1 give the part kept along the original segment.
+bool clipSegment(double a[4], double b[4], double& t0, double& t1)
+{
+    t0 = 0.0;
+    t1 = 1.0;
+    const double fa[2] = {a[2] + a[3], a[3] - a[2]};
+    const double fb[2] = {b[2] + b[3], b[3] - b[2]};
+    for (int i = 0; i < 2; ++i) {
+        if (fa[i] < 0 && fb[i] < 0)
+            return false;
+        if (fa[i] < 0)
+            t0 = std::max(t0, fa[i] / (fa[i] - fb[i]));
+        else if (fb[i] < 0)
+            t1 = std::min(t1, fa[i] / (fa[i] - fb[i]));
+    }
+    if (t0 > t1)
+        return false;
+    double na[4], nb[4];
+    for (int k = 0; k < 4; ++k) {
+        na[k] = a[k] + (b[k] - a[k]) * t0;
+        nb[k] = a[k] + (b[k] - a[k]) * t1;
+    }
+    std::copy(na, na + 4, a);
+    std::copy(nb, nb + 4, b);
+    return a[3] > 0 && b[3] > 0;
+}
+
+// Distance from (x, y) to the segment p-q on the screen, with the depth and the parameter of
+// the nearest place.
+double segmentDistance(double x, double y, const ScreenPoint& p, const ScreenPoint& q, double& depth,
+                       double& t)
+{
+    const double dx = q.x - p.x, dy = q.y - p.y;
+    const double len2 = dx * dx + dy * dy;
+    t = len2 > 0 ? std::clamp(((x - p.x) * dx + (y - p.y) * dy) / len2, 0.0, 1.0) : 0.0;
+    const double cx = p.x + dx * t, cy = p.y + dy * t;
+    depth = p.depth + (q.depth - p.depth) * t;
+    return std::hypot(x - cx, y - cy);
+}
+
+} // namespace
+
+// ---- camera ------------------------------------------------------------------------------------
+
+namespace {
+
+bool invert4(const double m[16], double inv[16])
+{
+    double r[16];
+    r[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] +
+           m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
+    r[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] -
+           m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
+    r[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] +
+           m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
+    r[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] - m[8] * m[6] * m[13] -
+            m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
+    r[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] - m[9] * m[3] * m[14] -
+           m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
+    r[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] +
+           m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
+    r[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] -
+           m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
+    r[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] +
+            m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
+    r[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] +
+           m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
+    r[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] -
+           m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
+    r[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] +
+            m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
+    r[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] -
+            m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
+    r[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] -
+           m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
+    r[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] +
+           m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
+    r[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
+            m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
+    r[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
+            m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
+    const double det = m[0] * r[0] + m[1] * r[4] + m[2] * r[8] + m[3] * r[12];
+    if (det == 0 || !std::isfinite(det))
+        return false;
+    for (int i = 0; i < 16; ++i)
+        inv[i] = r[i] / det;
+    return true;
+}
+
+} // namespace
+
+VelkoraPickCamera::VelkoraPickCamera(const double modelview[16], const double projection[16],
+                                     const int viewport[4])
+{
+    // OpenGL order: element (row r, column c) at [c * 4 + r].
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) {
+            double s = 0;
+            for (int k = 0; k < 4; ++k)
+                s += projection[k * 4 + r] * modelview[c * 4 + k];
+            m_m[c * 4 + r] = s;
+        }
+    std::copy(viewport, viewport + 4, m_vp);
+    m_valid = m_vp[2] > 0 && m_vp[3] > 0 && invert4(m_m, m_inv);
+}
+
+VelkoraPickCamera VelkoraPickCamera::FromView(Lumen& view)
+{
+    GMatrix3d mv, proj;
+    int vp[4] = {0, 0, 0, 0};
+    view.GetMatrix(mv, proj, vp);
+    return VelkoraPickCamera(mv.m, proj.m, vp);
+}
+
+void VelkoraPickCamera::Clip(double x, double y, double z, double out[4]) const
+{
+    for (int r = 0; r < 4; ++r)
+        out[r] = m_m[r] * x + m_m[4 + r] * y + m_m[8 + r] * z + m_m[12 + r];
+}
+
+void VelkoraPickCamera::ToWindow(const double clip[4], double& x, double& y, double& depth) const
+{
+    const double w = clip[3];
+    x = m_vp[0] + (clip[0] / w + 1.0) * 0.5 * m_vp[2];
+    y = m_vp[3] - (m_vp[1] + (clip[1] / w + 1.0) * 0.5 * m_vp[3]);
+    depth = clip[2] / w;
+}
+
+bool VelkoraPickCamera::Project(const GPoint3d& p, double& x, double& y, double& depth) const
+{
+    double c[4];
+    Clip(p.x, p.y, p.z, c);
+    if (!(c[3] > 0))
+        return false;
+    ToWindow(c, x, y, depth);
+    return true;
+}
+
+bool VelkoraPickCamera::Ray(double x, double y, GPoint3d out[2]) const
+{
+    if (!m_valid)
+        return false;
+    const double nx = (x - m_vp[0]) / m_vp[2] * 2.0 - 1.0;
+    const double ny = ((m_vp[3] - y) - m_vp[1]) / m_vp[3] * 2.0 - 1.0;
+    for (int i = 0; i < 2; ++i) {
+        const double nz = i == 0 ? -1.0 : 1.0;
+        double o[4];
+        for (int r = 0; r < 4; ++r)
+            o[r] = m_inv[r] * nx + m_inv[4 + r] * ny + m_inv[8 + r] * nz + m_inv[12 + r];
+        if (o[3] == 0)
+            return false;
+        out[i] = GPoint3d(o[0] / o[3], o[1] / o[3], o[2] / o[3]);
+    }
+    return true;
+}
+
+void VelkoraPickCamera::PickPlanes(double x, double y, double radius, double planes[6][4]) const
+{
+    const double w = m_vp[2], h = m_vp[3];
+    const double nx0 = (x - radius - m_vp[0]) / w * 2.0 - 1.0;
+    const double nx1 = (x + radius - m_vp[0]) / w * 2.0 - 1.0;
+    const double ny0 = ((h - (y + radius)) - m_vp[1]) / h * 2.0 - 1.0;
+    const double ny1 = ((h - (y - radius)) - m_vp[1]) / h * 2.0 - 1.0;
+    // Row r of the clip transform as a plane: coefficients of x, y, z and the constant.
+    auto row = [&](int r, double out[4]) {
+        out[0] = m_m[r];
+        out[1] = m_m[4 + r];
+        out[2] = m_m[8 + r];
+        out[3] = m_m[12 + r];
+    };
+    double rx[4], ry[4], rz[4], rw[4];
+    row(0, rx);
+    row(1, ry);
+    row(2, rz);
+    row(3, rw);
+    for (int k = 0; k < 4; ++k) {
+        planes[0][k] = rx[k] - nx0 * rw[k];
+        planes[1][k] = nx1 * rw[k] - rx[k];
+        planes[2][k] = ry[k] - ny0 * rw[k];
+        planes[3][k] = ny1 * rw[k] - ry[k];
+        planes[4][k] = rz[k] + rw[k];
+        planes[5][k] = rw[k] - rz[k];
+    }
+}
+
+// ---- index ---------------------------------------------------------------------------------------
+
+struct VelkoraPickIndex::Data
+{
+    std::vector<Element> elements;
+    std::vector<ElementRDXDataBlock*> blocks;
+    // Primitives of a run of elements, in tree order: a tag (element in the low 28 bits, kind - 1
+    // in the next two, the rendering mask in the top two) and up to three vertices quantized to
+    // 16 bits within the box of their leaf. The first part holds the load's elements, a later
+    // one the elements of blocks filled afterwards.
+    struct Part
+    {
+        std::vector<std::uint32_t> tags;
+        std::vector<std::uint16_t> quant; // 9 per primitive
+        Bvh prims;                        // items dropped: the primitives are in tree order
+    };
+    std::vector<Part> parts;
+    std::vector<float> pointCoords; // 3 floats per map point
+    std::vector<int> pointIds;
+    std::unordered_map<int, int> pointById;
+    std::unordered_map<std::wstring, std::unordered_map<int, int>> byRecord;
+    std::unordered_map<const GLShape*, int> byShape;
+    Bvh points;
+
+    // Captures the elements from `first` on into a new part; false when cancelled.
+    bool AddPart(std::size_t first, int threads, const std::function<bool()>& cancel);
+};
+
+VelkoraPickIndex::VelkoraPickIndex() : m(new Data) {}
+VelkoraPickIndex::~VelkoraPickIndex() = default;
+
+namespace {
+
+struct Chunk
+{
+    std::vector<CapturedPrim> prims;
+    std::vector<unsigned char> masks;
+    std::vector<std::uint32_t> counts; // per element
+};
+
+void captureElement(GLShape* shape, Capture& cap, std::vector<CapturedPrim>& plain,
+                    std::vector<CapturedPrim>& pec, Chunk& out)
+{
+    plain.clear();
+    pec.clear();
+    const std::size_t before = out.prims.size();
+    if (auto* lane = dynamic_cast<ElmRDXLane*>(shape)) {
+        // A lane draws the segment between its nodes (looked up in its table) and no faces.
+        GLShapeTable* table = lane->GetBelongingTable();
+        const auto* b = table ? dynamic_cast<const ElmRDXNode*>(table->GetShape(lane->NoBNID())) : nullptr;
+        const auto* f = table ? dynamic_cast<const ElmRDXNode*>(table->GetShape(lane->NoFNID())) : nullptr;
+        if (b && f) {
+            const GPoint3d& p = b->PID().GetNPoint();
+            const GPoint3d& q = f->PID().GetNPoint();
+            cap.prims.clear();
+            cap.segment({p.x, p.y, p.z}, {q.x, q.y, q.z});
+            out.prims.push_back(cap.prims.front());
+            out.masks.push_back(kPlain | kPeculiarMask);
+        }
+    } else {
+        std::unique_ptr<GLShape> copy(shape->Clone());
+        auto* fig = dynamic_cast<VKVFigura*>(copy.get());
+        if (fig) {
+            Brushwork draw(nullptr, QRect(0, 0, 1, 1));
+            fig->ClearFlagEx(0xFFFFFFFFu);
+            cap.prims.clear();
+            fig->Draw(draw);
+            cap.end();
+            plain.swap(cap.prims);
+            fig->SetFlagEx(kPeculiarFlag);
+            Brushwork draw2(nullptr, QRect(0, 0, 1, 1));
+            cap.prims.clear();
+            fig->Draw(draw2);
+            cap.end();
+            pec.swap(cap.prims);
+            std::sort(plain.begin(), plain.end());
+            plain.erase(std::unique(plain.begin(), plain.end()), plain.end());
+            std::sort(pec.begin(), pec.end());
+            pec.erase(std::unique(pec.begin(), pec.end()), pec.end());
+            std::size_t i = 0, j = 0;
+            while (i < plain.size() || j < pec.size()) {
+                if (j == pec.size() || (i < plain.size() && plain[i] < pec[j])) {
+                    out.prims.push_back(plain[i++]);
+                    out.masks.push_back(kPlain);
+                } else if (i == plain.size() || pec[j] < plain[i]) {
+                    out.prims.push_back(pec[j++]);
+                    out.masks.push_back(kPeculiarMask);
+                } else {
+                    out.prims.push_back(plain[i++]);
+                    out.masks.push_back(kPlain | kPeculiarMask);
+                    ++j;
+                }
+            }
+        }
+    }
+    out.counts.push_back(static_cast<std::uint32_t>(out.prims.size() - before));
+}
+
+Box primBox(unsigned char kind, const float* v)
+{
+    Box b;
+    b.Add(v);
+    if (kind >= 2)
+        b.Add(v + 3);
+    if (kind == 3)
+        b.Add(v + 6);
+    return b;
+}
+
+} // namespace
+
+bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::function<bool()>& cancel)
+{
+    auto cancelled = [&cancel] { return cancel && cancel(); };
+    // What each element draws, on several threads in chunks of consecutive elements.
+    Data& d = *this;
+    const std::size_t n = d.elements.size() - first;
+    unsigned nt =
+        threads > 0 ? static_cast<unsigned>(threads) : std::max(1u, std::thread::hardware_concurrency());
+    nt = static_cast<unsigned>(std::min<std::size_t>(nt, std::max<std::size_t>(1, n / 256)));
+    nt = std::min(nt, 16u);
+    std::vector<Chunk> chunks(nt);
+    {
+        std::vector<std::thread> workers;
+        for (unsigned w = 0; w < nt; ++w) {
+            workers.emplace_back([&, w] {
+                Capture cap;
+                t_capture = &cap;
+                const BrushworkGL* previous = BrushworkGL::Install(&kCaptureTable);
+                std::vector<CapturedPrim> plain, pec;
+                const std::size_t from = n * w / nt, to = n * (w + 1) / nt;
+                for (std::size_t i = from; i < to; ++i) {
+                    if ((i & 1023) == 0 && cancelled())
+                        break;
+                    captureElement(d.elements[first + i].shape, cap, plain, pec, chunks[w]);
+                }
+                BrushworkGL::Install(previous);
+                t_capture = nullptr;
+            });
+        }
+        for (std::thread& th : workers)
+            th.join();
+    }
+    if (cancelled())
+        return false;
+
+    std::size_t total = 0;
+    for (const Chunk& c : chunks)
+        total += c.prims.size();
+    if (total >= (1u << 28) || d.elements.size() >= (1u << 28))
+        return false; // beyond what a tag can number
+    std::vector<Box> boxes;
+    std::vector<std::uint32_t> tags;
+    std::vector<std::array<float, 9>> coords;
+    boxes.reserve(total);
+    tags.reserve(total);
+    coords.reserve(total);
+    std::size_t e = first;
+    for (Chunk& c : chunks) {
+        std::size_t p = 0;
+        for (std::uint32_t cnt : c.counts) {
+            Box box;
+            for (std::uint32_t j = 0; j < cnt; ++j, ++p) {
+                const CapturedPrim& prim = c.prims[p];
+                boxes.push_back(primBox(prim.kind, prim.v.data()));
+                box.Add(boxes.back());
+                tags.push_back(static_cast<std::uint32_t>(e) | (std::uint32_t(prim.kind - 1) << 28) |
+                               (std::uint32_t(c.masks[p]) << 30));
+                coords.push_back(prim.v);
+            }
+            Element& el = d.elements[e];
+            for (int k = 0; k < 3; ++k) {
+                el.lo[k] = box.lo[k];
+                el.hi[k] = box.hi[k];
+            }
+            ++e;
+        }
+        c = Chunk();
+    }
+    Part part;
+    part.prims.Build(boxes);
+    boxes = std::vector<Box>();
+    if (cancelled())
+        return false;
+    // Into tree order, each vertex within its leaf's box.
+    part.tags.resize(total);
+    part.quant.resize(total * 9);
+    for (std::size_t slot = 0; slot < total; ++slot) {
+        const std::uint32_t i = part.prims.items[slot];
+        const Box& leaf = part.prims.nodes[part.prims.leafBase + slot / kLeafSize];
+        part.tags[slot] = tags[i];
+        const int kind = static_cast<int>((tags[i] >> 28) & 3) + 1;
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) {
+                const double ext = double(leaf.hi[k]) - leaf.lo[k];
+                const double v = j < kind ? coords[i][static_cast<std::size_t>(j * 3 + k)] : leaf.lo[k];
+                const double t = ext > 0 ? (v - leaf.lo[k]) / ext : 0.0;
+                part.quant[slot * 9 + static_cast<std::size_t>(j * 3 + k)] =
+                    static_cast<std::uint16_t>(std::lround(std::clamp(t, 0.0, 1.0) * 65535.0));
+            }
+    }
+    part.prims.items = std::vector<std::uint32_t>();
+    if (cancelled())
+        return false;
+
+    for (std::size_t i = first; i < d.elements.size(); ++i) {
+        const Element& el = d.elements[i];
+        d.byShape.emplace(el.shape, static_cast<int>(i));
+        // A repeated id names the last element, as the reader registers the last record.
+        d.byRecord[el.block->GetFileName()][el.id] = static_cast<int>(i);
+    }
+    parts.push_back(std::move(part));
+    return true;
+}
+
+std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& table, const ChangeParam& param,
+                                                          const VelkoraFileData* tables, int count,
+                                                          int threads, const std::function<bool()>& cancel)
+{
+    std::unique_ptr<VelkoraPickIndex> index(new VelkoraPickIndex);
+    Data& d = *index->m;
+    auto cancelled = [&cancel] { return cancel && cancel(); };
+
+    // Elements in tree order.
+    GLShapeTable& t = const_cast<GLShapeTable&>(table);
+    for (GLShape* top = t.TopShape(); top; top = top->GetNextShape()) {
+        auto* folder = dynamic_cast<ElmRDXFolderBlock*>(top);
+        if (!folder)
+            continue;
+        for (GLShape* c = folder->TopShape(); c; c = c->GetNextShape()) {
+            auto* block = dynamic_cast<ElementRDXDataBlock*>(c);
+            if (!block)
+                continue;
+            const int bi = static_cast<int>(d.blocks.size());
+            d.blocks.push_back(block);
+            for (GLShape* e = block->TopShape(); e; e = e->GetNextShape()) {
+                Element el;
+                el.shape = e;
+                el.block = block;
+                el.blockIndex = bi;
+                if (auto* base = dynamic_cast<ElmRDXBase*>(e))
+                    el.id = base->RDXID();
+                d.elements.push_back(el);
+            }
+        }
+    }
+
+    if (!d.AddPart(0, threads, cancel))
+        return nullptr;
+
+    // The map's points.
+    for (int ti = 0; tables && ti < count; ++ti) {
+        const VelkoraFileData& td = tables[ti];
+        if (td.ID() != 1)
+            continue;
+        for (int j = 0; j < td.Count(); ++j) {
+            const auto* p = dynamic_cast<const VKPointObj*>(td.Get(j));
+            if (!p)
+                break;
+            const GPoint3d q = param.Convert(p->Bx(), p->Ly(), p->H());
+            d.pointCoords.push_back(static_cast<float>(q.x));
+            d.pointCoords.push_back(static_cast<float>(q.y));
+            d.pointCoords.push_back(static_cast<float>(q.z));
+            d.pointById.emplace(p->ID(), static_cast<int>(d.pointIds.size()));
+            d.pointIds.push_back(p->ID());
+        }
+    }
+    {
+        std::vector<Box> boxes(d.pointIds.size());
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            boxes[i].Add(&d.pointCoords[i * 3]);
+        d.points.Build(boxes);
+    }
+    if (cancelled())
+        return nullptr;
+    return index;
+}
+
+int VelkoraPickIndex::ElementCount() const { return static_cast<int>(m->elements.size()); }
+
+const VelkoraPickIndex::Element& VelkoraPickIndex::GetElement(int i) const
+{
+    return m->elements[static_cast<std::size_t>(i)];
+}
+
+int VelkoraPickIndex::BlockCount() const { return static_cast<int>(m->blocks.size()); }
+
+ElementRDXDataBlock* VelkoraPickIndex::GetBlock(int i) const
+{
+    return i >= 0 && i < BlockCount() ? m->blocks[static_cast<std::size_t>(i)] : nullptr;
+}
+
+int VelkoraPickIndex::FindElement(const std::wstring& fileName, int id) const
+{
+    const auto f = m->byRecord.find(fileName);
+    if (f == m->byRecord.end())
+        return -1;
+    const auto e = f->second.find(id);
+    return e == f->second.end() ? -1 : e->second;
+}
+
+int VelkoraPickIndex::FindShape(const GLShape* shape) const
+{
+    const auto e = m->byShape.find(shape);
+    return e == m->byShape.end() ? -1 : e->second;
+}
+
+std::vector<VelkoraPickIndex::Primitive> VelkoraPickIndex::Primitives(int element, bool peculiar) const
+{
+    std::vector<Primitive> out;
+    if (element < 0 || element >= ElementCount())
+        return out;
+    // Drawn once more, on this thread, at full precision.
+    Capture cap;
+    Capture* previousCapture = t_capture;
+    t_capture = &cap;
+    const BrushworkGL* previous = BrushworkGL::Install(&kCaptureTable);
+    Chunk chunk;
+    std::vector<CapturedPrim> plain, pec;
+    captureElement(m->elements[static_cast<std::size_t>(element)].shape, cap, plain, pec, chunk);
+    BrushworkGL::Install(previous);
+    t_capture = previousCapture;
+    const unsigned want = peculiar ? kPeculiarMask : kPlain;
+    for (std::size_t i = 0; i < chunk.prims.size(); ++i) {
+        if (!(chunk.masks[i] & want))
+            continue;
+        const CapturedPrim& c = chunk.prims[i];
+        Primitive p;
+        p.kind = c.kind;
+        p.mask = chunk.masks[i];
+        for (int j = 0; j < p.kind; ++j)
+            p.v[j] = GPoint3d(c.v[static_cast<std::size_t>(j * 3)], c.v[static_cast<std::size_t>(j * 3 + 1)],
+                              c.v[static_cast<std::size_t>(j * 3 + 2)]);
+        out.push_back(p);
+    }
+    return out;
+}
+
+namespace {
+
+struct Candidate
+{
+    int index;
+    double distance;
+    double depth;
+    int kind;
+    GPoint3d point;
+    double w; // smallest clip w of the primitive (eye distance along the view)
+};
+
+// Nearest within a pixel of the nearest; among those the one nearer the eye, then the lower
+// kind (points before segments before faces).
+int choose(const std::vector<Candidate>& c)
+{
+    if (c.empty())
+        return -1;
+    double best = c[0].distance;
+    for (const Candidate& x : c)
+        best = std::min(best, x.distance);
+    int pick = -1;
+    for (int i = 0; i < static_cast<int>(c.size()); ++i) {
+        const Candidate& x = c[static_cast<std::size_t>(i)];
+        if (x.distance > best + 1.0)
+            continue;
+        if (pick < 0) {
+            pick = i;
+            continue;
+        }
+        const Candidate& p = c[static_cast<std::size_t>(pick)];
+        if (x.depth < p.depth - 1e-9 || (std::fabs(x.depth - p.depth) <= 1e-9 &&
+                                         (x.kind < p.kind || (x.kind == p.kind && x.distance < p.distance))))
+            pick = i;
+    }
+    return pick;
+}
+
+} // namespace
+
+VelkoraPickHit VelkoraPickIndex::Pick(const VelkoraPickCamera& camera, double x, double y,
+                                      double radius) const
+{
+    VelkoraPickHit hit;
+    if (!camera.Valid() || m->elements.empty())
+        return hit;
+    // Visibility and rendering per data block, read once.
+    const std::size_t nb = m->blocks.size();
+    std::vector<unsigned char> blockWant(nb, 0);
+    for (std::size_t i = 0; i < nb; ++i) {
+        ElementRDXDataBlock* b = m->blocks[i];
+        const GLShapeBlock* parent = b->GetParentBlock();
+        const auto* folder = dynamic_cast<const ElmRDXFolderBlock*>(parent);
+        if (!b->IsDrawFlag() || (folder && !folder->IsDrawFlag()))
+            continue;
+        blockWant[i] = (b->GetFlag() & kPeculiarFlag) ? kPeculiarMask : kPlain;
+    }
+    const Data& d = *m;
+    // Distance in pixels of a drawn, visible primitive to (x, y), with its depth.
+    const Data::Part* part = nullptr; // the part being searched
+    auto eval = [&](std::size_t slot, const Box& leaf, Candidate& cand) -> bool {
+        const std::uint32_t tag = part->tags[slot];
+        const std::uint32_t e = tag & 0x0FFFFFFFu;
+        const Element& el = d.elements[e];
+        if (!((tag >> 30) & blockWant[static_cast<std::size_t>(el.blockIndex)]))
+            return false;
+        if (el.shape->GetFlag() & (GLShapeFlagExcluded | GLShapeFlagNoDraw))
+            return false;
+        const int kind = static_cast<int>((tag >> 28) & 3) + 1;
+        double v[9];
+        const std::uint16_t* q = &part->quant[slot * 9];
+        for (int j = 0; j < kind; ++j)
+            for (int k = 0; k < 3; ++k)
+                v[j * 3 + k] = leaf.lo[k] + (double(leaf.hi[k]) - leaf.lo[k]) * (q[j * 3 + k] / 65535.0);
+        double c[3][4];
+        for (int j = 0; j < kind; ++j)
+            camera.Clip(v[j * 3], v[j * 3 + 1], v[j * 3 + 2], c[j]);
+        cand = Candidate{static_cast<int>(e), 0.0, 0.0, kind, GPoint3d(), 0.0};
+        if (kind == 1) {
+            if (!(c[0][3] > 0) || c[0][2] < -c[0][3] || c[0][2] > c[0][3])
+                return false;
+            double sx, sy, sz;
+            camera.ToWindow(c[0], sx, sy, sz);
+            cand.distance = std::hypot(sx - x, sy - y);
+            cand.depth = sz;
+            cand.point = GPoint3d(v[0], v[1], v[2]);
+        } else if (kind == 2) {
+            double a[4], b[4], t0 = 0, t1 = 1;
+            std::copy(c[0], c[0] + 4, a);
+            std::copy(c[1], c[1] + 4, b);
+            if (!clipSegment(a, b, t0, t1))
+                return false;
+            ScreenPoint p{}, q{};
+            camera.ToWindow(a, p.x, p.y, p.depth);
+            camera.ToWindow(b, q.x, q.y, q.depth);
+            double t = 0;
+            cand.distance = segmentDistance(x, y, p, q, cand.depth, t);
+            // The screen parameter back to the segment (perspective-correct).
+            const double wt = (1 - t) / a[3] + t / b[3];
+            const double s = wt > 0 ? (t / b[3]) / wt : t;
+            const double u = t0 + (t1 - t0) * s;
+            cand.point =
+                GPoint3d(v[0] + (v[3] - v[0]) * u, v[1] + (v[4] - v[1]) * u, v[2] + (v[5] - v[2]) * u);
+        } else {
+            // Clip the triangle to the near and far planes, then test the fan.
+            double poly[8][4], next[8][4];
+            int np = 3;
+            for (int k = 0; k < 3; ++k)
+                std::copy(c[k], c[k] + 4, poly[k]);
+            for (int plane = 0; plane < 2 && np > 0; ++plane) {
+                int nn = 0;
+                for (int k = 0; k < np; ++k) {
+                    const double* P = poly[k];
+                    const double* Q = poly[(k + 1) % np];
+                    const double fp = plane == 0 ? P[2] + P[3] : P[3] - P[2];
+                    const double fq = plane == 0 ? Q[2] + Q[3] : Q[3] - Q[2];
+                    if (fp >= 0)
+                        std::copy(P, P + 4, next[nn++]);
+                    if ((fp >= 0) != (fq >= 0)) {
+                        const double tt = fp / (fp - fq);
+                        for (int j = 0; j < 4; ++j)
+                            next[nn][j] = P[j] + (Q[j] - P[j]) * tt;
+                        ++nn;
+                    }
+                }
+                np = nn;
+                for (int k = 0; k < np; ++k)
+                    std::copy(next[k], next[k] + 4, poly[k]);
+            }
+            if (np < 3)
+                return false;
+            ScreenPoint sp[8];
+            for (int k = 0; k < np; ++k) {
+                if (!(poly[k][3] > 0))
+                    return false;
+                camera.ToWindow(poly[k], sp[k].x, sp[k].y, sp[k].depth);
+            }
+            bool inside = false;
+            for (int k = 1; k + 1 < np && !inside; ++k) {
+                const ScreenPoint& A = sp[0];
+                const ScreenPoint& B = sp[k];
+                const ScreenPoint& C = sp[k + 1];
+                const double den = (B.y - C.y) * (A.x - C.x) + (C.x - B.x) * (A.y - C.y);
+                if (std::fabs(den) < 1e-12)
+                    continue;
+                const double l1 = ((B.y - C.y) * (x - C.x) + (C.x - B.x) * (y - C.y)) / den;
+                const double l2 = ((C.y - A.y) * (x - C.x) + (A.x - C.x) * (y - C.y)) / den;
+                const double l3 = 1 - l1 - l2;
+                if (l1 >= 0 && l2 >= 0 && l3 >= 0) {
+                    inside = true;
+                    cand.distance = 0;
+                    cand.depth = l1 * A.depth + l2 * B.depth + l3 * C.depth;
+                }
+            }
+            if (!inside) {
+                double best = std::numeric_limits<double>::max();
+                for (int k = 0; k < np; ++k) {
+                    double dep = 0, t = 0;
+                    const double dist = segmentDistance(x, y, sp[k], sp[(k + 1) % np], dep, t);
+                    if (dist < best) {
+                        best = dist;
+                        cand.depth = dep;
+                    }
+                }
+                cand.distance = best;
+            }
+            cand.point =
+                GPoint3d((v[0] + v[3] + v[6]) / 3, (v[1] + v[4] + v[7]) / 3, (v[2] + v[5] + v[8]) / 3);
+        }
+        cand.w = c[0][3];
+        for (int j = 1; j < kind; ++j)
+            cand.w = std::min(cand.w, c[j][3]);
+        return true;
+    };
+    const double rw[4] = {camera.Row(3, 0), camera.Row(3, 1), camera.Row(3, 2), camera.Row(3, 3)};
+    auto nearness = [&rw](const Box& b) { return planeMin(b, rw); };
+
+    // First the smallest distance, the search narrowing to it as it goes.
+    double best = radius;
+    bool any = false;
+    double planes[6][4];
+    camera.PickPlanes(x, y, radius, planes);
+    for (const Data::Part& p : d.parts) {
+        part = &p;
+        p.prims.Traverse([&](const Box& b) { return !Bvh::outside(b, planes); }, nearness,
+                         [&](std::uint32_t, std::size_t slot, const Box& leaf) {
+                             Candidate cand{};
+                             if (!eval(slot, leaf, cand) || cand.distance > best ||
+                                 (any && cand.distance >= best))
+                                 return;
+                             any = true;
+                             best = cand.distance;
+                             camera.PickPlanes(x, y, std::max(best, 0.01), planes);
+                         });
+    }
+    if (!any)
+        return hit;
+    // Then, among what lies within a pixel of it, the one nearer the eye: nodes farther than
+    // the nearest found so far are left out.
+    std::vector<Candidate> found;
+    double nearest = std::numeric_limits<double>::max();
+    camera.PickPlanes(x, y, best + 1.0, planes);
+    for (const Data::Part& p : d.parts) {
+        part = &p;
+        p.prims.Traverse([&](const Box& b) { return !Bvh::outside(b, planes) && planeMin(b, rw) <= nearest; },
+                         nearness,
+                         [&](std::uint32_t, std::size_t slot, const Box& leaf) {
+                             Candidate cand{};
+                             if (!eval(slot, leaf, cand) || cand.distance > best + 1.0)
+                                 return;
+                             found.push_back(cand);
+                             nearest = std::min(nearest, cand.w);
+                         });
+    }
+    const int k = choose(found);
+    if (k < 0)
+        return hit;
+    const Candidate& c = found[static_cast<std::size_t>(k)];
+    hit.index = c.index;
+    hit.distance = c.distance;
+    hit.depth = c.depth;
+    hit.point = c.point;
+    return hit;
+}
+
+VelkoraPickHit VelkoraPickIndex::NearestPoint(const VelkoraPickCamera& camera, double x, double y,
+                                              double radius) const
+{
+    VelkoraPickHit hit;
+    if (!camera.Valid() || m->pointIds.empty())
+        return hit;
+    double planes[6][4];
+    camera.PickPlanes(x, y, radius, planes);
+    double bestD = std::numeric_limits<double>::max(), bestZ = 0;
+    const Data& d = *m;
+    const double rw[4] = {camera.Row(3, 0), camera.Row(3, 1), camera.Row(3, 2), camera.Row(3, 3)};
+    // Front to back, the search narrowing to the nearest so far.
+    d.points.Traverse([&](const Box& b) { return !Bvh::outside(b, planes); },
+                      [&rw](const Box& b) { return planeMin(b, rw); },
+                      [&](std::uint32_t i, std::size_t, const Box&) {
+                          const float* v = &d.pointCoords[static_cast<std::size_t>(i) * 3];
+                          double c[4];
+                          camera.Clip(v[0], v[1], v[2], c);
+                          if (!(c[3] > 0) || c[2] < -c[3] || c[2] > c[3])
+                              return;
+                          double sx, sy, sz;
+                          camera.ToWindow(c, sx, sy, sz);
+                          const double dist = std::hypot(sx - x, sy - y);
+                          if (dist > radius)
+                              return;
+                          if (hit.index < 0 || dist < bestD - 1e-9 ||
+                              (std::fabs(dist - bestD) <= 1e-9 && sz < bestZ)) {
+                              hit.index = static_cast<int>(i);
+                              bestD = dist;
+                              bestZ = sz;
+                              camera.PickPlanes(x, y, std::max(bestD, 0.01) + 1e-6, planes);
+                          }
+                      });
+    if (hit.index >= 0) {
+        hit.distance = bestD;
+        hit.depth = bestZ;
+        hit.point = MapPoint(hit.index);
+    }
+    return hit;
+}
+
+int VelkoraPickIndex::MapPointCount() const { return static_cast<int>(m->pointIds.size()); }
+
+GPoint3d VelkoraPickIndex::MapPoint(int i, int* id) const
+{
+    if (i < 0 || i >= MapPointCount())
+        return GPoint3d();
+    if (id)
+        *id = m->pointIds[static_cast<std::size_t>(i)];
+    const float* v = &m->pointCoords[static_cast<std::size_t>(i) * 3];
+    return GPoint3d(v[0], v[1], v[2]);
+}
+
+int VelkoraPickIndex::FindMapPoint(int id) const
+{
+    const auto f = m->pointById.find(id);
+    return f == m->pointById.end() ? -1 : f->second;
+}
+
+std::size_t VelkoraPickIndex::PrimitiveCount() const
+{
+    std::size_t n = 0;
+    for (const Data::Part& p : m->parts)
+        n += p.tags.size();
+    return n;
+}
+
+bool VelkoraPickIndex::Append(ElementRDXDataBlock* block)
+{
+    Data& d = *m;
+    const auto at = std::find(d.blocks.begin(), d.blocks.end(), block);
+    if (at == d.blocks.end())
+        return false;
+    const std::size_t first = d.elements.size();
+    for (GLShape* e = block->TopShape(); e; e = e->GetNextShape()) {
+        if (d.byShape.count(e))
+            continue;
+        Element el;
+        el.shape = e;
+        el.block = block;
+        el.blockIndex = static_cast<int>(at - d.blocks.begin());
+        if (auto* base = dynamic_cast<ElmRDXBase*>(e))
+            el.id = base->RDXID();
+        d.elements.push_back(el);
+    }
+    if (d.elements.size() == first)
+        return false;
+    return d.AddPart(first, 0, {});
+}
+
+std::size_t VelkoraPickIndex::MemoryBytes() const
+{
+    const Data& d = *m;
+    std::size_t b = sizeof(Data);
+    b += d.elements.capacity() * sizeof(Element) + d.blocks.capacity() * sizeof(void*);
+    for (const Data::Part& p : d.parts)
+        b += p.tags.capacity() * 4 + p.quant.capacity() * 2 + p.prims.Bytes();
+    b += d.pointCoords.capacity() * 4 + d.pointIds.capacity() * 4;
+    // hash tables: nodes of key, value and link, and their buckets
+    b += d.pointById.size() * 32 + d.pointById.bucket_count() * 8;
+    b += d.byShape.size() * 32 + d.byShape.bucket_count() * 8;
+    for (const auto& f : d.byRecord)
+        b += f.first.capacity() * sizeof(wchar_t) + f.second.size() * 32 + f.second.bucket_count() * 8;
+    b += d.points.Bytes();
+    return b;
+}
