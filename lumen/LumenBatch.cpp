@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
@@ -69,6 +70,30 @@ struct LumenBatchCache::Data
         // The elements sorted by tile: those of tile t are sorted[tileStart[t]..tileStart[t+1]).
         std::vector<void*> sorted;
         std::vector<int> tileStart;
+        // What each tile covered at any level it was captured at (x0, y0, z0, x1, y1, z1; an
+        // empty tile has x0 > x1): only growing, so that the levels it asks for settle.
+        std::vector<std::array<double, 6>> hull;
+
+        void Grow()
+        {
+            const int n = batch->GetGrid().Count();
+            hull.resize(static_cast<std::size_t>(n), {1, 0, 0, -1, 0, 0});
+            for (int t = 0; t < n; ++t) {
+                double box[6];
+                if (!batch->TileBox(t, box))
+                    continue;
+                std::array<double, 6>& h = hull[static_cast<std::size_t>(t)];
+                if (h[0] > h[3]) {
+                    std::copy(box, box + 6, h.begin());
+                    continue;
+                }
+                for (int i = 0; i < 3; ++i) {
+                    h[static_cast<std::size_t>(i)] = std::min(h[static_cast<std::size_t>(i)], box[i]);
+                    h[static_cast<std::size_t>(i) + 3] =
+                        std::max(h[static_cast<std::size_t>(i) + 3], box[i + 3]);
+                }
+            }
+        }
         bool used = false;
         long long builds = 0;
     };
@@ -228,9 +253,16 @@ void LumenBatchCache::Draw(const void* key, std::uint64_t signature, Brushwork& 
     std::vector<int> need(static_cast<std::size_t>(tiles), kMinLevel);
     std::vector<char> visible(static_cast<std::size_t>(tiles), 1);
     auto measure = [&](bool content) {
+        if (content)
+            e.Grow();
         for (int t = 0; t < tiles; ++t) {
             double box[6];
-            if (!content || !e.batch || !e.batch->TileBox(t, box)) {
+            const std::array<double, 6>* h = content && static_cast<std::size_t>(t) < e.hull.size()
+                                                 ? &e.hull[static_cast<std::size_t>(t)]
+                                                 : nullptr;
+            if (h && (*h)[0] <= (*h)[3])
+                std::copy(h->begin(), h->end(), box);
+            if (!h || (*h)[0] > (*h)[3]) {
                 double r[4];
                 grid.TileRect(t, r);
                 const double cell[6] = {r[0], r[1], d.sceneZ[0], r[2], r[3], d.sceneZ[1]};
@@ -268,10 +300,11 @@ void LumenBatchCache::Draw(const void* key, std::uint64_t signature, Brushwork& 
         measure(true);
         d.Include(*e.batch);
     };
-    auto finer = [&] {
+    // Tiles in view whose level moved: finer than a tile needs is only slower, coarser would show.
+    auto moved = [&] {
         std::vector<int> which;
         for (std::size_t i = 0; i < e.levels.size(); ++i)
-            if (visible[i] && need[i] > e.levels[i])
+            if (visible[i] && (need[i] > e.levels[i] || e.levels[i] - need[i] > 3))
                 which.push_back(static_cast<int>(i));
         return which;
     };
@@ -306,6 +339,7 @@ void LumenBatchCache::Draw(const void* key, std::uint64_t signature, Brushwork& 
             }
         }
         std::vector<int> itemTiles;
+        e.hull.clear();
         e.batch->CaptureItems(
             draw, d.glFront, d.glBack, grid, g_detail ? &detail : nullptr, static_cast<int>(all.size()),
             [&](Brushwork& b, int i) { paintItem(b, all[static_cast<std::size_t>(i)]); }, &itemTiles);
@@ -329,9 +363,10 @@ void LumenBatchCache::Draw(const void* key, std::uint64_t signature, Brushwork& 
         now.ApplyTo(draw, kContextState);
         measure(true);
         d.Include(*e.batch);
-        // Taller than the map seemed: those tiles once more at the detail their bounds ask for.
+        // Where the map lies and how tall it is are known now: tiles in view once more at the
+        // detail their bounds ask for.
         if (g_detail && e.batch->IsExact()) {
-            const std::vector<int> which = finer();
+            const std::vector<int> which = moved();
             if (!which.empty())
                 recapture(which);
         }
@@ -340,17 +375,12 @@ void LumenBatchCache::Draw(const void* key, std::uint64_t signature, Brushwork& 
         ++e.builds;
         ++d.totalBuilds;
     } else if (g_detail && e.batch->IsExact()) {
-        std::vector<int> which;
-        for (std::size_t i = 0; i < e.levels.size(); ++i) {
-            // Finer than a tile needs is only slower; coarser would show.
-            if (visible[i] && (need[i] > e.levels[i] || e.levels[i] - need[i] > 3))
-                which.push_back(static_cast<int>(i));
-        }
+        const std::vector<int> which = moved();
         if (!which.empty()) {
             captured = true;
             ++d.frame.detailBuilds;
             recapture(which);
-            const std::vector<int> more = finer();
+            const std::vector<int> more = moved();
             if (!more.empty())
                 recapture(more);
         }

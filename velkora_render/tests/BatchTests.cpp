@@ -71,6 +71,7 @@ protected:
         const LumenBatchCache::FrameStats& frame = LumenBatchCache::Of(&map.GL()).LastFrame();
         EXPECT_GT(frame.kinds, 0) << what;
         EXPECT_EQ(frame.builds, 0) << what << ": the second frame captures nothing";
+        EXPECT_EQ(frame.tileBuilds, 0) << what << ": nor any tile";
         EXPECT_EQ(frame.immediate, 0) << what << ": every kind has batches";
         for (const QImage* batched : {&captured, &replayed}) {
             const ImageDiff diff = CompareImages(*batched, immediate);
