@@ -52,7 +52,9 @@ protected:
         ASSERT_TRUE(map.Create(QSize(400, 300)));
         ASSERT_TRUE(map.Load(fixture.Folder(), VelkoraFormat110));
         loaded = map.Doc().LoadedMap();
-        ASSERT_TRUE(loaded && loaded->pick);
+        ASSERT_TRUE(loaded && !loaded->pick) << "the index follows the first picture";
+        map.WaitFollowUp();
+        ASSERT_TRUE(loaded->pick);
         map.GL().SetHomePosition(4);
         map.GL().Home();
         ASSERT_FALSE(map.Render().isNull());

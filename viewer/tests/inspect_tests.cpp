@@ -15,6 +15,7 @@
 #include <ProblemPane.h>
 #include <Utensil.h>
 #include <VKShape.h>
+#include <VelkoraFollowUp.h>
 #include <VelkoraLoadedMap.h>
 #include <VelkoraPickIndex.h>
 #include <VelkoraSelection.h>
@@ -80,6 +81,13 @@ protected:
         frame()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
         repaint();
+        // The index and the checks follow the first picture on their worker.
+        VistaDocItemVKV* doc = manager().GetDocItem();
+        for (int i = 0; i < 3000 && doc->FollowUp().IsPending(); ++i)
+            QTest::qWait(10);
+        ASSERT_FALSE(doc->FollowUp().IsPending());
+        QApplication::processEvents();
+        ASSERT_TRUE(doc->LoadedMap() && doc->LoadedMap()->pick);
     }
 
     CMainFrame* frame() const { return app->GetMainFrame(); }
