@@ -31,7 +31,10 @@ if command -v ccache >/dev/null 2>&1; then
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
   args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-cmake "${args[@]}" >/dev/null
+# A tree configured for fuzzing already (the sanitizer suite's clang tree) is used as it is.
+if ! grep -qs '^VELKORA_FUZZ:BOOL=ON' "$build/CMakeCache.txt"; then
+  cmake "${args[@]}" >/dev/null
+fi
 cmake --build "$build" --parallel "${VELKORA_JOBS:-$(nproc)}" --target "${targets[@]/#/velkora-fuzz-}"
 
 # Seed corpus: the start of every sample table as a table input of its kind, and small

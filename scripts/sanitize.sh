@@ -8,13 +8,23 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VELKORA_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
 
 "$root/scripts/setup.sh"
-VELKORA_BUILD_DIR="$build" "$root/scripts/build.sh" -DVELKORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# clang where it is installed: the same tree then also holds the fuzz targets (scripts/fuzz.sh
+# with VELKORA_FUZZ_BUILD_DIR pointing here builds them without a tree of their own).
+args=(-DVELKORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+if command -v clang++ >/dev/null 2>&1 && command -v clang >/dev/null 2>&1; then
+  args+=(-DCMAKE_C_COMPILER="$(command -v clang)" -DCMAKE_CXX_COMPILER="$(command -v clang++)" -DVELKORA_FUZZ=ON)
+fi
+VELKORA_BUILD_DIR="$build" "$root/scripts/build.sh" "${args[@]}"
 
 # Keep libraries mapped until exit so that leaks in plugins are named by their module.
 export LD_PRELOAD="$build/testsupport/libVelkoraKeepLoaded.so${LD_PRELOAD:+:$LD_PRELOAD}"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export ASAN_OPTIONS="detect_leaks=1:verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+
+# Mesa's software rasteriser without threads of its own: LeakSanitizer cannot stop a thread
+# that is ending while it scans at exit.
+export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
 
 cd "$build"
 ctest_args=(--output-on-failure --parallel "${VELKORA_JOBS:-$(nproc)}" "$@")

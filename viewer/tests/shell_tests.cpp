@@ -1318,8 +1318,10 @@ TEST_F(ViewerTest, AutoReloadShowsAnEditWithinTwoSecondsAndKeepsTheMapWhenItFail
     }
     QElapsedTimer clock;
     clock.start();
-    QTRY_VERIFY_WITH_TIMEOUT(rowOf(L"停止線") < 0, 2000);
-    EXPECT_LT(clock.elapsed(), 2000);
+    // Two seconds; sanitized builds run several times slower.
+    const int bound = 2000 * VELKORA_TEST_TIME_SCALE;
+    QTRY_VERIFY_WITH_TIMEOUT(rowOf(L"停止線") < 0, bound);
+    EXPECT_LT(clock.elapsed(), bound);
     EXPECT_TRUE(prompts.empty()) << "no question and no message";
     EXPECT_TRUE(manager().IsLoadData());
 
