@@ -138,7 +138,21 @@ struct BrushworkBatch::Data
                 return &r;
         return nullptr;
     }
-    Tile& TileFor(const Vertex& v) { return tiles[static_cast<std::size_t>(grid.TileOf(v.x, v.y))]; }
+    // Item by item every primitive of an item goes to the tile of its first vertex.
+    bool perItem = false;
+    int itemTile = -1;
+    int lastTile = 0;
+    long long tileCaptures = 0;
+    Tile& TileFor(const Vertex& v)
+    {
+        if (!perItem)
+            lastTile = grid.TileOf(v.x, v.y);
+        else if (itemTile < 0)
+            lastTile = itemTile = grid.TileOf(v.x, v.y);
+        else
+            lastTile = itemTile;
+        return tiles[static_cast<std::size_t>(lastTile)];
+    }
 
     // Level of detail: primitives within one cell of their tile (the tile's pixel, as small as
     // the finest pixel in the tile) are drawn once per cell, state, colour and direction.
@@ -202,8 +216,8 @@ struct BrushworkBatch::Data
         for (int i = 1; i < n; ++i)
             if (std::floor(v[i].x * s) != cx || std::floor(v[i].y * s) != cy || std::floor(v[i].z * s) != cz)
                 return false;
-        return !Insert(
-            Hash({Bits(cx), Bits(cy), Bits(cz), static_cast<std::uint64_t>(key) << 8 | extra, Rgba(v[0])}));
+        return !Insert(Hash({Bits(cx), Bits(cy), Bits(cz), static_cast<std::uint64_t>(key) << 8 | extra,
+                             Rgba(v[0]), static_cast<std::uint64_t>(lastTile)}));
     }
 
     // A segment that goes straight on from the last one of its run (same colour, bending by
@@ -537,26 +551,14 @@ void BrushworkBatch::Probe(Brushwork& draw, GLenum glFront, GLenum glBack, const
     Capture(draw, glFront, glBack, grid, detail, paint);
 }
 
-void BrushworkBatch::Capture(Brushwork& draw, GLenum glFront, GLenum glBack, const Grid& grid,
-                             const BrushworkDetail* detail, const std::function<void(Brushwork&)>& paint)
-{
-    const bool probe = m_data->probe;
-    Release(true);
-    Data& d = *m_data;
-    d.probe = probe;
-    d.grid = grid;
-    d.grid.n = std::max(1, grid.n);
-    d.tiles.assign(static_cast<std::size_t>(d.grid.Count()), Tile());
-    d.keys.clear();
-    d.lastKey = -1;
-    d.exact = true;
-    d.glFront = glFront;
-    d.glBack = glBack;
-    d.pointSize = draw.GetPointSize();
-    d.lineWidth = draw.GetLineWidth();
-    d.entry = BrushworkBatchState::Of(draw, glFront, glBack);
+namespace {
 
+// Runs paint while the entry table records into d.
+void record(BrushworkBatch::Data& d, Brushwork& draw, const BrushworkDetail* detail,
+            const std::function<void()>& paint)
+{
     BrushworkGL table = BrushworkGL::Current();
+    const BrushworkGL* forward = g_forward;
     g_forward = &BrushworkGL::Current();
     table.Begin = recBegin;
     table.End = recEnd;
@@ -576,28 +578,138 @@ void BrushworkBatch::Capture(Brushwork& draw, GLenum glFront, GLenum glBack, con
     table.RasterPos3d = recRasterPos3d;
     table.DrawArrays = recDrawArrays;
 
-    Data* outer = g_rec;
+    BrushworkBatch::Data* outer = g_rec;
     g_rec = &d;
     const BrushworkGL* previous = BrushworkGL::Install(&table);
     const BrushworkDetail* previousDetail = draw.GetDetail();
     draw.SetDetail(detail);
     d.detail = detail;
-    draw.ResetStateUse();
-    paint(draw);
-    d.read = draw.StateRead();
-    d.set = draw.StateSet();
+    paint();
     draw.SetDetail(previousDetail);
     BrushworkGL::Install(previous);
     g_rec = outer;
-    g_forward = nullptr;
+    g_forward = forward;
     d.detail = nullptr;
-    d.probe = false;
     std::vector<std::uint64_t>().swap(d.seen);
     d.seenCount = 0;
     d.current.clear();
     d.current.shrink_to_fit();
-    d.exit = BrushworkBatchState::Of(draw, d.glFront, d.glBack);
+}
 
+} // namespace
+
+void BrushworkBatch::Capture(Brushwork& draw, GLenum glFront, GLenum glBack, const Grid& grid,
+                             const BrushworkDetail* detail, const std::function<void(Brushwork&)>& paint)
+{
+    Begin(draw, glFront, glBack, grid);
+    draw.ResetStateUse();
+    record(*m_data, draw, detail, [&] { paint(draw); });
+    End(draw);
+}
+
+void BrushworkBatch::CaptureItems(Brushwork& draw, GLenum glFront, GLenum glBack, const Grid& grid,
+                                  const BrushworkDetail* detail, int count,
+                                  const std::function<void(Brushwork&, int)>& paintItem,
+                                  std::vector<int>* itemTiles)
+{
+    Begin(draw, glFront, glBack, grid);
+    Data& d = *m_data;
+    if (itemTiles)
+        itemTiles->assign(static_cast<std::size_t>(std::max(count, 0)), -1);
+    d.perItem = true;
+    draw.ResetStateUse();
+    record(d, draw, detail, [&] {
+        for (int i = 0; i < count; ++i) {
+            d.itemTile = -1;
+            paintItem(draw, i);
+            if (itemTiles)
+                (*itemTiles)[static_cast<std::size_t>(i)] = d.itemTile;
+        }
+    });
+    d.perItem = false;
+    End(draw);
+}
+
+void BrushworkBatch::Begin(Brushwork& draw, GLenum glFront, GLenum glBack, const Grid& grid)
+{
+    const bool probe = m_data->probe;
+    Release(true);
+    Data& d = *m_data;
+    d.probe = probe;
+    d.grid = grid;
+    d.grid.n = std::max(1, grid.n);
+    d.tiles.assign(static_cast<std::size_t>(d.grid.Count()), Tile());
+    d.tileCaptures += d.grid.Count();
+    d.keys.clear();
+    d.lastKey = -1;
+    d.exact = true;
+    d.glFront = glFront;
+    d.glBack = glBack;
+    d.pointSize = draw.GetPointSize();
+    d.lineWidth = draw.GetLineWidth();
+    d.entry = BrushworkBatchState::Of(draw, glFront, glBack);
+}
+
+void BrushworkBatch::End(Brushwork& draw)
+{
+    Data& d = *m_data;
+    d.read = draw.StateRead();
+    d.set = draw.StateSet();
+    d.probe = false;
+    d.exit = BrushworkBatchState::Of(draw, d.glFront, d.glBack);
+    Upload();
+}
+
+void BrushworkBatch::RecaptureTiles(Brushwork& draw, const std::vector<int>& tiles,
+                                    const std::function<const BrushworkDetail*(int)>& detail,
+                                    const std::function<void(Brushwork&, int)>& paintTile)
+{
+    Data& d = *m_data;
+    if (tiles.empty() || d.tiles.empty())
+        return;
+    // What stays comes back from the buffer object, to be laid out again with the new tiles.
+    if (d.buffer) {
+        glBindBuffer(GL_ARRAY_BUFFER, d.buffer);
+        for (Tile& t : d.tiles)
+            for (Run& r : t.runs)
+                if (r.count > 0) {
+                    r.vertices.resize(static_cast<std::size_t>(r.count));
+                    glGetBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(r.first * sizeof(Vertex)),
+                                       static_cast<GLsizeiptr>(r.vertices.size() * sizeof(Vertex)),
+                                       r.vertices.data());
+                }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glDeleteBuffers(1, &d.buffer);
+        d.buffer = 0;
+    }
+    d.perItem = true;
+    for (int tile : tiles) {
+        if (tile < 0 || static_cast<std::size_t>(tile) >= d.tiles.size())
+            continue;
+        d.tiles[static_cast<std::size_t>(tile)] = Tile();
+        ++d.tileCaptures;
+        d.entry.ApplyTo(draw, Brushwork::StateColor | Brushwork::StatePointSize | Brushwork::StateLineWidth |
+                                  Brushwork::StateFaceModes);
+        d.glFront = d.entry.glFront;
+        d.glBack = d.entry.glBack;
+        d.pointSize = d.entry.pointSize;
+        d.lineWidth = d.entry.lineWidth;
+        d.itemTile = tile;
+        d.lastKey = -1;
+        record(d, draw, detail(tile), [&] { paintTile(draw, tile); });
+    }
+    d.perItem = false;
+    d.itemTile = -1;
+    d.glFront = d.exit.glFront;
+    d.glBack = d.exit.glBack;
+    Upload();
+}
+
+long long BrushworkBatch::TileCaptures() const { return m_data->tileCaptures; }
+
+void BrushworkBatch::Upload()
+{
+    Data& d = *m_data;
     // One buffer object for all: key by key, and within a key tile by tile, so that the
     // tiles in view next to each other draw in one call.
     d.vertexCount = 0;

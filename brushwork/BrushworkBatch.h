@@ -69,6 +69,18 @@ public:
     // As Capture, but keeps only the bounds of the tiles (TileBox): where the drawing lies.
     void Probe(Brushwork& draw, GLenum glFront, GLenum glBack, const Grid& grid,
                const BrushworkDetail* detail, const std::function<void(Brushwork&)>& paint);
+    // As Capture, drawing items 0..count-1 one by one: all primitives of an item go to the
+    // tile of its first vertex, written to itemTiles (-1 for an item that drew nothing).
+    void CaptureItems(Brushwork& draw, GLenum glFront, GLenum glBack, const Grid& grid,
+                      const BrushworkDetail* detail, int count,
+                      const std::function<void(Brushwork&, int)>& paintItem, std::vector<int>* itemTiles);
+    // Captures the tiles anew, the others kept: paintTile(draw, tile) draws what was sorted into
+    // the tile, from the entry state, at detail(tile). Needs the context of the capture current.
+    void RecaptureTiles(Brushwork& draw, const std::vector<int>& tiles,
+                        const std::function<const BrushworkDetail*(int)>& detail,
+                        const std::function<void(Brushwork&, int)>& paintTile);
+    // Tiles captured anew since the batch was made (by Capture, CaptureItems or RecaptureTiles).
+    long long TileCaptures() const;
     // False when the drawing used calls the arrays cannot replay (then draw it as it is).
     bool IsExact() const;
     const Grid& GetGrid() const;
@@ -97,5 +109,9 @@ public:
     struct Data;
 
 private:
+    void Begin(Brushwork& draw, GLenum glFront, GLenum glBack, const Grid& grid);
+    void End(Brushwork& draw);
+    void Upload();
+
     Data* m_data;
 };

@@ -268,30 +268,33 @@ void GLShapeBlock::RemoveAll()
 
 void GLShapeBlock::Draw(Brushwork& draw)
 {
-    GLShapeTable* table = GetBelongingTable();
+    for (GLListItem* item = m_list->Top(); item; item = item->NextItem())
+        DrawChild(draw, static_cast<GLShape*>(item));
+}
+
+void GLShapeBlock::DrawChild(Brushwork& draw, GLShape* child)
+{
+    const unsigned flag = child->m_flag;
+    if (flag & GLShapeFlagExcluded)
+        return;
+    if (!child->m_parent)
+        SetParent(child);
+    if (flag & GLShapeFlagNoDraw)
+        return;
+    const short layer = child->m_attr.layer;
+    // Without a table there is no layer table to hide a layered child.
+    GLShapeTable* table = layer == -1 ? nullptr : GetBelongingTable();
     const GLLayerTable* layers = table ? &table->Property().LayerTable() : nullptr;
-    for (GLListItem* item = m_list->Top(); item; item = item->NextItem()) {
-        auto* child = static_cast<GLShape*>(item);
-        const unsigned flag = child->m_flag;
-        if (flag & GLShapeFlagExcluded)
-            continue;
-        if (!child->m_parent)
-            SetParent(child);
-        if (flag & GLShapeFlagNoDraw)
-            continue;
-        const short layer = child->m_attr.layer;
-        // Without a table there is no layer table to hide a layered child.
-        if (layer == -1 || !layers) {
+    if (layer == -1 || !layers) {
+        child->Draw(draw);
+        return;
+    }
+    const int n = layers->count();
+    for (int i = 0; i < n; ++i) {
+        const auto* info = dynamic_cast<const GLLayerInfo*>(layers->get(i));
+        if (info && info->Attribute().layer == layer && info->GetShowFlag()) {
             child->Draw(draw);
-            continue;
-        }
-        const int n = layers->count();
-        for (int i = 0; i < n; ++i) {
-            const auto* info = dynamic_cast<const GLLayerInfo*>(layers->get(i));
-            if (info && info->Attribute().layer == layer && info->GetShowFlag()) {
-                child->Draw(draw);
-                break;
-            }
+            return;
         }
     }
 }

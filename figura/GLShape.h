@@ -109,6 +109,8 @@ public:
     unsigned short GetID() const override;
     // Draw pass over the children (flag and layer rules).
     void Draw(Brushwork& draw) override;
+    // One child of the block by the same rules.
+    void DrawChild(Brushwork& draw, GLShape* child);
     GLShapeGroup* GetBelongingGroup() const override;
     GLShapeTable* GetBelongingTable() const override;
 

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
@@ -49,6 +50,14 @@ public:
     }
 };
 
+// One scale for everything a tile holds.
+class FixedDetail : public BrushworkDetail
+{
+public:
+    double scale = 0.0;
+    double PixelsPerUnit(const GPoint3d&) const override { return scale; }
+};
+
 } // namespace
 
 struct LumenBatchCache::Data
@@ -58,6 +67,33 @@ struct LumenBatchCache::Data
         std::uint64_t signature = 0;
         std::unique_ptr<BrushworkBatch> batch;
         std::vector<int> levels;
+        // The elements sorted by tile: those of tile t are sorted[tileStart[t]..tileStart[t+1]).
+        std::vector<void*> sorted;
+        std::vector<int> tileStart;
+        // What each tile covered at any level it was captured at (x0, y0, z0, x1, y1, z1; an
+        // empty tile has x0 > x1): only growing, so that the levels it asks for settle.
+        std::vector<std::array<double, 6>> hull;
+
+        void Grow()
+        {
+            const int n = batch->GetGrid().Count();
+            hull.resize(static_cast<std::size_t>(n), {1, 0, 0, -1, 0, 0});
+            for (int t = 0; t < n; ++t) {
+                double box[6];
+                if (!batch->TileBox(t, box))
+                    continue;
+                std::array<double, 6>& h = hull[static_cast<std::size_t>(t)];
+                if (h[0] > h[3]) {
+                    std::copy(box, box + 6, h.begin());
+                    continue;
+                }
+                for (int i = 0; i < 3; ++i) {
+                    h[static_cast<std::size_t>(i)] = std::min(h[static_cast<std::size_t>(i)], box[i]);
+                    h[static_cast<std::size_t>(i) + 3] =
+                        std::max(h[static_cast<std::size_t>(i) + 3], box[i + 3]);
+                }
+            }
+        }
         bool used = false;
         long long builds = 0;
     };
@@ -195,8 +231,9 @@ void LumenBatchCache::BeginFrame()
     d.glBack = static_cast<GLenum>(modes[1]);
 }
 
-void LumenBatchCache::Draw(const void* key, std::uint64_t signature, int items, Brushwork& draw,
-                           const std::function<void(Brushwork&)>& paint)
+void LumenBatchCache::Draw(const void* key, std::uint64_t signature, Brushwork& draw,
+                           const std::function<void(std::vector<void*>&)>& list,
+                           const std::function<void(Brushwork&, void*)>& paintItem)
 {
     Data& d = *m_data;
     ++d.frame.kinds;
@@ -207,15 +244,25 @@ void LumenBatchCache::Draw(const void* key, std::uint64_t signature, int items, 
     const bool fresh =
         !e.batch || e.signature != signature || !e.batch->EntryState().Matches(now, e.batch->StateRead());
 
+    std::vector<void*> all;
+    if (fresh)
+        list(all);
     BrushworkBatch::Grid grid;
-    grid.n = (!fresh && e.batch) ? e.batch->GetGrid().n : gridSize(items);
+    grid.n = fresh ? gridSize(static_cast<int>(all.size())) : e.batch->GetGrid().n;
     const int tiles = grid.Count();
     std::vector<int> need(static_cast<std::size_t>(tiles), kMinLevel);
     std::vector<char> visible(static_cast<std::size_t>(tiles), 1);
     auto measure = [&](bool content) {
+        if (content)
+            e.Grow();
         for (int t = 0; t < tiles; ++t) {
             double box[6];
-            if (!content || !e.batch || !e.batch->TileBox(t, box)) {
+            const std::array<double, 6>* h = content && static_cast<std::size_t>(t) < e.hull.size()
+                                                 ? &e.hull[static_cast<std::size_t>(t)]
+                                                 : nullptr;
+            if (h && (*h)[0] <= (*h)[3])
+                std::copy(h->begin(), h->end(), box);
+            if (!h || (*h)[0] > (*h)[3]) {
                 double r[4];
                 grid.TileRect(t, r);
                 const double cell[6] = {r[0], r[1], d.sceneZ[0], r[2], r[3], d.sceneZ[1]};
@@ -231,32 +278,56 @@ void LumenBatchCache::Draw(const void* key, std::uint64_t signature, int items, 
     };
     measure(!fresh);
 
-    bool rebuild = fresh;
-    bool forDetail = false;
-    if (!fresh && g_detail && e.batch->IsExact()) {
-        for (int t = 0; t < tiles && !rebuild; ++t) {
-            const std::size_t i = static_cast<std::size_t>(t);
-            if (!visible[i] || i >= e.levels.size())
-                continue;
-            // Finer than a tile needs is only slower; coarser would show.
-            if (need[i] > e.levels[i] || e.levels[i] - need[i] > 3)
-                rebuild = forDetail = true;
-        }
-    }
-    if (!e.batch)
-        e.batch = std::make_unique<BrushworkBatch>();
-    const bool captured = rebuild;
-    if (rebuild && fresh && g_detail && !d.haveScene) {
-        // Where the map lies is known only once something is captured: the first kind's
-        // bounds first.
-        TileDetail coarse;
-        coarse.grid = grid;
-        coarse.scale.assign(static_cast<std::size_t>(tiles), std::ldexp(1.0, kMinLevel));
-        e.batch->Probe(draw, d.glFront, d.glBack, grid, &coarse, paint);
+    // The tiles whose level moved are captured again; the rest stay as they are.
+    auto recapture = [&](const std::vector<int>& which) {
+        FixedDetail fixed;
+        for (int t : which)
+            e.levels[static_cast<std::size_t>(t)] =
+                std::min(need[static_cast<std::size_t>(t)] + 1, kMaxLevel);
+        e.batch->RecaptureTiles(
+            draw, which,
+            [&](int t) -> const BrushworkDetail* {
+                fixed.scale = std::ldexp(1.0, e.levels[static_cast<std::size_t>(t)]);
+                return &fixed;
+            },
+            [&](Brushwork& b, int t) {
+                for (int i = e.tileStart[static_cast<std::size_t>(t)];
+                     i < e.tileStart[static_cast<std::size_t>(t) + 1]; ++i)
+                    paintItem(b, e.sorted[static_cast<std::size_t>(i)]);
+            });
         now.ApplyTo(draw, kContextState);
+        d.frame.tileBuilds += static_cast<int>(which.size());
         measure(true);
-    }
-    for (int pass = 0; rebuild && pass < 2; ++pass) {
+        d.Include(*e.batch);
+    };
+    // Tiles in view whose level moved: finer than a tile needs is only slower, coarser would show.
+    auto moved = [&] {
+        std::vector<int> which;
+        for (std::size_t i = 0; i < e.levels.size(); ++i)
+            if (visible[i] && (need[i] > e.levels[i] || e.levels[i] - need[i] > 3))
+                which.push_back(static_cast<int>(i));
+        return which;
+    };
+
+    bool captured = false;
+    if (fresh) {
+        captured = true;
+        if (!e.batch)
+            e.batch = std::make_unique<BrushworkBatch>();
+        auto paintAll = [&](Brushwork& b) {
+            for (void* item : all)
+                paintItem(b, item);
+        };
+        if (g_detail && !d.haveScene) {
+            // Where the map lies is known only once something is captured: the first kind's
+            // bounds first.
+            TileDetail coarse;
+            coarse.grid = grid;
+            coarse.scale.assign(static_cast<std::size_t>(tiles), std::ldexp(1.0, kMinLevel));
+            e.batch->Probe(draw, d.glFront, d.glBack, grid, &coarse, paintAll);
+            now.ApplyTo(draw, kContextState);
+            measure(true);
+        }
         TileDetail detail;
         detail.grid = grid;
         e.levels.assign(static_cast<std::size_t>(tiles), 0);
@@ -267,25 +338,51 @@ void LumenBatchCache::Draw(const void* key, std::uint64_t signature, int items, 
                 detail.scale[i] = std::ldexp(1.0, e.levels[i]);
             }
         }
-        if (pass > 0)
-            now.ApplyTo(draw, kContextState);
-        e.batch->Capture(draw, d.glFront, d.glBack, grid, g_detail ? &detail : nullptr, paint);
+        std::vector<int> itemTiles;
+        e.hull.clear();
+        e.batch->CaptureItems(
+            draw, d.glFront, d.glBack, grid, g_detail ? &detail : nullptr, static_cast<int>(all.size()),
+            [&](Brushwork& b, int i) { paintItem(b, all[static_cast<std::size_t>(i)]); }, &itemTiles);
+        // Sorted into tiles once: by the tile of what an element drew first (nothing: the first).
+        e.tileStart.assign(static_cast<std::size_t>(tiles) + 1, 0);
+        for (int& t : itemTiles) {
+            t = std::max(t, 0);
+            ++e.tileStart[static_cast<std::size_t>(t) + 1];
+        }
+        for (int t = 0; t < tiles; ++t)
+            e.tileStart[static_cast<std::size_t>(t) + 1] += e.tileStart[static_cast<std::size_t>(t)];
+        if (e.batch->IsExact()) {
+            e.sorted.assign(all.size(), nullptr);
+            std::vector<int> fill(e.tileStart.begin(), e.tileStart.end() - 1);
+            for (std::size_t i = 0; i < all.size(); ++i)
+                e.sorted[static_cast<std::size_t>(fill[static_cast<std::size_t>(itemTiles[i])]++)] = all[i];
+        } else {
+            e.sorted = all; // drawn as it is, in its own order
+        }
+        std::vector<void*>().swap(all);
+        now.ApplyTo(draw, kContextState);
         measure(true);
         d.Include(*e.batch);
-        // Taller than the map seemed: once more at the detail its own bounds ask for.
-        rebuild = false;
-        for (std::size_t i = 0; i < e.levels.size() && g_detail && e.batch->IsExact(); ++i)
-            if (visible[i] && need[i] > e.levels[i])
-                rebuild = true;
-    }
-    if (fresh || forDetail) {
+        // Where the map lies and how tall it is are known now: tiles in view once more at the
+        // detail their bounds ask for.
+        if (g_detail && e.batch->IsExact()) {
+            const std::vector<int> which = moved();
+            if (!which.empty())
+                recapture(which);
+        }
         e.signature = signature;
-        if (forDetail) {
+        ++d.frame.builds;
+        ++e.builds;
+        ++d.totalBuilds;
+    } else if (g_detail && e.batch->IsExact()) {
+        const std::vector<int> which = moved();
+        if (!which.empty()) {
+            captured = true;
             ++d.frame.detailBuilds;
-        } else {
-            ++d.frame.builds;
-            ++e.builds;
-            ++d.totalBuilds;
+            recapture(which);
+            const std::vector<int> more = moved();
+            if (!more.empty())
+                recapture(more);
         }
     }
 
@@ -294,7 +391,8 @@ void LumenBatchCache::Draw(const void* key, std::uint64_t signature, int items, 
         ++d.frame.immediate;
         if (captured)
             now.ApplyTo(draw, kContextState);
-        paint(draw);
+        for (void* item : e.sorted)
+            paintItem(draw, item);
         GLint modes[2] = {GL_FILL, GL_FILL};
         glGetIntegerv(GL_POLYGON_MODE, modes);
         d.glFront = static_cast<GLenum>(modes[0]);
@@ -336,6 +434,14 @@ long long LumenBatchCache::Builds(const void* key) const
 }
 
 long long LumenBatchCache::TotalBuilds() const { return m_data->totalBuilds; }
+
+std::vector<int> LumenBatchCache::TileLevels(const void* key) const
+{
+    auto it = m_data->entries.find(key);
+    if (it == m_data->entries.end() || !it->second.batch || !it->second.batch->IsExact())
+        return {};
+    return it->second.levels;
+}
 
 std::size_t LumenBatchCache::Bytes() const
 {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class Lumen;
 
@@ -18,7 +19,8 @@ public:
     {
         int kinds = 0;        // kinds drawn
         int builds = 0;       // kinds captured anew because they were new or changed
-        int detailBuilds = 0; // kinds captured anew for the level of detail
+        int detailBuilds = 0; // kinds some tiles of which were captured anew for the level of detail
+        int tileBuilds = 0;   // tiles captured anew for the level of detail
         int immediate = 0;    // kinds drawn call by call (not capturable)
         int tilesDrawn = 0;
         int tilesCulled = 0;
@@ -46,10 +48,12 @@ public:
     // current, inside the repaint.
     void BeginFrame();
     // Draws one kind: from its batches when key and signature are those of the last capture
-    // and the state it reads is the same, else paint is captured anew first. items is the
-    // number of elements the kind holds (sets the size of its tiles).
-    void Draw(const void* key, std::uint64_t signature, int items, Brushwork& draw,
-              const std::function<void(Brushwork&)>& paint);
+    // and the state it reads is the same, else it is captured anew first: list gives its
+    // elements, which are sorted into tiles by where they draw, and paintItem draws one. Later
+    // a change of the level of detail captures only the tiles whose level moved.
+    void Draw(const void* key, std::uint64_t signature, Brushwork& draw,
+              const std::function<void(std::vector<void*>&)>& list,
+              const std::function<void(Brushwork&, void*)>& paintItem);
     // Ends a frame: the batches of kinds not drawn in it are freed.
     void EndFrame();
 
@@ -57,6 +61,8 @@ public:
     // Captures of key because it was new or changed, since the cache was made.
     long long Builds(const void* key) const;
     long long TotalBuilds() const;
+    // The level of detail of each tile of key as last captured (empty when not batched).
+    std::vector<int> TileLevels(const void* key) const;
     std::size_t Bytes() const;
 
 private:

@@ -58,16 +58,27 @@ void Lumen_Data::RenderScene()
     glGetDoublev(GL_PROJECTION_MATRIX, frameProjection);
     glGetIntegerv(GL_VIEWPORT, frameViewport);
 
-    // Rows come bottom-up; the alpha channel is not part of the picture.
-    std::vector<unsigned char> pixels(size_t(w) * size_t(h) * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // Read straight into the image (0xAARRGGBB words); rows come bottom-up and the alpha
+    // channel is not part of the picture.
     QImage image(w, h, QImage::Format_RGB32);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(image.bytesPerLine() / 4));
+    glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, image.bits());
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    std::vector<QRgb> row(static_cast<size_t>(w));
     for (int y = 0; y < h; ++y) {
-        const unsigned char* src = pixels.data() + size_t(h - 1 - y) * size_t(w) * 4;
-        QRgb* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < w; ++x, src += 4)
-            dst[x] = qRgb(src[0], src[1], src[2]);
+        QRgb* top = reinterpret_cast<QRgb*>(image.scanLine(y));
+        QRgb* bottom = reinterpret_cast<QRgb*>(image.scanLine(h - 1 - y));
+        if (y < h - 1 - y) {
+            std::copy(top, top + w, row.data());
+            std::copy(bottom, bottom + w, top);
+            std::copy(row.data(), row.data() + w, bottom);
+        }
+        for (QRgb* px = top; px != top + w; ++px)
+            *px |= 0xFF000000u;
+        if (y < h - 1 - y)
+            for (QRgb* px = bottom; px != bottom + w; ++px)
+                *px |= 0xFF000000u;
     }
     lastImage = image;
     hasFrame = true;

@@ -187,8 +187,13 @@ void VistaViewItemVKV::DrawVelkoraElement(Lumen* view)
             if (!block.IsDrawFlag())
                 return;
             if (batches)
-                batches->Draw(&block, batchSignature(block), block.GetCount(), draw,
-                              [&block](Brushwork& d) { block.Draw(d); });
+                batches->Draw(
+                    &block, batchSignature(block), draw,
+                    [&block](std::vector<void*>& items) {
+                        for (GLShape* s = block.TopShape(); s; s = s->GetNextShape())
+                            items.push_back(s);
+                    },
+                    [&block](Brushwork& d, void* item) { block.DrawChild(d, static_cast<GLShape*>(item)); });
             else
                 block.Draw(draw);
         });

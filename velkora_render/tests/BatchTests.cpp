@@ -71,6 +71,7 @@ protected:
         const LumenBatchCache::FrameStats& frame = LumenBatchCache::Of(&map.GL()).LastFrame();
         EXPECT_GT(frame.kinds, 0) << what;
         EXPECT_EQ(frame.builds, 0) << what << ": the second frame captures nothing";
+        EXPECT_EQ(frame.tileBuilds, 0) << what << ": nor any tile";
         EXPECT_EQ(frame.immediate, 0) << what << ": every kind has batches";
         for (const QImage* batched : {&captured, &replayed}) {
             const ImageDiff diff = CompareImages(*batched, immediate);
@@ -180,6 +181,56 @@ TEST_F(BatchedView, HiddenAndRecolouredKindsAndTheirCaptures)
     map.Render();
     EXPECT_EQ(cache.LastFrame().builds, cache.LastFrame().kinds);
     ExpectSamePicture(map, "after switching feature rendering off");
+}
+
+TEST_F(BatchedView, ZoomingInCapturesOnlyTheTilesWhoseDetailMoved)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    MapGenOptions options;
+    options.out = dir.path().toStdString();
+    options.scale = 1;
+    options.seed = 7;
+    std::string error;
+    ASSERT_TRUE(GenerateTown(options, error)) << error;
+    VelkoraOffscreenMap map;
+    ASSERT_TRUE(map.Create(kSize));
+    ASSERT_TRUE(map.Load(dir.path().toStdWString(), VelkoraFormatDetect));
+    map.GL().SetHomePosition(4);
+    map.GL().Home();
+    LumenBatchCache& cache = LumenBatchCache::Of(&map.GL());
+    map.Render();
+    const std::vector<ElementRDXDataBlock*> blocks = blocksOf(map.Doc());
+    auto levels = [&] {
+        std::vector<std::vector<int>> all;
+        for (ElementRDXDataBlock* b : blocks)
+            all.push_back(cache.TileLevels(b));
+        return all;
+    };
+    const long long builds = cache.TotalBuilds();
+
+    // Step by step close to the middle of the map: the tiles in view need finer detail, the
+    // others are left as they were.
+    int movedAtAll = 0;
+    for (int step = 0; step < 12; ++step) {
+        const std::vector<std::vector<int>> before = levels();
+        map.GL().ZoomInOut(kSize.width() / 2, kSize.height() / 2, 0.5);
+        map.Render();
+        const std::vector<std::vector<int>> after = levels();
+        int moved = 0, tiles = 0;
+        for (std::size_t k = 0; k < blocks.size(); ++k) {
+            ASSERT_EQ(before[k].size(), after[k].size());
+            tiles += static_cast<int>(after[k].size());
+            for (std::size_t t = 0; t < after[k].size(); ++t)
+                moved += before[k][t] != after[k][t];
+        }
+        EXPECT_EQ(cache.LastFrame().tileBuilds, moved) << "step " << step;
+        EXPECT_LT(moved, tiles) << "step " << step;
+        movedAtAll += moved;
+    }
+    EXPECT_EQ(cache.TotalBuilds(), builds) << "no kind is captured whole";
+    EXPECT_GT(movedAtAll, 0);
+    ExpectSamePicture(map, "zoomed in");
 }
 
 } // namespace
