@@ -9,6 +9,7 @@
 #include <Figura.h>
 #include <Lumen.h>
 #include <Nimbus.h>
+#include <VelkoraFollowUp.h>
 #include <VelkoraLoad.h>
 #include <VelkoraLoadedMap.h>
 #include <VelkoraPickIndex.h>
@@ -78,6 +79,7 @@ void BM_Pick(benchmark::State& state, std::wstring folder)
         state.SkipWithError("the map did not load");
         return;
     }
+    scene->doc.FollowUp().RunAndWait();
     const std::shared_ptr<VelkoraLoadedMap> map = scene->doc.LoadedMap();
     if (!map || !map->pick) {
         state.SkipWithError("no picking index");

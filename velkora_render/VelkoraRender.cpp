@@ -4,6 +4,7 @@
 #include <Figura.h>
 #include <Nimbus.h>
 #include <VKShape.h>
+#include <VelkoraFollowUp.h>
 #include <VelkoraLoad.h>
 #include <VelkoraLoadedMap.h>
 #include <VelkoraRoad.h>
@@ -161,6 +162,8 @@ bool VelkoraOffscreenMap::Load(const std::wstring& folder, VelkoraFormatVersion 
 
 QImage VelkoraOffscreenMap::Render() { return GL().RenderOffscreen(m_size); }
 
+void VelkoraOffscreenMap::WaitFollowUp() { m_doc.FollowUp().RunAndWait(); }
+
 bool VelkoraRenderImage(const VelkoraRenderOptions& o, QImage& image, std::string& error,
                         std::vector<VelkoraDiagnostic>* diagnostics, std::string* pickLine)
 {
@@ -221,6 +224,8 @@ bool VelkoraRenderImage(const VelkoraRenderOptions& o, QImage& image, std::strin
         error = "--pick pixel lies outside the picture";
         return false;
     }
+    if (o.pick || !o.selectFile.empty())
+        map.WaitFollowUp();
     const std::shared_ptr<VelkoraLoadedMap> kept = map.Doc().LoadedMap();
     if (!o.selectFile.empty() && !(kept && map.View().Selection().Select(*kept, o.selectFile, o.selectId))) {
         error = "no record " + std::to_string(o.selectId) + " in " +

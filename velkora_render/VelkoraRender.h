@@ -51,6 +51,9 @@ public:
     bool Load(const std::wstring& folder, VelkoraFormatVersion version);
     // One repaint with the 2D pass.
     QImage Render();
+    // Runs the follow-up jobs of the last load (picking index, reference graph, checks) now,
+    // without waiting for a picture, and returns when they have ended.
+    void WaitFollowUp();
 
     VistaDocItemVKV& Doc() { return m_doc; }
     VistaViewItemVKV& View() { return m_view; }

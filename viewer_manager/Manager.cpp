@@ -1,5 +1,7 @@
 #include "Manager.h"
 
+#include "VelkoraFollowUp.h"
+
 #include "BaseViewPane.h"
 #include "TabulaCtrlOperationRDX.h"
 #include "VelkoraLoad.h"
@@ -592,6 +594,12 @@ void Manager::showReport()
     std::wstring problems;
     // The pane follows every load: a load that shows nothing empties it.
     const bool checked = publishProblems(problems) && report.shown;
+    if (!checked && report.shown && m_data->doc && m_data->doc->LoadedMap() &&
+        m_data->doc->FollowUp().IsPending()) {
+        // The check runs after the first picture: the pane fills when it ends.
+        deferProblems(m_data->reportProblems);
+        return;
+    }
     if (!m_data->reportProblems)
         return;
     if (checked) {

@@ -184,6 +184,13 @@ private:
     // Fills the pane "問題一覧" from the last load's check; true with a checked map, text then
     // says in short what the load found (empty when nothing is worth a message).
     bool publishProblems(std::wstring& text);
+    // The check of the map just loaded still runs: its findings are published (with the short
+    // message when `report`) once it ends.
+    void deferProblems(bool report);
+    // The inspection's stage (VelkoraInspectIndex ...), told on the window's thread.
+    void inspectStage(int stage);
+    // A short note in the status bar.
+    void statusNote(const std::wstring& text, int ms = 5000);
     bool loadStages(VelkoraFormatVersion version, const std::wstring& folder);
     int countDataBlocks() const;
     void showReport();

@@ -4,6 +4,8 @@
 #include "BaseViewPane.h"
 #include "Manager.h"
 #include "ProblemPane.h"
+#include "VelkoraFollowUp.h"
+#include "VelkoraLoad.h"
 #include "VelkoraLoadedMap.h"
 #include "VelkoraRecordView.h"
 #include "VelkoraSelection.h"
@@ -16,6 +18,8 @@
 #include <VKShape.h>
 #include <VelkoraQuery.h>
 #include <VelkoraRoad.h>
+
+#include <Utensil.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -90,7 +94,18 @@ struct Manager::Inspection
     QPointer<QObject> watcher; // the view's mouse moves
     bool measuring = false;
     std::vector<GPoint3d> measureMap; // the measured points in map coordinates
+    std::unique_ptr<QObject> relay;   // receives the inspection's stages from its worker
+    bool problemsPending = false;     // publish the check's findings when it ends
+    bool reportPending = false;       // ... with the short message
+    QString stageText;                // the status bar message of the running stage
 };
+
+namespace {
+
+const wchar_t* const kIndexPending = L"選択用索引作成中です。完了するまでお待ちください";
+const wchar_t* const kCheckPending = L"地図検査中です。完了するまでお待ちください";
+
+} // namespace
 
 void Manager::initInspection(QMainWindow* frame)
 {
@@ -115,6 +130,15 @@ void Manager::initInspection(QMainWindow* frame)
         if (p.Id != 0)
             SelectRecord(p.File, p.Id, true);
     });
+    in.relay = std::make_unique<QObject>();
+    if (VistaDocItemVKV* doc = GetDocItem()) {
+        QObject* relay = in.relay.get();
+        doc->SetInspectHook([this, relay](int stage) {
+            QMetaObject::invokeMethod(
+                relay, [this, stage] { inspectStage(stage); }, Qt::QueuedConnection);
+        });
+    }
+
     in.problemCount = new QLabel(frame->statusBar());
     in.problemCount->setObjectName(QStringLiteral("statusProblems"));
     frame->statusBar()->addPermanentWidget(in.problemCount);
@@ -163,6 +187,8 @@ void Manager::destroyInspection()
 {
     if (!m_inspect)
         return;
+    if (VistaDocItemVKV* doc = GetDocItem())
+        doc->SetInspectHook({});
     if (VistaViewItemVKV* view = GetViewItem())
         view->SetClickHandler({});
     delete m_inspect->watcher.data(); // it calls back into this manager
@@ -211,6 +237,49 @@ bool Manager::publishProblems(std::wstring& text)
     return true;
 }
 
+void Manager::statusNote(const std::wstring& text, int ms)
+{
+    if (QMainWindow* frame = GetFrameWndEx())
+        frame->statusBar()->showMessage(q(text), ms);
+}
+
+void Manager::deferProblems(bool report)
+{
+    if (!m_inspect)
+        return;
+    m_inspect->problemsPending = true;
+    m_inspect->reportPending = report;
+}
+
+void Manager::inspectStage(int stage)
+{
+    if (!m_inspect)
+        return;
+    Inspection& in = *m_inspect;
+    QMainWindow* frame = GetFrameWndEx();
+    QStatusBar* bar = frame ? frame->statusBar() : nullptr;
+    if (stage == VelkoraInspectIndex || stage == VelkoraInspectCheck) {
+        in.stageText = stage == VelkoraInspectIndex ? QStringLiteral("選択用索引作成中...")
+                                                    : QStringLiteral("地図検査中...");
+        if (bar)
+            bar->showMessage(in.stageText);
+        return;
+    }
+    if (bar && !in.stageText.isEmpty() && bar->currentMessage() == in.stageText)
+        bar->clearMessage();
+    in.stageText.clear();
+    if (stage != VelkoraInspectDone)
+        return;
+    std::wstring text;
+    const bool report = in.reportPending;
+    const bool pending = in.problemsPending;
+    in.problemsPending = in.reportPending = false;
+    if (!publishProblems(text) || !pending)
+        return;
+    if (report && !text.empty())
+        UtensilPrompt::MessageBox(frame, text, L"Velkoraデータ読込", UTENSIL_MB_OK);
+}
+
 bool Manager::SelectRecord(const std::wstring& fileName, int id, bool moveCamera)
 {
     VistaDocItemVKV* doc = GetDocItem();
@@ -223,6 +292,10 @@ bool Manager::SelectRecord(const std::wstring& fileName, int id, bool moveCamera
     const std::shared_ptr<VelkoraLoadedMap> map = doc->LoadedMap();
     if (!map)
         return false;
+    if (!map->graph || !map->pick) {
+        statusNote(map->pick ? kCheckPending : kIndexPending);
+        return false;
+    }
     const VelkoraRecordView record = VelkoraDescribeRecord(*map, fileName, id);
     if (!record.found)
         return false;
@@ -298,8 +371,11 @@ void Manager::ClickView(QPoint pt)
         return;
     const std::shared_ptr<VelkoraLoadedMap> map = doc->LoadedMap();
     const VelkoraPickIndex* pick = map ? map->pick.get() : nullptr;
-    if (!pick)
+    if (!pick) {
+        if (map)
+            statusNote(kIndexPending);
         return;
+    }
     const VelkoraPickCamera camera = VelkoraPickCamera::FromView(view->GetGLView());
     if (IsMeasuring()) {
         const VelkoraPickHit hit = pick->NearestPoint(camera, pt.x(), pt.y(), kPickRadius);
@@ -491,8 +567,12 @@ std::wstring Manager::GoTo(const std::wstring& query)
         if (!lock.owns_lock())
             return L"読み込み中です";
         const std::shared_ptr<VelkoraLoadedMap> map = doc->LoadedMap();
-        if (!map || !map->graph)
+        if (!map)
             return L"地図が読み込まれていません";
+        if (!map->graph || !map->pick) {
+            statusNote(map->pick ? kCheckPending : kIndexPending);
+            return map->pick ? kCheckPending : kIndexPending;
+        }
         const VelkoraSearchResult r = VelkoraSearch(*map->graph, query);
         switch (r.Status) {
         case VelkoraSearchStatus::Empty:

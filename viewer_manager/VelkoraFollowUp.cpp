@@ -74,6 +74,7 @@ void VelkoraFollowUp::Cancel()
     m_armed = false;
     m_queued = false;
     m_cancel = true;
+    m_idle.notify_all();
 }
 
 void VelkoraFollowUp::CancelAndWait()
@@ -82,7 +83,15 @@ void VelkoraFollowUp::CancelAndWait()
     m_armed = false;
     m_queued = false;
     m_cancel = true;
+    m_idle.notify_all();
     m_idle.wait(lock, [this] { return !m_running; });
+}
+
+void VelkoraFollowUp::RunAndWait()
+{
+    OnPictureDrawn();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_idle.wait(lock, [this] { return !m_queued && !m_running; });
 }
 
 bool VelkoraFollowUp::IsPending() const

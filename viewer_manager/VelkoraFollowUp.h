@@ -56,6 +56,10 @@ public:
     // that polls its flag ends within milliseconds).
     void CancelAndWait();
 
+    // Starts an armed run without waiting for a picture (a view that draws offscreen, a tool)
+    // and waits until no job is queued or runs.
+    void RunAndWait();
+
     // Armed, queued or running.
     bool IsPending() const;
     // Number of maps whose jobs all ran to their end (not cancelled).

@@ -341,7 +341,12 @@ bool VelkoraLoadInspectTask(VistaDocItemVKV& doc, VelkoraLoadMonitor& monitor)
     VelkoraCheckResult check;
     {
         // Reading only: the view may draw the map meanwhile.
-        std::shared_lock<std::shared_mutex> lock(doc.DataMutex());
+        std::shared_lock<std::shared_mutex> lock(doc.DataMutex(), std::defer_lock);
+        while (!lock.try_lock()) {
+            if (monitor.IsCancel())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         map = doc.LoadedMap();
         if (!map)
             return false;
@@ -359,7 +364,12 @@ bool VelkoraLoadInspectTask(VistaDocItemVKV& doc, VelkoraLoadMonitor& monitor)
     if (monitor.IsCancel())
         return false;
     {
-        std::unique_lock<std::shared_mutex> lock(doc.DataMutex());
+        std::unique_lock<std::shared_mutex> lock(doc.DataMutex(), std::defer_lock);
+        while (!lock.try_lock()) {
+            if (monitor.IsCancel())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         if (doc.LoadedMap() == map) {
             map->pick = std::move(pick);
             map->graph = std::move(graph);
@@ -386,7 +396,7 @@ bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFor
     const bool ok = VelkoraLoadFolderTask(doc, folder, version, m);
     VelkoraReleaseFreeMemory();
     if (ok)
-        VelkoraLoadInspectTask(doc, m);
+        doc.FollowUp().Arm(folder, static_cast<short>(version));
     return ok;
 }
 

@@ -99,20 +99,21 @@ private:
     VelkoraFormatVersion m_version;
 };
 
-// The inspection stage after a folder task: builds the picking index of the kept tables and
-// the element tree (reading the tree, which the view may draw meanwhile). False when
+// Stages of the inspection, as its monitor's positions.
+enum : int
+{
+    VelkoraInspectStopped = -1,
+    VelkoraInspectIndex = 0,
+    VelkoraInspectCheck = 1,
+    VelkoraInspectDone = 2,
+};
+
+// The inspection after a folder task (a follow-up job of the document): builds the picking
+// index of the kept tables and the element tree, the reference graph and the map checks. It
+// reads the document under its lock taken shared without blocking (retrying while a load holds
+// it) and stores the results under the lock taken exclusively the same way. False when
 // cancelled or when no map is kept (the map then has no index).
 bool VelkoraLoadInspectTask(VistaDocItemVKV& doc, VelkoraLoadMonitor& monitor);
-
-class VelkoraInspectTask : public VelkoraLoadTask
-{
-public:
-    explicit VelkoraInspectTask(VistaDocItemVKV& doc) : m_doc(doc) {}
-    bool Loop(VelkoraLoadMonitor& monitor) override { return VelkoraLoadInspectTask(m_doc, monitor); }
-
-private:
-    VistaDocItemVKV& m_doc;
-};
 
 // A whole load from a folder read already (velkora-inspect reads it to list its tables): the
 // point store from its point table, then the element tree. Its tables are emptied. True when
@@ -120,7 +121,8 @@ private:
 bool VelkoraLoadRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMonitor* monitor = nullptr);
 
 // A whole load in one call, without dialogs: empties the document, loads folder/point.csv,
-// then the folder, then the inspection stage. True when the first two succeeded.
+// then the folder, and arms the follow-up jobs (the inspection among them): they start with
+// the first picture, or with doc.FollowUp().RunAndWait(). True when the first two succeeded.
 bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
                     VelkoraLoadMonitor* monitor = nullptr);
 

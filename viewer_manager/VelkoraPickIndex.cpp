@@ -23,9 +23,19 @@ constexpr unsigned kPeculiarFlag = 0x100000;
 
 // ---- capture of what an element draws ------------------------------------------------------
 
+constexpr unsigned char kCircle = 4; // a ring; a disc is kDisc
+constexpr unsigned char kDisc = 5;
+// A primitive's tag: element in the low 27 bits, the disc bit, kind - 1 (3: circle) in the next
+// two, the rendering mask in the top two.
+constexpr std::uint32_t kElementMask = (1u << 27) - 1;
+constexpr std::uint32_t kDiscBit = 1u << 27;
+
+// Circles at least this fine are kept as one primitive (centre and two radii).
+constexpr std::size_t kCircleMin = 24;
+
 struct CapturedPrim
 {
-    unsigned char kind; // 1 point, 2 segment, 3 triangle
+    unsigned char kind; // 1 point, 2 segment, 3 triangle, 4 ring, 5 disc (centre, c + a, c + b)
     std::array<float, 9> v;
     bool operator<(const CapturedPrim& o) const { return kind != o.kind ? kind < o.kind : v < o.v; }
     bool operator==(const CapturedPrim& o) const { return kind == o.kind && v == o.v; }
@@ -35,8 +45,11 @@ struct Capture
 {
     GLenum mode = 0;
     bool open = false;
+    bool circles = true; // closed rings and fans on a circle become one primitive
     std::vector<std::array<double, 3>> verts;
     std::vector<CapturedPrim> prims;
+
+    std::vector<std::array<double, 9>> exact; // the vertices of prims at full precision
 
     void point(const std::array<double, 3>& a)
     {
@@ -44,6 +57,8 @@ struct Capture
         for (int k = 0; k < 3; ++k)
             p.v[k] = static_cast<float>(a[k]);
         prims.push_back(p);
+        if (circles)
+            exact.push_back({a[0], a[1], a[2], 0, 0, 0, 0, 0, 0});
     }
     void segment(const std::array<double, 3>& a, const std::array<double, 3>& b)
     {
@@ -53,6 +68,8 @@ struct Capture
             p.v[3 + k] = static_cast<float>(b[k]);
         }
         prims.push_back(p);
+        if (circles)
+            exact.push_back({a[0], a[1], a[2], b[0], b[1], b[2], 0, 0, 0});
     }
     void triangle(const std::array<double, 3>& a, const std::array<double, 3>& b,
                   const std::array<double, 3>& c)
@@ -64,6 +81,8 @@ struct Capture
             p.v[6 + k] = static_cast<float>(c[k]);
         }
         prims.push_back(p);
+        if (circles)
+            exact.push_back({a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]});
     }
     // Faces count as filled whatever the polygon mode: inside or near an outline both pick.
     void end()
@@ -117,6 +136,143 @@ struct Capture
 };
 
 thread_local Capture* t_capture = nullptr;
+
+using Vec3 = std::array<double, 3>;
+
+// The edges of a run as one closed ring of m >= kCircleMin points sampled evenly on an ellipse
+// o + cos(t) a + sin(t) b (o given for a fan, else their mean): the primitive, or false.
+bool ellipseOf(const std::vector<std::pair<Vec3, Vec3>>& edges, const Vec3* centre, unsigned char kind,
+               CapturedPrim& out)
+{
+    std::vector<Vec3> pts;
+    pts.reserve(edges.size() * 2);
+    for (const auto& e : edges) {
+        pts.push_back(e.first);
+        pts.push_back(e.second);
+    }
+    std::sort(pts.begin(), pts.end());
+    pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
+    const std::size_t m = pts.size();
+    if (m < kCircleMin || m % 4 != 0 || edges.size() < m)
+        return false;
+    auto id = [&pts](const Vec3& v) {
+        return static_cast<std::size_t>(std::lower_bound(pts.begin(), pts.end(), v) - pts.begin());
+    };
+    // Each point on exactly two edges: walk the cycle.
+    std::vector<std::array<std::size_t, 2>> adj(m, {m, m});
+    for (const auto& e : edges) {
+        const std::size_t i = id(e.first), j = id(e.second);
+        if (i == j)
+            return false;
+        for (const auto& [u, w] : {std::pair{i, j}, std::pair{j, i}}) {
+            if (adj[u][0] == w || adj[u][1] == w)
+                continue;
+            if (adj[u][0] == m)
+                adj[u][0] = w;
+            else if (adj[u][1] == m)
+                adj[u][1] = w;
+            else
+                return false;
+        }
+    }
+    std::vector<std::size_t> order;
+    order.reserve(m);
+    std::size_t prev = m, cur = 0;
+    for (std::size_t k = 0; k < m; ++k) {
+        if (adj[cur][1] == m)
+            return false;
+        order.push_back(cur);
+        const std::size_t next = adj[cur][0] != prev ? adj[cur][0] : adj[cur][1];
+        prev = cur;
+        cur = next;
+    }
+    if (cur != 0)
+        return false;
+    Vec3 o{0, 0, 0};
+    for (const Vec3& v : pts)
+        for (int k = 0; k < 3; ++k)
+            o[k] += v[k] / static_cast<double>(m);
+    const double scale = std::max({std::fabs(o[0]), std::fabs(o[1]), std::fabs(o[2]), 1e-300});
+    Vec3 a, b;
+    for (int k = 0; k < 3; ++k) {
+        a[k] = pts[order[0]][k] - o[k];
+        b[k] = pts[order[m / 4]][k] - o[k];
+    }
+    const double size = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]) +
+                        std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+    const double tol = 1e-6 * size + 1e-12 * scale;
+    if (!(size > 0))
+        return false;
+    if (centre)
+        for (int k = 0; k < 3; ++k)
+            if (std::fabs((*centre)[k] - o[k]) > tol)
+                return false;
+    for (std::size_t i = 0; i < m; ++i) {
+        const double t = 6.283185307179586 * static_cast<double>(i) / static_cast<double>(m);
+        const double ct = std::cos(t), st = std::sin(t);
+        for (int k = 0; k < 3; ++k)
+            if (std::fabs(o[k] + ct * a[k] + st * b[k] - pts[order[i]][k]) > tol)
+                return false;
+    }
+    out = CapturedPrim{kind, {}};
+    for (int k = 0; k < 3; ++k) {
+        out.v[static_cast<std::size_t>(k)] = static_cast<float>(o[k]);
+        out.v[static_cast<std::size_t>(3 + k)] = static_cast<float>(o[k] + a[k]);
+        out.v[static_cast<std::size_t>(6 + k)] = static_cast<float>(o[k] + b[k]);
+    }
+    return true;
+}
+
+// Replaces the runs of what was captured that draw a ring (consecutive connected segments) or
+// a disc (consecutive triangles fanned from one centre) by one primitive each.
+void collapseCircles(Capture& cap)
+{
+    std::vector<CapturedPrim>& prims = cap.prims;
+    const std::vector<std::array<double, 9>>& ex = cap.exact;
+    if (ex.size() != prims.size() || prims.size() < kCircleMin)
+        return;
+    std::vector<CapturedPrim> out;
+    out.reserve(prims.size());
+    std::vector<std::pair<Vec3, Vec3>> edges;
+    auto v3 = [&ex](std::size_t i, int j) { return Vec3{ex[i][j * 3], ex[i][j * 3 + 1], ex[i][j * 3 + 2]}; };
+    std::size_t i = 0;
+    const std::size_t n = prims.size();
+    bool changed = false;
+    while (i < n) {
+        const unsigned char kind = prims[i].kind;
+        std::size_t j = i + 1;
+        if (kind == 2) {
+            while (j < n && prims[j].kind == 2) {
+                const Vec3 a = v3(j, 0), b = v3(j, 1), pa = v3(j - 1, 0), pb = v3(j - 1, 1);
+                if (a != pa && a != pb && b != pa && b != pb)
+                    break;
+                ++j;
+            }
+        } else if (kind == 3) {
+            while (j < n && prims[j].kind == 3 && v3(j, 0) == v3(i, 0))
+                ++j;
+        }
+        CapturedPrim circle{};
+        bool found = false;
+        if ((kind == 2 || kind == 3) && j - i >= kCircleMin) {
+            edges.clear();
+            for (std::size_t k = i; k < j; ++k)
+                edges.emplace_back(v3(k, kind == 2 ? 0 : 1), v3(k, kind == 2 ? 1 : 2));
+            const Vec3 centre = v3(i, 0);
+            found = ellipseOf(edges, kind == 3 ? &centre : nullptr, kind == 2 ? kCircle : kDisc, circle);
+        }
+        if (found) {
+            out.push_back(circle);
+            changed = true;
+        } else {
+            out.insert(out.end(), prims.begin() + static_cast<std::ptrdiff_t>(i),
+                       prims.begin() + static_cast<std::ptrdiff_t>(j));
+        }
+        i = j;
+    }
+    if (changed)
+        prims.swap(out);
+}
 
 void cBegin(GLenum mode)
 {
@@ -540,9 +696,9 @@ struct VelkoraPickIndex::Data
 {
     std::vector<Element> elements;
     std::vector<ElementRDXDataBlock*> blocks;
-    // Primitives of a run of elements, in tree order: a tag (element in the low 28 bits, kind - 1
-    // in the next two, the rendering mask in the top two) and up to three vertices quantized to
-    // 16 bits within the box of their leaf. The first part holds the load's elements, a later
+    // Primitives of a run of elements, in tree order: a tag (element, disc bit, kind - 1 with 3
+    // for a circle, rendering mask) and up to three vertices (a circle: centre, c + a, c + b)
+    // quantized to 16 bits within the box of their leaf. The first part holds the load's elements, a later
     // one the elements of blocks filled afterwards.
     struct Part
     {
@@ -589,6 +745,7 @@ void captureElement(GLShape* shape, Capture& cap, std::vector<CapturedPrim>& pla
             const GPoint3d& p = b->PID().GetNPoint();
             const GPoint3d& q = f->PID().GetNPoint();
             cap.prims.clear();
+            cap.exact.clear();
             cap.segment({p.x, p.y, p.z}, {q.x, q.y, q.z});
             out.prims.push_back(cap.prims.front());
             out.masks.push_back(kPlain | kPeculiarMask);
@@ -600,14 +757,20 @@ void captureElement(GLShape* shape, Capture& cap, std::vector<CapturedPrim>& pla
             Brushwork draw(nullptr, QRect(0, 0, 1, 1));
             fig->ClearFlagEx(0xFFFFFFFFu);
             cap.prims.clear();
+            cap.exact.clear();
             fig->Draw(draw);
             cap.end();
+            if (cap.circles)
+                collapseCircles(cap);
             plain.swap(cap.prims);
             fig->SetFlagEx(kPeculiarFlag);
             Brushwork draw2(nullptr, QRect(0, 0, 1, 1));
             cap.prims.clear();
+            cap.exact.clear();
             fig->Draw(draw2);
             cap.end();
+            if (cap.circles)
+                collapseCircles(cap);
             pec.swap(cap.prims);
             std::sort(plain.begin(), plain.end());
             plain.erase(std::unique(plain.begin(), plain.end()), plain.end());
@@ -635,6 +798,16 @@ void captureElement(GLShape* shape, Capture& cap, std::vector<CapturedPrim>& pla
 Box primBox(unsigned char kind, const float* v)
 {
     Box b;
+    if (kind >= 4) {
+        // The circle's own bounds: per axis the centre plus or minus the length of (a_k, b_k).
+        for (int k = 0; k < 3; ++k) {
+            const double a = double(v[3 + k]) - v[k], c = double(v[6 + k]) - v[k];
+            const double e = std::sqrt(a * a + c * c) * (1 + 1e-6) + 1e-6;
+            b.lo[k] = std::min(b.lo[k], static_cast<float>(v[k] - e));
+            b.hi[k] = std::max(b.hi[k], static_cast<float>(v[k] + e));
+        }
+        return b;
+    }
     b.Add(v);
     if (kind >= 2)
         b.Add(v + 3);
@@ -683,7 +856,7 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
     std::size_t total = 0;
     for (const Chunk& c : chunks)
         total += c.prims.size();
-    if (total >= (1u << 28) || d.elements.size() >= (1u << 28))
+    if (total >= (1u << 28) || d.elements.size() >= kElementMask)
         return false; // beyond what a tag can number
     std::vector<Box> boxes;
     std::vector<std::uint32_t> tags;
@@ -700,8 +873,9 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
                 const CapturedPrim& prim = c.prims[p];
                 boxes.push_back(primBox(prim.kind, prim.v.data()));
                 box.Add(boxes.back());
-                tags.push_back(static_cast<std::uint32_t>(e) | (std::uint32_t(prim.kind - 1) << 28) |
-                               (std::uint32_t(c.masks[p]) << 30));
+                tags.push_back(static_cast<std::uint32_t>(e) |
+                               (std::uint32_t(std::min(prim.kind, kCircle) - 1) << 28) |
+                               (prim.kind == kDisc ? kDiscBit : 0u) | (std::uint32_t(c.masks[p]) << 30));
                 coords.push_back(prim.v);
             }
             Element& el = d.elements[e];
@@ -729,7 +903,8 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
         for (int j = 0; j < 3; ++j)
             for (int k = 0; k < 3; ++k) {
                 const double ext = double(leaf.hi[k]) - leaf.lo[k];
-                const double v = j < kind ? coords[i][static_cast<std::size_t>(j * 3 + k)] : leaf.lo[k];
+                const double v =
+                    j < std::min(kind, 3) ? coords[i][static_cast<std::size_t>(j * 3 + k)] : leaf.lo[k];
                 const double t = ext > 0 ? (v - leaf.lo[k]) / ext : 0.0;
                 part.quant[slot * 9 + static_cast<std::size_t>(j * 3 + k)] =
                     static_cast<std::uint16_t>(std::lround(std::clamp(t, 0.0, 1.0) * 65535.0));
@@ -848,6 +1023,7 @@ std::vector<VelkoraPickIndex::Primitive> VelkoraPickIndex::Primitives(int elemen
         return out;
     // Drawn once more, on this thread, at full precision.
     Capture cap;
+    cap.circles = false; // the highlight draws what the element draws
     Capture* previousCapture = t_capture;
     t_capture = &cap;
     const BrushworkGL* previous = BrushworkGL::Install(&kCaptureTable);
@@ -912,6 +1088,107 @@ int choose(const std::vector<Candidate>& c)
 
 } // namespace
 
+namespace {
+
+// A ring or disc (centre, c + a, c + b) against the cursor: its projection, traced at a
+// number of points chosen from its size on the screen (a pixel or less apart, up to 360),
+// distance to that outline and, for a disc, inside it.
+bool evalCircle(const VelkoraPickCamera& camera, double x, double y, const double v[9], bool disc,
+                int element, Candidate& cand)
+{
+    const double a[3] = {v[3] - v[0], v[4] - v[1], v[5] - v[2]};
+    const double b[3] = {v[6] - v[0], v[7] - v[1], v[8] - v[2]};
+    auto at = [&](double t, double out[3]) {
+        const double ct = std::cos(t), st = std::sin(t);
+        for (int k = 0; k < 3; ++k)
+            out[k] = v[k] + ct * a[k] + st * b[k];
+    };
+    // Its size on the screen from the centre and four rim points.
+    double cc[4];
+    camera.Clip(v[0], v[1], v[2], cc);
+    double extent = 0.0;
+    {
+        double sx0 = 0, sy0 = 0, sz0 = 0;
+        const bool centre = cc[3] > 0;
+        if (centre)
+            camera.ToWindow(cc, sx0, sy0, sz0);
+        for (int i = 0; i < 4 && centre; ++i) {
+            double p[3], c[4], sx, sy, sz;
+            at(i * 1.5707963267948966, p);
+            camera.Clip(p[0], p[1], p[2], c);
+            if (!(c[3] > 0)) {
+                extent = 1e9;
+                break;
+            }
+            camera.ToWindow(c, sx, sy, sz);
+            extent = std::max(extent, std::hypot(sx - sx0, sy - sy0));
+        }
+        if (!centre)
+            extent = 1e9;
+    }
+    const int n = static_cast<int>(std::clamp(std::ceil(extent * 6.2831853071795862), 8.0, 360.0));
+    cand = Candidate{element, std::numeric_limits<double>::max(), 0.0, disc ? 3 : 2, GPoint3d(), 0.0};
+    double prev[4], first[4], pp[3];
+    at(0.0, pp);
+    camera.Clip(pp[0], pp[1], pp[2], first);
+    std::copy(first, first + 4, prev);
+    double wmin = first[3];
+    bool any = false;
+    int crossings = 0;
+    double insideDepth = 0;
+    for (int i = 1; i <= n; ++i) {
+        double cur[4];
+        if (i == n) {
+            std::copy(first, first + 4, cur);
+        } else {
+            at(6.2831853071795862 * i / n, pp);
+            camera.Clip(pp[0], pp[1], pp[2], cur);
+        }
+        wmin = std::min(wmin, cur[3]);
+        double s0[4], s1[4], t0 = 0, t1 = 1;
+        std::copy(prev, prev + 4, s0);
+        std::copy(cur, cur + 4, s1);
+        std::copy(cur, cur + 4, prev);
+        if (!clipSegment(s0, s1, t0, t1))
+            continue;
+        ScreenPoint p{}, q{};
+        camera.ToWindow(s0, p.x, p.y, p.depth);
+        camera.ToWindow(s1, q.x, q.y, q.depth);
+        double depth = 0, t = 0;
+        const double dist = segmentDistance(x, y, p, q, depth, t);
+        if (dist < cand.distance) {
+            cand.distance = dist;
+            cand.depth = depth;
+            const double u = 6.2831853071795862 * (i - 1 + t0 + (t1 - t0) * t) / n;
+            double w[3];
+            at(u, w);
+            cand.point = GPoint3d(w[0], w[1], w[2]);
+        }
+        any = true;
+        // Even-odd count of the outline crossing the row through the cursor.
+        if ((p.y > y) != (q.y > y)) {
+            const double cx = p.x + (y - p.y) * (q.x - p.x) / (q.y - p.y);
+            if (cx > x) {
+                ++crossings;
+                insideDepth = p.depth + (q.depth - p.depth) * ((y - p.y) / (q.y - p.y));
+            }
+        }
+    }
+    if (!any)
+        return false;
+    if (disc && (crossings & 1) && cc[3] > 0) {
+        cand.distance = 0;
+        double sx, sy, sz;
+        camera.ToWindow(cc, sx, sy, sz);
+        cand.depth = std::min(sz, insideDepth);
+        cand.point = GPoint3d(v[0], v[1], v[2]);
+    }
+    cand.w = wmin;
+    return true;
+}
+
+} // namespace
+
 VelkoraPickHit VelkoraPickIndex::Pick(const VelkoraPickCamera& camera, double x, double y,
                                       double radius) const
 {
@@ -934,7 +1211,7 @@ VelkoraPickHit VelkoraPickIndex::Pick(const VelkoraPickCamera& camera, double x,
     const Data::Part* part = nullptr; // the part being searched
     auto eval = [&](std::size_t slot, const Box& leaf, Candidate& cand) -> bool {
         const std::uint32_t tag = part->tags[slot];
-        const std::uint32_t e = tag & 0x0FFFFFFFu;
+        const std::uint32_t e = tag & kElementMask;
         const Element& el = d.elements[e];
         if (!((tag >> 30) & blockWant[static_cast<std::size_t>(el.blockIndex)]))
             return false;
@@ -943,9 +1220,11 @@ VelkoraPickHit VelkoraPickIndex::Pick(const VelkoraPickCamera& camera, double x,
         const int kind = static_cast<int>((tag >> 28) & 3) + 1;
         double v[9];
         const std::uint16_t* q = &part->quant[slot * 9];
-        for (int j = 0; j < kind; ++j)
+        for (int j = 0; j < std::min(kind, 3); ++j)
             for (int k = 0; k < 3; ++k)
                 v[j * 3 + k] = leaf.lo[k] + (double(leaf.hi[k]) - leaf.lo[k]) * (q[j * 3 + k] / 65535.0);
+        if (kind == kCircle)
+            return evalCircle(camera, x, y, v, (tag & kDiscBit) != 0, static_cast<int>(e), cand);
         double c[3][4];
         for (int j = 0; j < kind; ++j)
             camera.Clip(v[j * 3], v[j * 3 + 1], v[j * 3 + 2], c[j]);

@@ -14,6 +14,7 @@
 #include <VelkoraReaper.h>
 
 #include <filesystem>
+#include <mutex>
 #include <new>
 
 struct VistaDocItemVKV::Holder
@@ -24,6 +25,8 @@ struct VistaDocItemVKV::Holder
     GLShapeDrawing elements;
     VelkoraTaskRunner runner;
     std::function<void()> folderLoaded;
+    std::mutex hookMutex;
+    std::function<void(int)> inspectHook;
     mutable std::shared_mutex mutex;
     std::vector<VelkoraDiagnostic> diagnostics;
     std::shared_ptr<VelkoraLoadedMap> loaded;
@@ -41,6 +44,32 @@ VistaDocItemVKV::VistaDocItemVKV() : m_holder(new Holder(*this))
         if (const GLColorInfo* c = src.Get(i))
             dst.Add(c->GetName(), c->Get(), c->GetAlpha());
     }
+    Holder* holder = m_holder;
+    holder->followUp.AddJob(L"inspect", [holder](const VelkoraFollowUpContext& c) {
+        auto tell = [holder](int stage) {
+            // Under the mutex: once a new hook is set, the old one is not called any more.
+            std::lock_guard<std::mutex> lock(holder->hookMutex);
+            if (holder->inspectHook)
+                holder->inspectHook(stage);
+        };
+        class Monitor : public VelkoraCancelFlagMonitor
+        {
+        public:
+            Monitor(const std::atomic<bool>& cancel, std::function<void(int)> tell)
+                : VelkoraCancelFlagMonitor(cancel), m_tell(std::move(tell))
+            {}
+            void SetPos(int pos) override
+            {
+                if (pos < VelkoraInspectDone)
+                    m_tell(pos);
+            }
+
+        private:
+            std::function<void(int)> m_tell;
+        };
+        Monitor monitor(c.cancel, tell);
+        tell(VelkoraLoadInspectTask(c.doc, monitor) ? VelkoraInspectDone : VelkoraInspectStopped);
+    });
 }
 
 VistaDocItemVKV::~VistaDocItemVKV() { delete m_holder; }
@@ -90,6 +119,12 @@ long long& VistaDocItemVKV::LoadRecordCount() { return m_holder->records; }
 
 void VistaDocItemVKV::SetTaskRunner(VelkoraTaskRunner runner) { m_holder->runner = std::move(runner); }
 
+void VistaDocItemVKV::SetInspectHook(std::function<void(int stage)> hook)
+{
+    std::lock_guard<std::mutex> lock(m_holder->hookMutex);
+    m_holder->inspectHook = std::move(hook);
+}
+
 void VistaDocItemVKV::SetFolderLoadedHook(std::function<void()> hook)
 {
     m_holder->folderLoaded = std::move(hook);
@@ -124,8 +159,6 @@ bool VistaDocItemVKV::LoadVelkoraFolder(const std::wstring& folder, VelkoraForma
     // The read tables (and a cancelled build) are gone: hand their memory back.
     VelkoraReleaseFreeMemory();
     if (ok) {
-        VelkoraInspectTask inspect(*this);
-        runTask(m_holder->runner, inspect);
         if (m_holder->folderLoaded)
             m_holder->folderLoaded();
         m_holder->followUp.Arm(folder, version);

@@ -93,8 +93,13 @@ public:
     // table; the view takes it shared (without waiting) before it reads either.
     std::shared_mutex& DataMutex() const;
 
-    // Jobs that run after the first picture of every map (VelkoraFollowUp.h).
+    // Jobs that run after the first picture of every map (VelkoraFollowUp.h). The first one
+    // builds the picking index and checks the map (VelkoraLoadInspectTask).
     VelkoraFollowUp& FollowUp();
+    // Told on the follow-up worker how the inspection goes: VelkoraInspectIndex,
+    // VelkoraInspectCheck, then VelkoraInspectDone, or VelkoraInspectStopped when it was
+    // cancelled or found no map.
+    void SetInspectHook(std::function<void(int stage)> hook);
 
     // What the reader reported during the last load: the point table, then the folder's listing
     // and every table in listing order. Written by the loading tasks.

@@ -52,7 +52,9 @@ protected:
         ASSERT_TRUE(map.Create(QSize(400, 300)));
         ASSERT_TRUE(map.Load(fixture.Folder(), VelkoraFormat110));
         loaded = map.Doc().LoadedMap();
-        ASSERT_TRUE(loaded && loaded->pick);
+        ASSERT_TRUE(loaded && !loaded->pick) << "the index follows the first picture";
+        map.WaitFollowUp();
+        ASSERT_TRUE(loaded->pick);
         map.GL().SetHomePosition(4);
         map.GL().Home();
         ASSERT_FALSE(map.Render().isNull());
@@ -274,4 +276,69 @@ TEST_F(PickTest, BlocksFilledWhenFirstShownArePickedToo)
     EXPECT_EQ(pickAt(line), "line.csv 1");
     EXPECT_FALSE(loaded->pick->Append(lines)) << "nothing new the second time";
     whitelines->SetDraw(true);
+}
+
+// A sign's ring (and, with feature rendering, its disc) is one primitive in the index and
+// picks along its whole outline, and inside only where the disc is drawn.
+TEST(PickCircles, RingAndDiscOfASign)
+{
+    VelkoraTestGuiApp();
+    VelkoraOffscreenMap map;
+    ASSERT_TRUE(map.Create(QSize(400, 300)));
+    ASSERT_TRUE(map.Load(VELKORA_SAMPLES_DIR L"/town-1.10", VelkoraFormat110));
+    map.WaitFollowUp();
+    const std::shared_ptr<VelkoraLoadedMap> loaded = map.Doc().LoadedMap();
+    ASSERT_TRUE(loaded && loaded->pick);
+    const VelkoraPickIndex& pick = *loaded->pick;
+    int sign = -1;
+    ElementRDXDataBlock* block = nullptr;
+    for (int i = 0; i < pick.ElementCount() && sign < 0; ++i)
+        if (pick.GetElement(i).block->GetFileName() == L"標識.csv") {
+            sign = i;
+            block = pick.GetElement(i).block;
+        }
+    ASSERT_GE(sign, 0);
+    const auto ring = pick.Primitives(sign, false);
+    std::vector<GPoint3d> rim;
+    for (const auto& p : ring)
+        if (p.kind == 2)
+            rim.push_back(p.v[0]);
+    ASSERT_GE(rim.size(), 360u) << "the ring as drawn";
+    std::size_t drawn = 0;
+    for (int i = 0; i < pick.ElementCount(); ++i)
+        drawn += pick.Primitives(i, false).size();
+    EXPECT_LT(pick.PrimitiveCount(), drawn / 2) << "rings kept as one primitive each";
+
+    GPoint3d c(0, 0, 0);
+    for (const GPoint3d& p : rim)
+        c = GPoint3d(c.x + p.x / rim.size(), c.y + p.y / rim.size(), c.z + p.z / rim.size());
+    const GPoint3d a(rim[0].x - c.x, rim[0].y - c.y, rim[0].z - c.z);
+    const GPoint3d b(rim[90].x - c.x, rim[90].y - c.y, rim[90].z - c.z);
+    GVector3d n(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    n.ToUnit();
+    const double r = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+    GPoint3d eye[3];
+    eye[0] =
+        GPoint3d(c.x + n.x * 6 * r + a.x * 0.5, c.y + n.y * 6 * r + a.y * 0.5, c.z + n.z * 6 * r + a.z * 0.5);
+    eye[1] = c;
+    map.GL().calcUpwardVector(eye, 0.0, eye[2]);
+    map.GL().setEyeMatrix(eye);
+    ASSERT_FALSE(map.Render().isNull());
+    const VelkoraPickCamera camera = VelkoraPickCamera::FromView(map.GL());
+    auto at = [&](const GPoint3d& p) {
+        double x = 0, y = 0, depth = 0;
+        EXPECT_TRUE(camera.Project(p, x, y, depth));
+        return pick.Pick(camera, x, y, 6.0).index;
+    };
+    for (std::size_t i = 0; i < rim.size(); i += 30)
+        EXPECT_EQ(at(rim[i]), sign) << "rim point " << i;
+    const GPoint3d half((c.x + rim[45].x) / 2, (c.y + rim[45].y) / 2, (c.z + rim[45].z) / 2);
+    const GPoint3d outside(c.x + 1.6 * (rim[45].x - c.x), c.y + 1.6 * (rim[45].y - c.y),
+                           c.z + 1.6 * (rim[45].z - c.z));
+    EXPECT_NE(at(half), sign) << "inside the ring nothing is drawn";
+    EXPECT_NE(at(outside), sign);
+    block->SetFlag(0x100000);
+    EXPECT_EQ(at(half), sign) << "the disc is drawn with feature rendering";
+    EXPECT_NE(at(outside), sign);
+    block->ClearFlag(0x100000);
 }

@@ -15,6 +15,7 @@
 #include <ProblemPane.h>
 #include <Utensil.h>
 #include <VKShape.h>
+#include <VelkoraFollowUp.h>
 #include <VelkoraLoadedMap.h>
 #include <VelkoraPickIndex.h>
 #include <VelkoraSelection.h>
@@ -80,6 +81,13 @@ protected:
         frame()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
         repaint();
+        // The index and the checks follow the first picture on their worker.
+        VistaDocItemVKV* doc = manager().GetDocItem();
+        for (int i = 0; i < 3000 && doc->FollowUp().IsPending(); ++i)
+            QTest::qWait(10);
+        ASSERT_FALSE(doc->FollowUp().IsPending());
+        QApplication::processEvents();
+        ASSERT_TRUE(doc->LoadedMap() && doc->LoadedMap()->pick);
     }
 
     CMainFrame* frame() const { return app->GetMainFrame(); }
@@ -217,6 +225,31 @@ TEST_F(InspectTest, ClickALaneThenAReference)
     QTest::keyClick(frame(), Qt::Key_Escape);
     EXPECT_FALSE(manager().HasSelection());
     EXPECT_TRUE(pane->View().fields.empty());
+}
+
+// Before the index and the check are there (they follow the first picture), a click, the search
+// and a reference say so in the status bar and select nothing.
+TEST_F(InspectTest, BeforeTheIndexIsReadyTheStatusBarSaysSo)
+{
+    start(kSample110);
+    int lane = -1;
+    const QPoint p = laneInView(&lane, false);
+    ASSERT_GE(lane, 0);
+    std::unique_ptr<VelkoraPickIndex> index = std::move(map().pick);
+    std::unique_ptr<VelkoraRefGraph> graph = std::move(map().graph);
+    click(view(), p);
+    EXPECT_FALSE(manager().HasSelection());
+    EXPECT_TRUE(frame()->statusBar()->currentMessage().startsWith(QStringLiteral("選択用索引作成中")))
+        << frame()->statusBar()->currentMessage().toStdString();
+    EXPECT_NE(manager().GoTo(L"lane 1").find(L"選択用索引作成中"), std::wstring::npos);
+    map().pick = std::move(index);
+    frame()->statusBar()->clearMessage();
+    EXPECT_FALSE(manager().SelectRecord(L"lane.csv", 1, false));
+    EXPECT_TRUE(frame()->statusBar()->currentMessage().startsWith(QStringLiteral("地図検査中")))
+        << frame()->statusBar()->currentMessage().toStdString();
+    map().graph = std::move(graph);
+    click(view(), p);
+    EXPECT_TRUE(manager().HasSelection());
 }
 
 TEST_F(InspectTest, HiddenKindsAreNotPicked)

@@ -24,6 +24,7 @@
 #include <VKShape.h>
 #include <VelkoraKindTable.h>
 #include <VelkoraObjTesting.h>
+#include <VelkoraFollowUp.h>
 #include <VistaDocItemVKV.h>
 #include <VistaVKV.h>
 #include <VistaViewItemVKV.h>
@@ -126,6 +127,19 @@ protected:
         app = std::make_unique<CVelkoraViewerApp>();
         ASSERT_TRUE(app->InitInstance(options));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame()));
+        QApplication::processEvents();
+        settle();
+    }
+
+    // Waits for what follows the first picture of a map (index, checks) and its report.
+    void settle()
+    {
+        VistaDocItemVKV* doc = manager().GetDocItem();
+        if (doc && doc->FollowUp().IsPending()) {
+            manager().GetViewItem()->GetGLView().PaneWnd()->repaint();
+            for (int i = 0; i < 3000 && doc->FollowUp().IsPending(); ++i)
+                QTest::qWait(10);
+        }
         QApplication::processEvents();
     }
 

@@ -348,11 +348,19 @@ TEST(EntryPoints, RunnerAndHook)
     doc.SetFolderLoadedHook([&] { ++hooks; });
     ASSERT_TRUE(doc.LoadFilePoint((f.Dir() / "point.csv").wstring()));
     ASSERT_TRUE(doc.LoadVelkoraFolder(f.Folder(), VelkoraFormat110));
-    EXPECT_EQ(runs, 3); // points, folder, then the inspection stage
+    EXPECT_EQ(runs, 2); // points, folder; the inspection follows the first picture
     EXPECT_EQ(hooks, 1);
     EXPECT_EQ(blockCount(doc), 1);
     ASSERT_TRUE(doc.LoadedMap());
+    EXPECT_FALSE(doc.LoadedMap()->pick);
+    EXPECT_TRUE(doc.FollowUp().IsPending());
+    std::vector<int> stages;
+    doc.SetInspectHook([&stages](int stage) { stages.push_back(stage); });
+    doc.FollowUp().RunAndWait();
+    EXPECT_EQ(stages, (std::vector<int>{VelkoraInspectIndex, VelkoraInspectCheck, VelkoraInspectDone}));
     EXPECT_TRUE(doc.LoadedMap()->pick);
+    EXPECT_TRUE(doc.LoadedMap()->checked);
+    doc.SetInspectHook({});
     okResult = false; // as a dialog ended by cancel
     ASSERT_TRUE(doc.LoadVelkoraFolder(f.Folder(), VelkoraFormat110));
     EXPECT_EQ(hooks, 1);
