@@ -5,6 +5,7 @@
 // from the whole map seen from the south, and again from street level (200 m across)
 // with the peak memory of the process. Settings go to a temporary folder.
 
+#include "BenchSupport.h"
 #include "CMainFrame.h"
 #include "CVelkoraViewerApp.h"
 #include "ViewerOptions.h"
@@ -25,7 +26,6 @@
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
@@ -37,13 +37,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double peakMB()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_maxrss) / 1024.0;
-}
 
 double seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
@@ -114,7 +107,7 @@ void BM_First(benchmark::State& state)
         }
         state.SetIterationTime(g_firstSeconds);
     }
-    state.counters["peak_MB"] = peakMB();
+    state.counters["peak_MB"] = BenchPeakRssMiB();
 }
 
 void BM_Wheel(benchmark::State& state, bool street)
@@ -136,7 +129,7 @@ void BM_Wheel(benchmark::State& state, bool street)
         }
         state.SetIterationTime(seconds(t0) / 20.0);
     }
-    state.counters["peak_MB"] = peakMB();
+    state.counters["peak_MB"] = BenchPeakRssMiB();
 }
 
 void mouse(QWidget* pane, QEvent::Type type, const QPointF& at, Qt::MouseButtons buttons)
@@ -169,7 +162,7 @@ void BM_Drag(benchmark::State& state, bool street)
         mouse(pane, QEvent::MouseButtonRelease, at, Qt::NoButton);
         QApplication::processEvents();
     }
-    state.counters["peak_MB"] = peakMB();
+    state.counters["peak_MB"] = BenchPeakRssMiB();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // several threads. Peak memory is the process's peak resident set, so run one benchmark per
 // process (scripts/bench.d/load.sh does) for a figure that belongs to that benchmark alone.
 
+#include "BenchSupport.h"
 #include <benchmark/benchmark.h>
 
 #include <Figura.h>
@@ -21,21 +22,12 @@
 #include <QString>
 #include <QStringList>
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace {
-
-double peakRssMiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
-}
 
 int countShapes(GLShape* shape)
 {
@@ -118,7 +110,7 @@ void BM_Load(benchmark::State& state, std::wstring folder, bool parallel)
     shapes = countShapes(scene->doc.GetRDXElmDB().TopShape());
     state.counters["shapes"] = shapes;
     state.counters["points"] = scene->doc.GetNPoints().GetPointCount();
-    state.counters["peak_rss_MiB"] = peakRssMiB();
+    state.counters["peak_rss_MiB"] = BenchPeakRssMiB();
 }
 
 } // namespace
@@ -129,21 +121,16 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
 
-    const QStringList maps =
-        qEnvironmentVariable("VELKORA_LOAD_MAPS").split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    if (maps.isEmpty()) {
+    const auto maps = BenchMaps("VELKORA_LOAD_MAPS");
+    if (maps.empty()) {
         std::fprintf(stderr, "load: set VELKORA_LOAD_MAPS=SCALE=FOLDER;... (scripts/bench.d/load.sh does)\n");
         return 2;
     }
-    for (const QString& entry : maps) {
-        const int eq = entry.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            continue;
-        const std::string scale = entry.left(eq).toStdString();
-        const std::wstring folder = entry.mid(eq + 1).toStdWString();
+    for (const auto& [scale, folder] : maps) {
         for (bool parallel : {false, true}) {
             const std::string name = "BM_Load/scale:" + scale + (parallel ? "/parallel" : "/sequential");
-            benchmark::RegisterBenchmark(name.c_str(), BM_Load, folder, parallel)
+            benchmark::RegisterBenchmark(name.c_str(), BM_Load,
+                                         QString::fromLocal8Bit(folder.c_str()).toStdWString(), parallel)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
                 ->MinTime(1.0);

@@ -4,6 +4,7 @@
 //
 // Maps come from VELKORA_PICK_MAPS = "SCALE=FOLDER;SCALE=FOLDER;..." (1.10 layout).
 
+#include "BenchSupport.h"
 #include <benchmark/benchmark.h>
 
 #include <Figura.h>
@@ -152,18 +153,15 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
 
-    const QStringList maps =
-        qEnvironmentVariable("VELKORA_PICK_MAPS").split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    if (maps.isEmpty()) {
+    const auto maps = BenchMaps("VELKORA_PICK_MAPS");
+    if (maps.empty()) {
         std::fprintf(stderr, "pick: set VELKORA_PICK_MAPS=SCALE=FOLDER;... (scripts/bench.d/pick.sh does)\n");
         return 2;
     }
-    for (const QString& entry : maps) {
-        const int eq = entry.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            continue;
-        const std::string name = "BM_Pick/scale:" + entry.left(eq).toStdString();
-        benchmark::RegisterBenchmark(name.c_str(), BM_Pick, entry.mid(eq + 1).toStdWString())
+    for (const auto& [scale, folder] : maps) {
+        const std::string name = "BM_Pick/scale:" + scale;
+        benchmark::RegisterBenchmark(name.c_str(), BM_Pick,
+                                     QString::fromLocal8Bit(folder.c_str()).toStdWString())
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(1);

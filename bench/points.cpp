@@ -1,10 +1,9 @@
 // Point store: filling and normalizing, ray and box searches.
 
+#include "BenchSupport.h"
 #include "Nimbus.h"
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 #include <cstdint>
 #include <memory>
@@ -27,13 +26,6 @@ void MakeCloud(PointCloudPoints& cloud, int n)
         const double z = 20.0 + 40.0 * next();
         cloud.Add(PointWithRGB(x, y, z, 255, 255, 255));
     }
-}
-
-double PeakRssMiB()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
 const PointCloudPoints& Cloud(int n)
@@ -69,7 +61,7 @@ void BM_SetPointsNormalize(benchmark::State& state)
         benchmark::DoNotOptimize(arr.GetPoint(0));
     }
     state.SetItemsProcessed(state.iterations() * n);
-    state.counters["peak_rss_MiB"] = PeakRssMiB();
+    state.counters["peak_rss_MiB"] = BenchPeakRssMiB();
 }
 
 // Rays from an eye above the map towards points spread over it.

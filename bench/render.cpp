@@ -10,6 +10,7 @@
 //              middle of the map
 // --immediate draws every repaint call by call (the batched cases then measure that too).
 
+#include "BenchSupport.h"
 #include <VelkoraRender.h>
 #include <VelkoraViewerManager.h>
 
@@ -25,7 +26,6 @@
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
@@ -43,13 +43,6 @@ std::wstring mapFolder()
 {
     const char* env = std::getenv("VELKORA_RENDER_MAP");
     return env ? QString::fromLocal8Bit(env).toStdWString() : std::wstring();
-}
-
-double peakMB()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
 // ---- capture of what a repaint draws ---------------------------------------------------
@@ -245,7 +238,7 @@ void BM_Load(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["elements"] = static_cast<double>(elements);
-    state.counters["peak_MB"] = peakMB();
+    state.counters["peak_MB"] = BenchPeakRssMiB();
 }
 
 // Reading alone (every table on all cores), to tell the read from the build in the load.
@@ -284,7 +277,7 @@ void BM_Immediate(benchmark::State& state, int home)
     }
     setImmediate(false);
     map->GL().SetHomePosition(2);
-    state.counters["peak_MB"] = peakMB();
+    state.counters["peak_MB"] = BenchPeakRssMiB();
 }
 
 void BM_Batched(benchmark::State& state, int home)
@@ -300,7 +293,7 @@ void BM_Batched(benchmark::State& state, int home)
     countDrawn(state, map);
     state.counters["first_ms"] = g_firstMs;
     state.counters["batch_MB"] = static_cast<double>(LumenBatchCache::Of(&map->GL()).Bytes()) / 1048576.0;
-    state.counters["peak_MB"] = peakMB();
+    state.counters["peak_MB"] = BenchPeakRssMiB();
     map->GL().SetHomePosition(2);
 }
 
