@@ -96,6 +96,7 @@ struct BrushworkBatch::Data
     unsigned read = 0, set = 0;
     GLuint buffer = 0;
     std::size_t vertexCount = 0;
+    bool deferred = false;
 
     // recording
     GLenum mode = 0;
@@ -374,8 +375,8 @@ struct BrushworkBatch::Data
 
 namespace {
 
-BrushworkBatch::Data* g_rec = nullptr; // the capture in progress (drawing thread only)
-const BrushworkGL* g_forward = nullptr;
+thread_local BrushworkBatch::Data* g_rec = nullptr; // the capture in progress on this thread
+thread_local const BrushworkGL* g_forward = nullptr;
 
 void recBegin(GLenum mode)
 {
@@ -422,32 +423,97 @@ void recPolygonMode(GLenum face, GLenum mode)
 void recEnable(GLenum cap)
 {
     g_rec->exact = false;
-    g_forward->Enable(cap);
+    if (!g_rec->deferred)
+        g_forward->Enable(cap);
 }
 void recDisable(GLenum cap)
 {
     g_rec->exact = false;
-    g_forward->Disable(cap);
+    if (!g_rec->deferred)
+        g_forward->Disable(cap);
 }
 void recMatrixMode(GLenum m)
 {
     g_rec->exact = false;
-    g_forward->MatrixMode(m);
+    if (!g_rec->deferred)
+        g_forward->MatrixMode(m);
 }
 void recCallList(GLuint list)
 {
     g_rec->exact = false;
-    g_forward->CallList(list);
+    if (!g_rec->deferred)
+        g_forward->CallList(list);
 }
 void recRasterPos3d(GLdouble x, GLdouble y, GLdouble z)
 {
     g_rec->exact = false;
-    g_forward->RasterPos3d(x, y, z);
+    if (!g_rec->deferred)
+        g_forward->RasterPos3d(x, y, z);
 }
 void recDrawArrays(GLenum mode, GLint first, GLsizei count)
 {
     g_rec->exact = false;
-    g_forward->DrawArrays(mode, first, count);
+    if (!g_rec->deferred)
+        g_forward->DrawArrays(mode, first, count);
+}
+
+// Without the context every other entry is dropped, and the capture is not exact.
+void inexact() { g_rec->exact = false; }
+void offTexCoord2d(GLdouble, GLdouble) { inexact(); }
+void offVoid() { inexact(); }
+void offGLenum(GLenum) { inexact(); }
+GLuint offGenLists(GLsizei)
+{
+    inexact();
+    return 0;
+}
+void offDeleteLists(GLuint, GLsizei) { inexact(); }
+void offNewList(GLuint, GLenum) { inexact(); }
+void offBitmap(GLsizei, GLsizei, GLfloat, GLfloat, GLfloat, GLfloat, const GLubyte*) { inexact(); }
+void offPixelStorei(GLenum, GLint) { inexact(); }
+void offBitfield(GLbitfield) { inexact(); }
+void offGenTextures(GLsizei n, GLuint* textures)
+{
+    inexact();
+    for (GLsizei i = 0; i < n; ++i)
+        textures[i] = 0;
+}
+void offDeleteTextures(GLsizei, const GLuint*) { inexact(); }
+void offBindTexture(GLenum, GLuint) { inexact(); }
+void offTexParameteri(GLenum, GLenum, GLint) { inexact(); }
+void offTexImage2D(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*) { inexact(); }
+void offPointer(GLint, GLenum, GLsizei, const void*) { inexact(); }
+void offGetIntegerv(GLenum, GLint* data)
+{
+    inexact();
+    if (data)
+        data[0] = 0;
+}
+
+void dropOffThread(BrushworkGL& t)
+{
+    t.TexCoord2d = offTexCoord2d;
+    t.PushMatrix = offVoid;
+    t.PopMatrix = offVoid;
+    t.LoadIdentity = offVoid;
+    t.GenLists = offGenLists;
+    t.DeleteLists = offDeleteLists;
+    t.NewList = offNewList;
+    t.EndList = offVoid;
+    t.Bitmap = offBitmap;
+    t.PixelStorei = offPixelStorei;
+    t.PushClientAttrib = offBitfield;
+    t.PopClientAttrib = offVoid;
+    t.EnableClientState = offGLenum;
+    t.DisableClientState = offGLenum;
+    t.GenTextures = offGenTextures;
+    t.DeleteTextures = offDeleteTextures;
+    t.BindTexture = offBindTexture;
+    t.TexParameteri = offTexParameteri;
+    t.TexImage2D = offTexImage2D;
+    t.VertexPointer = offPointer;
+    t.TexCoordPointer = offPointer;
+    t.GetIntegerv = offGetIntegerv;
 }
 
 } // namespace
@@ -544,6 +610,8 @@ BrushworkBatch::~BrushworkBatch()
 
 void BrushworkBatch::UseBufferObjects(bool on) { g_useBuffers = on; }
 
+void BrushworkBatch::SetDeferred(bool on) { m_data->deferred = on; }
+
 void BrushworkBatch::Probe(Brushwork& draw, GLenum glFront, GLenum glBack, const Grid& grid,
                            const BrushworkDetail* detail, const std::function<void(Brushwork&)>& paint)
 {
@@ -577,6 +645,8 @@ void record(BrushworkBatch::Data& d, Brushwork& draw, const BrushworkDetail* det
     table.CallList = recCallList;
     table.RasterPos3d = recRasterPos3d;
     table.DrawArrays = recDrawArrays;
+    if (d.deferred)
+        dropOffThread(table);
 
     BrushworkBatch::Data* outer = g_rec;
     g_rec = &d;
@@ -633,7 +703,7 @@ void BrushworkBatch::CaptureItems(Brushwork& draw, GLenum glFront, GLenum glBack
 void BrushworkBatch::Begin(Brushwork& draw, GLenum glFront, GLenum glBack, const Grid& grid)
 {
     const bool probe = m_data->probe;
-    Release(true);
+    Release(!m_data->deferred);
     Data& d = *m_data;
     d.probe = probe;
     d.grid = grid;
@@ -657,7 +727,9 @@ void BrushworkBatch::End(Brushwork& draw)
     d.set = draw.StateSet();
     d.probe = false;
     d.exit = BrushworkBatchState::Of(draw, d.glFront, d.glBack);
-    Upload();
+    Layout();
+    if (!d.deferred)
+        Upload();
 }
 
 void BrushworkBatch::RecaptureTiles(Brushwork& draw, const std::vector<int>& tiles,
@@ -668,20 +740,8 @@ void BrushworkBatch::RecaptureTiles(Brushwork& draw, const std::vector<int>& til
     if (tiles.empty() || d.tiles.empty())
         return;
     // What stays comes back from the buffer object, to be laid out again with the new tiles.
-    if (d.buffer) {
-        glBindBuffer(GL_ARRAY_BUFFER, d.buffer);
-        for (Tile& t : d.tiles)
-            for (Run& r : t.runs)
-                if (r.count > 0) {
-                    r.vertices.resize(static_cast<std::size_t>(r.count));
-                    glGetBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(r.first * sizeof(Vertex)),
-                                       static_cast<GLsizeiptr>(r.vertices.size() * sizeof(Vertex)),
-                                       r.vertices.data());
-                }
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glDeleteBuffers(1, &d.buffer);
-        d.buffer = 0;
-    }
+    if (!d.deferred)
+        Download();
     d.perItem = true;
     for (int tile : tiles) {
         if (tile < 0 || static_cast<std::size_t>(tile) >= d.tiles.size())
@@ -702,12 +762,14 @@ void BrushworkBatch::RecaptureTiles(Brushwork& draw, const std::vector<int>& til
     d.itemTile = -1;
     d.glFront = d.exit.glFront;
     d.glBack = d.exit.glBack;
-    Upload();
+    Layout();
+    if (!d.deferred)
+        Upload();
 }
 
 long long BrushworkBatch::TileCaptures() const { return m_data->tileCaptures; }
 
-void BrushworkBatch::Upload()
+void BrushworkBatch::Layout()
 {
     Data& d = *m_data;
     // One buffer object for all: key by key, and within a key tile by tile, so that the
@@ -721,6 +783,32 @@ void BrushworkBatch::Upload()
                     r.count = static_cast<GLsizei>(r.vertices.size());
                     d.vertexCount += r.vertices.size();
                 }
+}
+
+void BrushworkBatch::Download()
+{
+    Data& d = *m_data;
+    if (!d.buffer)
+        return;
+    glBindBuffer(GL_ARRAY_BUFFER, d.buffer);
+    for (Tile& t : d.tiles)
+        for (Run& r : t.runs)
+            if (r.count > 0) {
+                r.vertices.resize(static_cast<std::size_t>(r.count));
+                glGetBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(r.first * sizeof(Vertex)),
+                                   static_cast<GLsizeiptr>(r.vertices.size() * sizeof(Vertex)),
+                                   r.vertices.data());
+            }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDeleteBuffers(1, &d.buffer);
+    d.buffer = 0;
+}
+
+void BrushworkBatch::Upload()
+{
+    Data& d = *m_data;
+    if (d.buffer)
+        return;
     if (g_useBuffers && d.vertexCount > 0 && contextHasBuffers()) {
         glGenBuffers(1, &d.buffer);
         glBindBuffer(GL_ARRAY_BUFFER, d.buffer);

@@ -106,12 +106,23 @@ public:
     // Buffer objects where the context has them (default) or client arrays always.
     static void UseBufferObjects(bool on);
 
+    // Deferred: captures make no OpenGL call, so that they may run on a thread without the
+    // context (calls the arrays cannot replay are dropped and make the capture inexact), and
+    // the arrays stay in memory until Upload.
+    void SetDeferred(bool on);
+    // Puts the arrays into a buffer object where the context has them and UseBufferObjects
+    // allows (else they stay client arrays); needs the context current.
+    void Upload();
+    // Takes the arrays back from the buffer object into memory and frees it, so that a
+    // deferred RecaptureTiles can run; needs the context current.
+    void Download();
+
     struct Data;
 
 private:
     void Begin(Brushwork& draw, GLenum glFront, GLenum glBack, const Grid& grid);
     void End(Brushwork& draw);
-    void Upload();
+    void Layout();
 
     Data* m_data;
 };

@@ -1,0 +1,166 @@
+// Kinds captured ahead on worker threads (LumenBatchCache::Prepare) against the same kinds drawn
+// call by call: a kind that draws with the state the kind before it leaves, and a frame whose
+// state is not the one the captures were made from.
+
+#include <gtest/gtest.h>
+
+#include <Brushwork.h>
+#include <GPoint3d.h>
+
+#include <QImage>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "ImageCompare.h"
+#include "Lumen.h"
+#include "LumenBatch.h"
+#include "TestApp.h"
+
+namespace {
+
+BrushworkColorData rgb(unsigned char r, unsigned char g, unsigned char b)
+{
+    BrushworkColorData c;
+    c.alpha = 255;
+    c.red = r;
+    c.green = g;
+    c.blue = b;
+    return c;
+}
+
+// Two kinds of points on the ground, a row each:
+//
+//   y = +0.1   o o o o o o o o   "sized": sets point size 7 and red, then draws
+//   y = -0.1   o o o o o o o o   "follows": blue, in whatever point size it meets
+//
+// so that "follows" is right only when captured from the state "sized" leaves.
+struct Kind
+{
+    const char* name;
+    double y;
+    float size; // 0: the size met
+    BrushworkColorData color;
+    std::vector<GPoint3d> points;
+};
+
+class PointKinds : public LumenDrawEvent
+{
+public:
+    std::vector<Kind> kinds;
+    float entrySize = 1.0f; // point size of the context before the kinds
+    bool batched = true;
+    bool prepare = true;
+    float sizeAfterPrepare = 0.0f; // non-zero: the context's point size changes after Prepare
+
+    PointKinds()
+    {
+        kinds.push_back({"sized", 0.1, 7.0f, rgb(220, 0, 0), {}});
+        kinds.push_back({"follows", -0.1, 0.0f, rgb(0, 0, 220), {}});
+        for (Kind& k : kinds)
+            for (int i = 0; i < 40; ++i)
+                k.points.emplace_back(-0.4 + 0.02 * i, k.y, 0.0);
+    }
+
+    static void Paint(const Kind& k, Brushwork& draw, const GPoint3d& p)
+    {
+        if (k.size > 0.0f)
+            draw.SetPointSize(k.size);
+        draw.SetColor(k.color);
+        draw.DrawPoint(p);
+    }
+
+    void OnDraw(Lumen* view) override
+    {
+        Brushwork draw(nullptr, view->FormRect());
+        draw.SetPointSize(entrySize);
+        if (!batched) {
+            for (const Kind& k : kinds)
+                for (const GPoint3d& p : k.points)
+                    Paint(k, draw, p);
+            return;
+        }
+        LumenBatchCache& cache = LumenBatchCache::Of(view);
+        cache.BeginFrame();
+        std::vector<LumenBatchCache::Kind> list;
+        for (const Kind& k : kinds) {
+            LumenBatchCache::Kind entry;
+            entry.key = &k;
+            entry.signature = 1;
+            entry.list = [&k](std::vector<void*>& items) {
+                for (const GPoint3d& p : k.points)
+                    items.push_back(const_cast<GPoint3d*>(&p));
+            };
+            entry.paintItem = [&k](Brushwork& d, void* item) {
+                Paint(k, d, *static_cast<const GPoint3d*>(item));
+            };
+            list.push_back(std::move(entry));
+        }
+        if (prepare)
+            cache.Prepare(draw, list);
+        if (sizeAfterPrepare > 0.0f)
+            draw.SetPointSize(sizeAfterPrepare);
+        for (const LumenBatchCache::Kind& k : list)
+            cache.Draw(k.key, k.signature, draw, k.list, k.paintItem);
+        cache.EndFrame();
+    }
+};
+
+class LumenBatch : public ::testing::Test
+{
+protected:
+    void SetUp() override { TestApp(); }
+    void TearDown() override { LumenBatchCache::SetImmediate(false); }
+};
+
+const QSize kSize(160, 120);
+
+TEST_F(LumenBatch, KindsCapturedAheadDrawWhatTheyDrawCallByCall)
+{
+    const struct
+    {
+        const char* name;
+        bool sizedFirst;        // "sized" before "follows"
+        float sizeAfterPrepare; // 0: the state stays
+        int ahead;              // kinds the draws take from Prepare
+    } cases[] = {
+        {"follows the size the kind before leaves", true, 0.0f, 2},
+        {"follows the entry size", false, 0.0f, 2},
+        {"state changed after Prepare", false, 3.0f, 1},
+    };
+    for (const auto& c : cases) {
+        Lumen view;
+        PointKinds scene;
+        if (!c.sizedFirst)
+            std::swap(scene.kinds[0], scene.kinds[1]);
+        scene.sizeAfterPrepare = c.sizeAfterPrepare;
+        view.AddDrawEvent(&scene);
+        view.SetHomePosition(4);
+        view.Home();
+
+        scene.batched = false;
+        scene.entrySize = c.sizeAfterPrepare > 0.0f ? c.sizeAfterPrepare : 1.0f;
+        const QImage immediate = view.RenderOffscreen(kSize);
+        ASSERT_TRUE(view.HasGLContext()) << "no offscreen OpenGL context";
+        scene.batched = true;
+        scene.entrySize = 1.0f;
+        const QImage batched = view.RenderOffscreen(kSize);
+        const LumenBatchCache::FrameStats& frame = LumenBatchCache::Of(&view).LastFrame();
+        EXPECT_EQ(frame.builds, 2) << c.name;
+        EXPECT_EQ(frame.ahead, c.ahead) << c.name;
+        EXPECT_EQ(frame.immediate, 0) << c.name;
+
+        int drawn = 0;
+        for (int y = 0; y < immediate.height(); ++y)
+            for (int x = 0; x < immediate.width(); ++x)
+                drawn += qBlue(immediate.pixel(x, y)) == 220 && qRed(immediate.pixel(x, y)) == 0;
+        EXPECT_GE(drawn, 40) << c.name << ": the blue points show";
+        const ImageDiff diff = CompareImages(batched, immediate);
+        EXPECT_TRUE(ImagesMatch(diff)) << c.name << ": " << diff.differing << " of " << diff.total
+                                       << " pixels differ, by up to " << diff.maxChannelDelta;
+        LumenBatchCache::Release(&view, false);
+    }
+}
+
+} // namespace
