@@ -424,8 +424,7 @@ long long Manager::countElements() const
             continue;
         for (GLShape* child = folder->TopShape(); child; child = child->GetNextShape())
             if (auto* block = dynamic_cast<ElementRDXDataBlock*>(child))
-                for (GLShape* e = block->TopShape(); e; e = e->GetNextShape())
-                    ++count;
+                count += block->GetCount();
     }
     return count;
 }
