@@ -11,6 +11,7 @@ class ElmRDXFolderBlock;
 class GLColorTable;
 class GLShapeTable;
 class VelkoraFileData;
+struct VelkoraElementCounts;
 
 struct VelkoraBuildOptions
 {
@@ -26,6 +27,9 @@ struct VelkoraBuildOptions
     // Empties every table as soon as its elements are built (primitive tables at the end),
     // so that the read objects and the elements are not all held at once.
     bool releaseTables = false;
+    // Set: the build decides every record as it would, but makes no element; the data blocks
+    // are added empty and `counts` gets how many elements each kind row would hold.
+    VelkoraElementCounts* counts = nullptr;
 };
 
 struct VelkoraBuildStatus
@@ -63,11 +67,14 @@ void VelkoraComputeArrow(const GPoint3d& p, const GPoint3d& q, double s, GPoint3
 bool VelkoraApplyShapeFlag(GLShapeTable& table, unsigned int flag, bool set);
 
 // Arrow heads of length `s` (drawing units) for the lanes and for the lines of line and area
-// elements of the first folder of `table`. False when the first shape is not a folder.
-bool VelkoraSetArrowPoints(GLShapeTable& table, double s);
+// elements of the first folder of `table`. False when the first shape is not a folder, or when
+// *cancel turned true on the way (polled every few thousand elements; some are left as they were).
+bool VelkoraSetArrowPoints(GLShapeTable& table, double s, const std::atomic<bool>* cancel = nullptr);
 
-// Gives every data block of `folder` the colour of its kind from `colors`.
-bool VelkoraSetDataColor(ElmRDXFolderBlock* folder, const GLColorTable& colors);
+// Gives every data block of `folder` the colour of its kind from `colors`. False without a
+// folder, or when *cancel turned true on the way (polled per block).
+bool VelkoraSetDataColor(ElmRDXFolderBlock* folder, const GLColorTable& colors,
+                         const std::atomic<bool>* cancel = nullptr);
 
 // The last folder among the top shapes of `table`, or null.
 ElmRDXFolderBlock* VelkoraLastFolder(GLShapeTable& table);
