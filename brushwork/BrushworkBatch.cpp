@@ -43,6 +43,7 @@ struct Run
     std::vector<Vertex> vertices;
     GLint first = 0;
     GLsizei count = 0;
+    GLint from = -1; // where its count vertices lie in the buffer object of the last upload (-1: in vertices)
 };
 
 struct Tile
@@ -85,6 +86,16 @@ bool contextHasBuffers()
     return major > 1 || (major == 1 && minor >= 5);
 }
 
+// Copies between buffer objects (OpenGL 3.1).
+bool contextCopiesBuffers()
+{
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0, minor = 0;
+    if (!version || std::sscanf(version, "%d.%d", &major, &minor) != 2)
+        return false;
+    return major > 3 || (major == 3 && minor >= 1);
+}
+
 } // namespace
 
 struct BrushworkBatch::Data
@@ -97,6 +108,7 @@ struct BrushworkBatch::Data
     GLuint buffer = 0;
     std::size_t vertexCount = 0;
     bool deferred = false;
+    bool stays = false; // runs with from >= 0 are copied from the buffer object at the next upload
 
     // recording
     GLenum mode = 0;
@@ -739,9 +751,9 @@ void BrushworkBatch::RecaptureTiles(Brushwork& draw, const std::vector<int>& til
     Data& d = *m_data;
     if (tiles.empty() || d.tiles.empty())
         return;
-    // What stays comes back from the buffer object, to be laid out again with the new tiles.
+    // What stays is laid out again with the new tiles.
     if (!d.deferred)
-        Download();
+        PrepareRecapture();
     d.perItem = true;
     for (int tile : tiles) {
         if (tile < 0 || static_cast<std::size_t>(tile) >= d.tiles.size())
@@ -779,16 +791,33 @@ void BrushworkBatch::Layout()
         for (Tile& t : d.tiles)
             for (Run& r : t.runs)
                 if (r.key == static_cast<int>(k)) {
+                    if (r.from < 0)
+                        r.count = static_cast<GLsizei>(r.vertices.size());
                     r.first = static_cast<GLint>(d.vertexCount);
-                    r.count = static_cast<GLsizei>(r.vertices.size());
-                    d.vertexCount += r.vertices.size();
+                    d.vertexCount += static_cast<std::size_t>(r.count);
                 }
+}
+
+void BrushworkBatch::PrepareRecapture()
+{
+    Data& d = *m_data;
+    if (!d.buffer || d.stays)
+        return;
+    if (!contextCopiesBuffers()) {
+        Download();
+        return;
+    }
+    // The runs stay in the buffer object; the next upload copies them into the new one.
+    for (Tile& t : d.tiles)
+        for (Run& r : t.runs)
+            r.from = r.count > 0 ? r.first : -1;
+    d.stays = true;
 }
 
 void BrushworkBatch::Download()
 {
     Data& d = *m_data;
-    if (!d.buffer)
+    if (!d.buffer || d.stays)
         return;
     glBindBuffer(GL_ARRAY_BUFFER, d.buffer);
     for (Tile& t : d.tiles)
@@ -807,6 +836,38 @@ void BrushworkBatch::Download()
 void BrushworkBatch::Upload()
 {
     Data& d = *m_data;
+    if (d.stays) {
+        // The new buffer object: what stays copied from the old one, the new tiles from memory.
+        const GLuint old = d.buffer;
+        GLuint buffer = 0;
+        if (d.vertexCount > 0) {
+            glGenBuffers(1, &buffer);
+            glBindBuffer(GL_COPY_READ_BUFFER, old);
+            glBindBuffer(GL_ARRAY_BUFFER, buffer);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertexCount * sizeof(Vertex)), nullptr,
+                         GL_STATIC_DRAW);
+            for (Tile& t : d.tiles)
+                for (Run& r : t.runs) {
+                    if (r.from >= 0)
+                        glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_ARRAY_BUFFER,
+                                            static_cast<GLintptr>(r.from * sizeof(Vertex)),
+                                            static_cast<GLintptr>(r.first * sizeof(Vertex)),
+                                            static_cast<GLsizeiptr>(r.count * sizeof(Vertex)));
+                    else if (!r.vertices.empty())
+                        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(r.first * sizeof(Vertex)),
+                                        static_cast<GLsizeiptr>(r.vertices.size() * sizeof(Vertex)),
+                                        r.vertices.data());
+                    r.from = -1;
+                    std::vector<Vertex>().swap(r.vertices);
+                }
+            glBindBuffer(GL_COPY_READ_BUFFER, 0);
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+        }
+        glDeleteBuffers(1, &old);
+        d.buffer = buffer;
+        d.stays = false;
+        return;
+    }
     if (d.buffer)
         return;
     if (g_useBuffers && d.vertexCount > 0 && contextHasBuffers()) {
@@ -978,6 +1039,7 @@ void BrushworkBatch::Release(bool contextCurrent)
     if (d.buffer && contextCurrent)
         glDeleteBuffers(1, &d.buffer);
     d.buffer = 0;
+    d.stays = false;
     d.tiles.clear();
     d.vertexCount = 0;
 }

@@ -113,8 +113,12 @@ public:
     // Puts the arrays into a buffer object where the context has them and UseBufferObjects
     // allows (else they stay client arrays); needs the context current.
     void Upload();
-    // Takes the arrays back from the buffer object into memory and frees it, so that a
-    // deferred RecaptureTiles can run; needs the context current.
+    // Readies the batch for a deferred RecaptureTiles: what stays is left in the buffer object
+    // for Upload to copy into the new one where the context copies between buffer objects, else
+    // it comes back into memory (Download). Needs the context current.
+    void PrepareRecapture();
+    // Takes the arrays back from the buffer object into memory and frees it; needs the context
+    // current.
     void Download();
 
     struct Data;

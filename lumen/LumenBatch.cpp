@@ -520,7 +520,7 @@ void LumenBatchCache::Prepare(const Brushwork& draw, const std::vector<Kind>& ki
     // the context is current.
     for (Job& job : jobs)
         if (job.entry)
-            job.entry->batch->Download();
+            job.entry->batch->PrepareRecapture();
     // The largest first, so that the threads end together.
     auto weight = [&](const Job& j) { return j.entry ? j.entry->sorted.size() : j.items.size(); };
     const QRect rect = draw.GetRect();
@@ -625,7 +625,11 @@ void LumenBatchCache::Prepare(const Brushwork& draw, const std::vector<Kind>& ki
         }
     }
     for (Job& job : jobs) {
-        if (job.entry) {
+        if (job.entry && !job.ok) {
+            // Captured in part: the kind is captured whole by its draw.
+            job.entry->batch->Release(true);
+            d.entries.erase(job.kind->key);
+        } else if (job.entry) {
             job.entry->batch->Upload();
             d.followed[job.kind->key] = job.ahead.tileBuilds;
         } else if (job.ok) {
