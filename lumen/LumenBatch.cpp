@@ -450,13 +450,22 @@ public:
         BrushworkBatchState::Of(draw, glFront, glBack).ApplyTo(m_sim, kContextState);
     }
     BrushworkBatchState Now() const { return BrushworkBatchState::Of(m_sim, m_front, m_back); }
-    // After a kind drawn from batch (one drawn call by call leaves what it leaves: assumed unchanged).
-    void After(const BrushworkBatch& batch)
+    // After a kind drawn from batch (one drawn call by call leaves what it leaves: assumed
+    // unchanged). With passThrough, a part the kind read and left as it was is taken to stay as
+    // it is now, as it would had the kind been captured from now.
+    void After(const BrushworkBatch& batch, bool passThrough = false)
     {
         if (!batch.IsExact())
             return;
-        batch.ExitState().ApplyTo(m_sim, batch.StateSet());
-        if (batch.StateSet() & Brushwork::StateGLPolygon) {
+        unsigned bits = batch.StateSet();
+        if (passThrough)
+            for (unsigned bit : {Brushwork::StateColor, Brushwork::StatePointSize, Brushwork::StateLineWidth,
+                                 Brushwork::StateFaceModes, Brushwork::StateGLPolygon})
+                if ((bits & bit) && (batch.StateRead() & bit) &&
+                    batch.ExitState().Matches(batch.EntryState(), bit))
+                    bits &= ~bit;
+        batch.ExitState().ApplyTo(m_sim, bits);
+        if (bits & Brushwork::StateGLPolygon) {
             m_front = batch.ExitState().glFront;
             m_back = batch.ExitState().glBack;
         }
@@ -616,7 +625,7 @@ void LumenBatchCache::Prepare(const Brushwork& draw, const std::vector<Kind>& ki
                     job->from = now;
                     job->run = true;
                 }
-                chain.After(b);
+                chain.After(b, true);
                 continue;
             }
             auto it = d.entries.find(kinds[i].key);

@@ -10,7 +10,6 @@
 #include <QImage>
 
 #include <functional>
-#include <utility>
 #include <vector>
 
 #include "ImageCompare.h"
@@ -30,17 +29,19 @@ BrushworkColorData rgb(unsigned char r, unsigned char g, unsigned char b)
     return c;
 }
 
-// Two kinds of points on the ground, a row each:
+// Kinds of points on the ground, a row each, given by a letter:
 //
-//   y = +0.1   o o o o o o o o   "sized": sets point size 7 and red, then draws
-//   y = -0.1   o o o o o o o o   "follows": blue, in whatever point size it meets
+//   y = +0.2   o o o o o o o o   S "sized": sets point size 7 and red, then draws
+//   y = +0.1   o o o o o o o o   P "passes": sets again the point size it meets, green
+//   y =  0.0   o o o o o o o o   P
+//   y = -0.1   o o o o o o o o   F "follows": blue, in whatever point size it meets
 //
-// so that "follows" is right only when captured from the state "sized" leaves.
+// so that a kind after "sized" is right only when captured from the state the kinds before
+// it leave.
 struct Kind
 {
-    const char* name;
+    char code;
     double y;
-    float size; // 0: the size met
     BrushworkColorData color;
     std::vector<GPoint3d> points;
 };
@@ -51,22 +52,26 @@ public:
     std::vector<Kind> kinds;
     float entrySize = 1.0f; // point size of the context before the kinds
     bool batched = true;
-    bool prepare = true;
     float sizeAfterPrepare = 0.0f; // non-zero: the context's point size changes after Prepare
 
-    PointKinds()
+    explicit PointKinds(const char* codes)
     {
-        kinds.push_back({"sized", 0.1, 7.0f, rgb(220, 0, 0), {}});
-        kinds.push_back({"follows", -0.1, 0.0f, rgb(0, 0, 220), {}});
-        for (Kind& k : kinds)
+        double y = 0.2;
+        for (const char* c = codes; *c; ++c, y -= 0.1) {
+            const BrushworkColorData color =
+                *c == 'S' ? rgb(220, 0, 0) : (*c == 'P' ? rgb(0, 160, 0) : rgb(0, 0, 220));
+            kinds.push_back({*c, y, color, {}});
             for (int i = 0; i < 40; ++i)
-                k.points.emplace_back(-0.4 + 0.02 * i, k.y, 0.0);
+                kinds.back().points.emplace_back(-0.4 + 0.02 * i, y, 0.0);
+        }
     }
 
     static void Paint(const Kind& k, Brushwork& draw, const GPoint3d& p)
     {
-        if (k.size > 0.0f)
-            draw.SetPointSize(k.size);
+        if (k.code == 'S')
+            draw.SetPointSize(7.0f);
+        else if (k.code == 'P')
+            draw.SetPointSize(draw.GetPointSize());
         draw.SetColor(k.color);
         draw.DrawPoint(p);
     }
@@ -97,8 +102,7 @@ public:
             };
             list.push_back(std::move(entry));
         }
-        if (prepare)
-            cache.Prepare(draw, list);
+        cache.Prepare(draw, list);
         if (sizeAfterPrepare > 0.0f)
             draw.SetPointSize(sizeAfterPrepare);
         for (const LumenBatchCache::Kind& k : list)
@@ -121,19 +125,18 @@ TEST_F(LumenBatch, KindsCapturedAheadDrawWhatTheyDrawCallByCall)
     const struct
     {
         const char* name;
-        bool sizedFirst;        // "sized" before "follows"
+        const char* kinds;      // in drawing order (letters above)
         float sizeAfterPrepare; // 0: the state stays
         int ahead;              // kinds the draws take from Prepare
     } cases[] = {
-        {"follows the size the kind before leaves", true, 0.0f, 2},
-        {"follows the entry size", false, 0.0f, 2},
-        {"state changed after Prepare", false, 3.0f, 1},
+        {"follows the size the kind before leaves", "SF", 0.0f, 2},
+        {"follows the entry size", "FS", 0.0f, 2},
+        {"state changed after Prepare", "FS", 3.0f, 1},
+        {"kinds that pass the size on", "SPPPPF", 0.0f, 6},
     };
     for (const auto& c : cases) {
         Lumen view;
-        PointKinds scene;
-        if (!c.sizedFirst)
-            std::swap(scene.kinds[0], scene.kinds[1]);
+        PointKinds scene(c.kinds);
         scene.sizeAfterPrepare = c.sizeAfterPrepare;
         view.AddDrawEvent(&scene);
         view.SetHomePosition(4);
@@ -147,7 +150,7 @@ TEST_F(LumenBatch, KindsCapturedAheadDrawWhatTheyDrawCallByCall)
         scene.entrySize = 1.0f;
         const QImage batched = view.RenderOffscreen(kSize);
         const LumenBatchCache::FrameStats& frame = LumenBatchCache::Of(&view).LastFrame();
-        EXPECT_EQ(frame.builds, 2) << c.name;
+        EXPECT_EQ(frame.builds, static_cast<int>(scene.kinds.size())) << c.name;
         EXPECT_EQ(frame.ahead, c.ahead) << c.name;
         EXPECT_EQ(frame.immediate, 0) << c.name;
 
