@@ -1106,7 +1106,11 @@ bool buildElements(GLShapeTable& table, const ChangeParam& param, VelkoraFileDat
                 if (g.block && !g.block->GetParentBlock())
                     shapes.push_back(g.block);
             }
-            table.DetachShape(folder);
+            // Alone in the table, the folder lets go of its elements' numbers at once.
+            if (table.TopShape() == folder && !folder->GetNextShape())
+                table.DetachAll();
+            else
+                table.DetachShape(folder);
             shapes.push_back(folder);
             ctx.placed = true;
             VelkoraFreeLater([shapes = std::move(shapes)] {
