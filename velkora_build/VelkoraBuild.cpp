@@ -1,6 +1,7 @@
 #include "VelkoraBuild.h"
 
 #include "VelkoraBlocks.h"
+#include "VelkoraBuildCount.h"
 #include "VelkoraIdTable.h"
 #include "VelkoraKindTable.h"
 #include "VelkoraReaper.h"
@@ -36,6 +37,7 @@ struct KindGroup
     ElementRDXDataBlock* block = nullptr;
     std::vector<ElmRDXBase*> elements; // table order
     VelkoraIdTable<ElmRDXBase*> elementById;
+    long long counted = 0; // elements a counting build would have made
 };
 
 struct BuildContext
@@ -319,6 +321,8 @@ struct Chunk
     bool failed = false;      // an object of another class: the table is discarded
     bool outOfMemory = false; // the chunk could not be built
     bool skipped = false;     // cancelled before it started
+    bool countOnly = false;   // count the elements per kind row instead of making them
+    int counted[VelkoraKindRowCount + 1] = {};
 };
 
 // Keeps the ids a new element refers to until the links are resolved (see KindGroup).
@@ -365,6 +369,10 @@ void buildKind(Chunk& chunk, int fileTypeId, Fill fill, TypeOf typeOf)
             return;
         }
         const int row = VelkoraKindRowIndexFor(fileTypeId, typeOf(*obj)) + 1;
+        if (chunk.countOnly) {
+            ++chunk.counted[row];
+            continue;
+        }
         Elm* e = new Elm;
         chunk.built.push_back({row, obj->ID(), e});
         e->RDXID() = obj->ID();
@@ -424,11 +432,13 @@ void commitTable(BuildContext& ctx, const VelkoraFileData& data, Chunk* chunks, 
         }
         chunks[c].built.clear();
         chunks[c].built.shrink_to_fit();
+        for (int r = 1; r <= VelkoraKindRowCount; ++r)
+            ctx.group(r).counted += chunks[c].counted[r];
     }
     for (int r = 0; r < VelkoraKindRowCount; ++r) {
         const VelkoraKindRow& row = rows[r];
         KindGroup& g = ctx.groups[r];
-        if (row.fileTypeId != fileTypeId || g.block || g.elements.empty())
+        if (row.fileTypeId != fileTypeId || g.block || (g.elements.empty() && g.counted == 0))
             continue;
         g.block = new ElementRDXDataBlock(row.name, row.dataId, true, row.typed, row.type);
         g.block->SetFileName(data.FileName());
@@ -906,6 +916,7 @@ bool buildBatch(BuildContext& ctx, BuildRun& run, VelkoraFileData* tables, const
         for (int b = 0; b < data.Count(); b += kChunkObjects) {
             Chunk c;
             c.data = &data;
+            c.countOnly = run.options.counts != nullptr;
             c.begin = b;
             c.end = std::min(data.Count(), b + kChunkObjects);
             chunks.push_back(std::move(c));
@@ -1120,6 +1131,10 @@ bool buildElements(GLShapeTable& table, const ChangeParam& param, VelkoraFileDat
             return false;
         }
         ctx.placed = true;
+        if (run.options.counts) {
+            for (int r = 0; r < VelkoraKindRowCount; ++r)
+                run.options.counts->rows[r] = ctx.groups[r].counted;
+        }
     } catch (const std::bad_alloc&) {
         run.outOfMemory = true;
         if (run.outOfMemoryFile.empty())

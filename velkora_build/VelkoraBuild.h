@@ -11,6 +11,7 @@ class ElmRDXFolderBlock;
 class GLColorTable;
 class GLShapeTable;
 class VelkoraFileData;
+struct VelkoraElementCounts;
 
 struct VelkoraBuildOptions
 {
@@ -26,6 +27,9 @@ struct VelkoraBuildOptions
     // Empties every table as soon as its elements are built (primitive tables at the end),
     // so that the read objects and the elements are not all held at once.
     bool releaseTables = false;
+    // Set: the build decides every record as it would, but makes no element; the data blocks
+    // are added empty and `counts` gets how many elements each kind row would hold.
+    VelkoraElementCounts* counts = nullptr;
 };
 
 struct VelkoraBuildStatus
