@@ -1233,7 +1233,7 @@ bool VelkoraSetArrowPoints(GLShapeTable& table, double s, const std::atomic<bool
     bool stop = false;
     auto stopNow = [&] {
         return stop ||
-               ((++visited & 4095) == 0 && cancel && (stop = cancel->load(std::memory_order_relaxed)));
+               ((visited++ & 4095) == 0 && cancel && (stop = cancel->load(std::memory_order_relaxed)));
     };
     // Lines and lanes make their arrow heads from their ends when they draw them; they keep
     // the length only.
