@@ -616,7 +616,13 @@ void RunStages(std::vector<Job>& jobs, int threads, const std::atomic<bool>* can
     std::vector<Chunk> chunks;
     for (auto& list : perJob)
         chunks.insert(chunks.end(), list.begin(), list.end());
-    ParallelFor(chunks.size(), threads, [&](size_t i) { ReadChunk(chunks[i]); });
+    // Chunks not yet read when a cancel comes stay unread; the files are closed behind.
+    ParallelFor(chunks.size(), threads, [&](size_t i) {
+        if (!Cancelled(cancel))
+            ReadChunk(chunks[i]);
+    });
+    if (Cancelled(cancel))
+        return;
     ParallelFor(jobs.size(), threads, [&](size_t i) { Guarded(jobs[i], [&] { Check(jobs[i]); }); });
     for (Job& job : jobs)
         if (job.pending && !job.oom && !Cancelled(cancel))
