@@ -736,28 +736,35 @@ public:
     bool areas;
 };
 
-template <class Obj>
-void copyRecords(std::vector<const Obj*>& refs, std::vector<Obj>& copies)
+// False when `cancelled` said so on the way.
+template <class Obj, class Cancelled>
+bool copyRecords(std::vector<const Obj*>& refs, std::vector<Obj>& copies, Cancelled cancelled)
 {
     copies.reserve(refs.size());
-    for (const Obj* o : refs)
+    for (const Obj* o : refs) {
+        if ((copies.size() & 4095) == 0 && cancelled())
+            return false;
         copies.push_back(*o);
+    }
     for (std::size_t i = 0; i < refs.size(); ++i)
         refs[i] = &copies[i];
+    return true;
 }
 
 // The rows after the 41: every area and every line of the primitive tables in blocks of their
 // own, hidden at first and filled when first shown (most maps are never looked at that way,
 // and the elements cost several times the records). They take no part in the links. With
 // `take` the point, line and area tables move into the blocks' source instead of being copied.
-void addPrimitiveBlocks(const BuildContext& ctx, ElmRDXFolderBlock& folder, VelkoraFileData* tables,
-                        int count, bool take)
+// False (and no block added) when `cancelled` said so while the records were copied.
+template <class Cancelled>
+bool addPrimitiveBlocks(const BuildContext& ctx, ElmRDXFolderBlock& folder, VelkoraFileData* tables,
+                        int count, bool take, Cancelled cancelled)
 {
     auto source = std::make_shared<PrimitiveSource>();
     ctx.lines.ForEachAscending([&](int, const VKLineObj* l) { source->lines.push_back(l); });
     ctx.areas.ForEachAscending([&](int, const VKAreaObj* a) { source->areas.push_back(a); });
     if (source->lines.empty() && source->areas.empty())
-        return;
+        return true;
     source->param = ctx.param;
     ctx.points.ForEachAscending([&](int, const VKPointObj* p) { source->points.push_back(p); });
     if (take) {
@@ -767,10 +774,10 @@ void addPrimitiveBlocks(const BuildContext& ctx, ElmRDXFolderBlock& folder, Velk
             if (id >= 1 && id <= 3)
                 source->tables.push_back(std::move(tables[i])); // the objects stay where they are
         }
-    } else {
-        copyRecords(source->points, source->pointCopies);
-        copyRecords(source->lines, source->lineCopies);
-        copyRecords(source->areas, source->areaCopies);
+    } else if (!copyRecords(source->points, source->pointCopies, cancelled) ||
+               !copyRecords(source->lines, source->lineCopies, cancelled) ||
+               !copyRecords(source->areas, source->areaCopies, cancelled)) {
+        return false;
     }
     const VelkoraKindRow* rows = VelkoraExtraKindTable();
     auto place = [&](const VelkoraKindRow& row, const std::wstring& fileName, bool areas) {
@@ -783,6 +790,7 @@ void addPrimitiveBlocks(const BuildContext& ctx, ElmRDXFolderBlock& folder, Velk
         place(rows[0], ctx.areaFile, true);
     if (!source->lines.empty())
         place(rows[1], ctx.lineFile, false);
+    return true;
 }
 
 // The elements hold the ids they refer to (KindGroup); each becomes a shape number. False when
@@ -792,9 +800,13 @@ bool resolveLinks(BuildContext& ctx, Cancelled cancelled)
 {
     KindGroup& lanes = ctx.group(3);
     // Instance links, section by section (rows 4-41) and id by id from 1 up.
-    for (int row = 4; row <= VelkoraKindRowCount; ++row) {
+    std::size_t visited = 0;
+    bool stop = false;
+    for (int row = 4; row <= VelkoraKindRowCount && !stop; ++row) {
         KindGroup& g = ctx.group(row);
         g.elementById.ForEachAscending([&](int id, ElmRDXBase* element) {
+            if (stop || ((++visited & 4095) == 0 && (stop = cancelled())))
+                return;
             ElmRDXInstBase* inst = static_cast<ElmRDXInstBase*>(element);
             const int linkId = static_cast<int>(inst->NoLinkID());
             inst->NoLinkID() = 0;
@@ -808,7 +820,7 @@ bool resolveLinks(BuildContext& ctx, Cancelled cancelled)
         });
     }
 
-    if (cancelled())
+    if (stop || cancelled())
         return false;
     // Stripes and bicycle lanes point at their outer frame.
     const KindGroup& frames = ctx.group(18);
@@ -1092,7 +1104,9 @@ bool buildElements(GLShapeTable& table, const ChangeParam& param, VelkoraFileDat
                     g.block->AddShape(e, true);
             }
         }
-        if (stopped || !resolveLinks(ctx, [&run] { return run.cancelled(); })) {
+        const auto cancelled = [&run] { return run.cancelled(); };
+        if (stopped || !resolveLinks(ctx, cancelled) ||
+            !addPrimitiveBlocks(ctx, *folder, tables, count, run.options.releaseTables, cancelled)) {
             // Cancelled: the folder and whatever did not reach it go behind the build's end.
             std::vector<GLShape*> shapes;
             for (KindGroup& g : ctx.groups) {
@@ -1113,7 +1127,6 @@ bool buildElements(GLShapeTable& table, const ChangeParam& param, VelkoraFileDat
             return false;
         }
         ctx.placed = true;
-        addPrimitiveBlocks(ctx, *folder, tables, count, run.options.releaseTables);
         if (run.options.counts) {
             for (int r = 0; r < VelkoraKindRowCount; ++r)
                 run.options.counts->rows[r] = ctx.groups[r].counted;
@@ -1207,24 +1220,32 @@ bool VelkoraApplyShapeFlag(GLShapeTable& table, unsigned int flag, bool set)
     return true;
 }
 
-bool VelkoraSetArrowPoints(GLShapeTable& table, double s)
+bool VelkoraSetArrowPoints(GLShapeTable& table, double s, const std::atomic<bool>* cancel)
 {
     ElmRDXFolderBlock* folder = firstFolder(table);
     if (!folder)
         return false;
+    std::size_t visited = 0;
+    bool stop = false;
+    auto stopNow = [&] {
+        return stop ||
+               ((++visited & 4095) == 0 && cancel && (stop = cancel->load(std::memory_order_relaxed)));
+    };
     // Lines and lanes make their arrow heads from their ends when they draw them; they keep
     // the length only.
     ForEachDataBlock(*folder, [&](ElementRDXDataBlock& block) {
+        if (stop)
+            return;
         block.Touch(); // its arrow heads move
         if (block.GetBlockDataId() == 1113) {
-            for (GLShape* e = block.TopShape(); e; e = e->GetNextShape()) {
+            for (GLShape* e = block.TopShape(); e && !stopNow(); e = e->GetNextShape()) {
                 if (ElmRDXLane* lane = e->GetID() == VKV_ID_LANE ? static_cast<ElmRDXLane*>(e)
                                                                  : dynamic_cast<ElmRDXLane*>(e))
                     lane->VkvAttribute().arrowLength = s;
             }
             return;
         }
-        for (GLShape* e = block.TopShape(); e; e = e->GetNextShape()) {
+        for (GLShape* e = block.TopShape(); e && !stopNow(); e = e->GetNextShape()) {
             if (e->GetID() == VKV_ID_LINE) { // the line rows' plain lines
                 static_cast<ElmRDXLine*>(e)->VkvAttribute().arrowLength = s;
             } else if (e->GetID() == VKV_ID_AREA) {
@@ -1240,14 +1261,18 @@ bool VelkoraSetArrowPoints(GLShapeTable& table, double s)
             }
         }
     });
-    return true;
+    return !stop;
 }
 
-bool VelkoraSetDataColor(ElmRDXFolderBlock* folder, const GLColorTable& colors)
+bool VelkoraSetDataColor(ElmRDXFolderBlock* folder, const GLColorTable& colors,
+                         const std::atomic<bool>* cancel)
 {
     if (!folder)
         return false;
-    ForEachDataBlock(*folder, [&colors](ElementRDXDataBlock& block) {
+    bool stop = false;
+    ForEachDataBlock(*folder, [&](ElementRDXDataBlock& block) {
+        if (stop || (cancel && (stop = cancel->load(std::memory_order_relaxed))))
+            return;
         const int index = VelkoraKindColorIndex(block.GetBlockDataId(), block.GetBlockDataType());
         if (index < 0)
             return;
@@ -1264,7 +1289,7 @@ bool VelkoraSetDataColor(ElmRDXFolderBlock* folder, const GLColorTable& colors)
         c.blue = static_cast<unsigned char>((value >> 16) & 0xFF);
         block.SetDataColor(c);
     });
-    return true;
+    return !stop;
 }
 
 ElmRDXFolderBlock* VelkoraLastFolder(GLShapeTable& table)

@@ -67,11 +67,14 @@ void VelkoraComputeArrow(const GPoint3d& p, const GPoint3d& q, double s, GPoint3
 bool VelkoraApplyShapeFlag(GLShapeTable& table, unsigned int flag, bool set);
 
 // Arrow heads of length `s` (drawing units) for the lanes and for the lines of line and area
-// elements of the first folder of `table`. False when the first shape is not a folder.
-bool VelkoraSetArrowPoints(GLShapeTable& table, double s);
+// elements of the first folder of `table`. False when the first shape is not a folder, or when
+// *cancel turned true on the way (polled every few thousand elements; some are left as they were).
+bool VelkoraSetArrowPoints(GLShapeTable& table, double s, const std::atomic<bool>* cancel = nullptr);
 
-// Gives every data block of `folder` the colour of its kind from `colors`.
-bool VelkoraSetDataColor(ElmRDXFolderBlock* folder, const GLColorTable& colors);
+// Gives every data block of `folder` the colour of its kind from `colors`. False without a
+// folder, or when *cancel turned true on the way (polled per block).
+bool VelkoraSetDataColor(ElmRDXFolderBlock* folder, const GLColorTable& colors,
+                         const std::atomic<bool>* cancel = nullptr);
 
 // The last folder among the top shapes of `table`, or null.
 ElmRDXFolderBlock* VelkoraLastFolder(GLShapeTable& table);
