@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <cstdint>
 #include <fcntl.h>
@@ -305,32 +304,21 @@ struct Job
     std::unique_ptr<Window> whole; // the whole text, for a small table; else read piece by piece
 };
 
-// Memory of its own from the system, given back to it at once when freed (the heap would
-// keep the pieces' buffers of every reading thread).
-class Pages
+// Bytes and how many.
+class Buffer
 {
 public:
-    Pages() = default;
-    explicit Pages(size_t size) : m_size(size)
-    {
-        void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED)
-            throw std::bad_alloc();
-        m_data = static_cast<char*>(p);
-    }
-    Pages(Pages&& o) noexcept : m_data(std::exchange(o.m_data, nullptr)), m_size(std::exchange(o.m_size, 0))
+    Buffer() = default;
+    explicit Buffer(size_t size) : m_data(new char[size]), m_size(size) {}
+    Buffer(Buffer&& o) noexcept : m_data(std::exchange(o.m_data, nullptr)), m_size(std::exchange(o.m_size, 0))
     {}
-    Pages& operator=(Pages&& o) noexcept
+    Buffer& operator=(Buffer&& o) noexcept
     {
         std::swap(m_data, o.m_data);
         std::swap(m_size, o.m_size);
         return *this;
     }
-    ~Pages()
-    {
-        if (m_data)
-            ::munmap(m_data, m_size);
-    }
+    ~Buffer() { delete[] m_data; }
     char* Data() const { return m_data; }
     size_t Size() const { return m_size; }
 
@@ -340,7 +328,7 @@ private:
 };
 
 // The buffer a reading thread used last, for its next piece (up to a few pieces' size).
-thread_local Pages t_spare;
+thread_local Buffer t_spare;
 constexpr size_t kMaxSpare = 4u << 20;
 
 // Bytes [lo, hi) of a table file, read on demand. Below `done` every lone CR has become LF
@@ -367,7 +355,7 @@ public:
         if (to <= m_hi)
             return true;
         if (to - m_lo > m_buf.Size()) {
-            Pages bigger(std::max(to - m_lo, 2 * m_buf.Size()));
+            Buffer bigger(std::max(to - m_lo, 2 * m_buf.Size()));
             if (m_hi > m_lo)
                 std::memcpy(bigger.Data(), m_buf.Data(), m_hi - m_lo);
             m_buf = std::move(bigger);
@@ -411,7 +399,7 @@ public:
 
 private:
     const Job& m_job;
-    Pages m_buf;
+    Buffer m_buf;
     size_t m_lo, m_hi, m_done;
 };
 
@@ -793,7 +781,7 @@ void RunStages(std::vector<Job>& jobs, int threads, const std::atomic<bool>* can
         if (!piece.job->readFailed)
             Guarded(*piece.job, [&] { ParsePiece(piece); });
     });
-    t_spare = Pages();
+    t_spare = Buffer();
     if (Cancelled(cancel))
         return;
     std::vector<std::vector<Piece*>> byJob(jobs.size());
