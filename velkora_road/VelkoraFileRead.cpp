@@ -479,6 +479,8 @@ std::vector<std::wstring> ExtraHeaderNames(int fileTypeId, std::string_view head
     return names;
 }
 
+bool Cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(); }
+
 // Opens one table and reads its header line; leaves records to parse when the result is 0.
 void Open(Job& job, std::atomic<std::ptrdiff_t>& wholeBudget)
 {
@@ -499,9 +501,12 @@ void Open(Job& job, std::atomic<std::ptrdiff_t>& wholeBudget)
     // Small tables are read whole at once, as long as they are few; the others piece by piece.
     const auto bytes = static_cast<std::ptrdiff_t>(job.size);
     const bool testing = g_pieceBytes.load(std::memory_order_relaxed) != 0;
-    bool whole = !testing && job.size <= kWholeBytes && wholeBudget.fetch_sub(bytes) >= bytes;
-    if (!whole && !testing && job.size <= kWholeBytes)
-        wholeBudget.fetch_add(bytes);
+    bool whole = false;
+    if (!testing && !Cancelled(job.cancel) && job.size <= kWholeBytes) {
+        whole = wholeBudget.fetch_sub(bytes) >= bytes;
+        if (!whole)
+            wholeBudget.fetch_add(bytes);
+    }
     auto window = std::make_unique<Window>(job, 0);
     Window& w = *window;
     bool read = w.ReadTo(whole ? job.size : 64u << 10);
@@ -758,14 +763,15 @@ void Guarded(Job& job, F&& f)
     }
 }
 
-bool Cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(); }
-
 void RunStages(std::vector<Job>& jobs, int threads, const std::atomic<bool>* cancel,
                const std::function<void(int, int)>* progress, std::vector<Piece>& pieces)
 {
     std::atomic<std::ptrdiff_t> wholeBudget{static_cast<std::ptrdiff_t>(kWholeBudget)};
     ParallelFor(jobs.size(), threads,
                 [&](size_t i) { Guarded(jobs[i], [&] { Open(jobs[i], wholeBudget); }); });
+    // Tables opened after a cancel read no more than their header; none is parsed.
+    if (Cancelled(cancel))
+        return;
     for (Job& job : jobs)
         if (job.pending && !job.oom && !Cancelled(cancel))
             SplitIntoPieces(job, threads, pieces);

@@ -6,6 +6,7 @@
 #include <Figura.h>
 #include <Lumen.h>
 #include <VKShape.h>
+#include <VelkoraReaper.h>
 #include <VelkoraRoad.h>
 
 #include <algorithm>
@@ -395,8 +396,10 @@ struct Bvh
         return v;
     }
 
-    void Build(const std::vector<Box>& boxes)
+    // False when `cancel` said so on the way (polled every 65536 boxes and comparisons).
+    bool Build(const std::vector<Box>& boxes, const std::function<bool()>& cancel = {})
     {
+        auto cancelled = [&cancel] { return cancel && cancel(); };
         const std::size_t n = boxes.size();
         count = n;
         Box all;
@@ -409,6 +412,8 @@ struct Bvh
             scale[k] = ext > 0 ? 2097151.0 / ext : 0.0;
         }
         for (std::size_t i = 0; i < n; ++i) {
+            if ((i & 65535) == 0 && cancelled())
+                return false;
             std::uint64_t code = 0;
             for (int k = 0; k < 3; ++k) {
                 const double c = (double(boxes[i].lo[k]) + boxes[i].hi[k]) / 2.0;
@@ -418,7 +423,18 @@ struct Bvh
             }
             keyed[i] = {code, static_cast<std::uint32_t>(i)};
         }
-        std::sort(keyed.begin(), keyed.end());
+        struct Stopped
+        {};
+        try {
+            std::size_t compared = 0;
+            std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+                if ((++compared & 65535) == 0 && cancelled())
+                    throw Stopped();
+                return a < b;
+            });
+        } catch (const Stopped&) {
+            return false;
+        }
         items.resize(n);
         for (std::size_t i = 0; i < n; ++i)
             items[i] = keyed[i].second;
@@ -437,6 +453,7 @@ struct Bvh
             nodes[i].Add(nodes[2 * i + 1]);
             nodes[i].Add(nodes[2 * i + 2]);
         }
+        return true;
     }
 
     static bool outside(const Box& b, const double planes[6][4])
@@ -839,7 +856,7 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
                 std::vector<CapturedPrim> plain, pec;
                 const std::size_t from = n * w / nt, to = n * (w + 1) / nt;
                 for (std::size_t i = from; i < to; ++i) {
-                    if ((i & 1023) == 0 && cancelled())
+                    if ((i & 63) == 0 && cancelled()) // one element may take 100 us
                         break;
                     captureElement(d.elements[first + i].shape, cap, plain, pec, chunks[w]);
                 }
@@ -866,6 +883,8 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
     coords.reserve(total);
     std::size_t e = first;
     for (Chunk& c : chunks) {
+        if (cancelled())
+            return false;
         std::size_t p = 0;
         for (std::uint32_t cnt : c.counts) {
             Box box;
@@ -888,14 +907,15 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
         c = Chunk();
     }
     Part part;
-    part.prims.Build(boxes);
-    boxes = std::vector<Box>();
-    if (cancelled())
+    if (!part.prims.Build(boxes, cancel))
         return false;
+    boxes = std::vector<Box>();
     // Into tree order, each vertex within its leaf's box.
     part.tags.resize(total);
     part.quant.resize(total * 9);
     for (std::size_t slot = 0; slot < total; ++slot) {
+        if ((slot & 65535) == 0 && cancelled())
+            return false;
         const std::uint32_t i = part.prims.items[slot];
         const Box& leaf = part.prims.nodes[part.prims.leafBase + slot / kLeafSize];
         part.tags[slot] = tags[i];
@@ -915,6 +935,8 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
         return false;
 
     for (std::size_t i = first; i < d.elements.size(); ++i) {
+        if (((i - first) & 4095) == 0 && cancelled())
+            return false;
         const Element& el = d.elements[i];
         d.byShape.emplace(el.shape, static_cast<int>(i));
         // A repeated id names the last element, as the reader registers the last record.
@@ -931,6 +953,12 @@ std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& ta
     std::unique_ptr<VelkoraPickIndex> index(new VelkoraPickIndex);
     Data& d = *index->m;
     auto cancelled = [&cancel] { return cancel && cancel(); };
+    // A cancelled index goes behind the caller's back: its maps hold millions of entries.
+    auto dropped = [&index]() -> std::unique_ptr<VelkoraPickIndex> {
+        std::shared_ptr<VelkoraPickIndex> held(std::move(index));
+        VelkoraFreeLater([held]() mutable { held.reset(); });
+        return nullptr;
+    };
 
     // Elements in tree order.
     GLShapeTable& t = const_cast<GLShapeTable&>(table);
@@ -945,6 +973,8 @@ std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& ta
             const int bi = static_cast<int>(d.blocks.size());
             d.blocks.push_back(block);
             for (GLShape* e = block->TopShape(); e; e = e->GetNextShape()) {
+                if ((d.elements.size() & 4095) == 0 && cancelled())
+                    return dropped();
                 Element el;
                 el.shape = e;
                 el.block = block;
@@ -957,7 +987,7 @@ std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& ta
     }
 
     if (!d.AddPart(0, threads, cancel))
-        return nullptr;
+        return dropped();
 
     // The map's points.
     for (int ti = 0; tables && ti < count; ++ti) {
@@ -965,6 +995,8 @@ std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& ta
         if (td.ID() != 1)
             continue;
         for (int j = 0; j < td.Count(); ++j) {
+            if ((j & 4095) == 0 && cancelled())
+                return dropped();
             const auto* p = dynamic_cast<const VKPointObj*>(td.Get(j));
             if (!p)
                 break;
@@ -980,10 +1012,11 @@ std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& ta
         std::vector<Box> boxes(d.pointIds.size());
         for (std::size_t i = 0; i < boxes.size(); ++i)
             boxes[i].Add(&d.pointCoords[i * 3]);
-        d.points.Build(boxes);
+        if (!d.points.Build(boxes, cancel))
+            return dropped();
     }
     if (cancelled())
-        return nullptr;
+        return dropped();
     return index;
 }
 
