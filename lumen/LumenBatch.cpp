@@ -505,9 +505,7 @@ void LumenBatchCache::Prepare(const Brushwork& draw, const std::vector<Kind>& ki
             Job job;
             job.kind = &k;
             job.from = now;
-            if (fresh) {
-                k.list(job.items);
-            } else {
+            if (!fresh) {
                 if (!g_detail || !e->batch->IsExact())
                     continue;
                 job.needs.Measure(*e, d.view, e->batch->GetGrid(), true);
@@ -523,6 +521,18 @@ void LumenBatchCache::Prepare(const Brushwork& draw, const std::vector<Kind>& ki
     }
     if (jobs.empty())
         return;
+    // The elements of the kinds to capture whole, listed on all cores too.
+    parallelFor(static_cast<int>(jobs.size()), [&](int i) {
+        Job& job = jobs[static_cast<std::size_t>(i)];
+        if (job.entry)
+            return;
+        try {
+            job.kind->list(job.items);
+        } catch (...) {
+            job.items.clear();
+            job.run = false; // left to the draws
+        }
+    });
     // What stays of the tiles to capture again comes back from the buffer objects here, where
     // the context is current.
     for (Job& job : jobs)
