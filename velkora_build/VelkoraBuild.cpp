@@ -704,6 +704,7 @@ unsigned resolve(const KindGroup& g, int id)
 struct PrimitiveSource
 {
     ChangeParam param;
+    std::shared_ptr<const void> owner; // of the tables read in place
     std::vector<VelkoraFileData> tables;
     std::vector<VKPointObj> pointCopies;
     std::vector<VKLineObj> lineCopies;
@@ -739,9 +740,10 @@ void copyRecords(std::vector<const Obj*>& refs, std::vector<Obj>& copies)
 // The rows after the 41: every area and every line of the primitive tables in blocks of their
 // own, hidden at first and filled when first shown (most maps are never looked at that way,
 // and the elements cost several times the records). They take no part in the links. With
-// `take` the point, line and area tables move into the blocks' source instead of being copied.
+// `take` the point, line and area tables move into the blocks' source instead of being copied;
+// with an `owner` of the tables the records are read where they are.
 void addPrimitiveBlocks(const BuildContext& ctx, ElmRDXFolderBlock& folder, VelkoraFileData* tables,
-                        int count, bool take)
+                        int count, bool take, const std::shared_ptr<const void>& owner)
 {
     auto source = std::make_shared<PrimitiveSource>();
     ctx.lines.ForEachAscending([&](int, const VKLineObj* l) { source->lines.push_back(l); });
@@ -757,6 +759,8 @@ void addPrimitiveBlocks(const BuildContext& ctx, ElmRDXFolderBlock& folder, Velk
             if (id >= 1 && id <= 3)
                 source->tables.push_back(std::move(tables[i])); // the objects stay where they are
         }
+    } else if (owner) {
+        source->owner = owner;
     } else {
         copyRecords(source->points, source->pointCopies);
         copyRecords(source->lines, source->lineCopies);
@@ -1102,7 +1106,7 @@ bool buildElements(GLShapeTable& table, const ChangeParam& param, VelkoraFileDat
             return false;
         }
         ctx.placed = true;
-        addPrimitiveBlocks(ctx, *folder, tables, count, run.options.releaseTables);
+        addPrimitiveBlocks(ctx, *folder, tables, count, run.options.releaseTables, run.options.tablesOwner);
     } catch (const std::bad_alloc&) {
         run.outOfMemory = true;
         if (run.outOfMemoryFile.empty())

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 
 class ElementRDXDataBlock;
@@ -26,6 +27,10 @@ struct VelkoraBuildOptions
     // Empties every table as soon as its elements are built (primitive tables at the end),
     // so that the read objects and the elements are not all held at once.
     bool releaseTables = false;
+    // Without releaseTables: what keeps `tables` alive after the build, when something does.
+    // The "エリア" and "ライン" blocks then hold it and read the tables' records in place
+    // instead of copying them.
+    std::shared_ptr<const void> tablesOwner;
 };
 
 struct VelkoraBuildStatus

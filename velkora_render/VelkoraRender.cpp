@@ -7,6 +7,7 @@
 #include <VelkoraFollowUp.h>
 #include <VelkoraLoad.h>
 #include <VelkoraLoadedMap.h>
+#include <VelkoraMemory.h>
 #include <VelkoraRoad.h>
 #include <VelkoraSelection.h>
 #include <VistaVKV.h>
@@ -154,10 +155,10 @@ bool VelkoraOffscreenMap::Create(const QSize& size)
     return true;
 }
 
-bool VelkoraOffscreenMap::Load(const std::wstring& folder, VelkoraFormatVersion version)
+bool VelkoraOffscreenMap::Load(const std::wstring& folder, VelkoraFormatVersion version, bool keep)
 {
     m_view.RemoveAll();
-    return VelkoraLoadMap(m_doc, folder, version);
+    return VelkoraLoadMap(m_doc, folder, version, nullptr, keep);
 }
 
 QImage VelkoraOffscreenMap::Render() { return GL().RenderOffscreen(m_size); }
@@ -199,7 +200,8 @@ bool VelkoraRenderImage(const VelkoraRenderOptions& o, QImage& image, std::strin
         error = "no offscreen OpenGL context";
         return false;
     }
-    const bool loaded = map.Load(o.folder, listed.layout);
+    // The read records serve picking and selection only.
+    const bool loaded = map.Load(o.folder, listed.layout, o.pick || !o.selectFile.empty());
     if (diagnostics)
         *diagnostics = map.Doc().LoadDiagnostics();
     if (!loaded) {
@@ -234,6 +236,7 @@ bool VelkoraRenderImage(const VelkoraRenderOptions& o, QImage& image, std::strin
     }
     map.View().SetHomePosition(o.view);
     image = map.Render();
+    VelkoraMemoryStage("rendered");
     if (image.isNull()) {
         error = "rendering failed";
         return false;

@@ -47,8 +47,9 @@ public:
 
     // Creates the offscreen view (with the near distance halved as the viewer's start-up does).
     bool Create(const QSize& size);
-    // Loads a folder in one call; true when both stages succeeded.
-    bool Load(const std::wstring& folder, VelkoraFormatVersion version);
+    // Loads a folder in one call; true when both stages succeeded. Without keep only the
+    // elements stay (no picking, selection or follow-up jobs).
+    bool Load(const std::wstring& folder, VelkoraFormatVersion version, bool keep = true);
     // One repaint with the 2D pass.
     QImage Render();
     // Runs the follow-up jobs of the last load (picking index, reference graph, checks) now,

@@ -112,10 +112,9 @@ bool fillPointStore(VistaDocItemVKV& doc, const VelkoraFileData& data, VelkoraLo
 }
 
 // A cancelled load's tables are freed behind its end.
-void freeLater(std::unique_ptr<VelkoraFileData[]> tables)
+void freeLater(std::shared_ptr<VelkoraFileData[]> tables)
 {
-    std::shared_ptr<VelkoraFileData[]> held(tables.release());
-    VelkoraFreeLater([held]() mutable { held.reset(); });
+    VelkoraFreeLater([held = std::move(tables)]() mutable { held.reset(); });
 }
 
 // Empties the element table at once; its shapes are freed behind the task's end.
@@ -154,7 +153,7 @@ bool buildFromRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMon
                    bool keep);
 
 bool loadFolder(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
-                VelkoraLoadMonitor& monitor, bool parallel)
+                VelkoraLoadMonitor& monitor, bool parallel, bool keep)
 {
     // What a cancelled load left to be freed is back before this one takes its own.
     VelkoraWaitFreed();
@@ -191,7 +190,8 @@ bool loadFolder(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatV
     reading = false;
     if (watch.joinable())
         watch.join();
-    return buildFromRead(doc, read, monitor, parallel, true);
+    VelkoraMemoryStage("read");
+    return buildFromRead(doc, read, monitor, parallel, keep);
 }
 
 // The element tree of a read folder: its tables' elements, colours and arrow heads.
@@ -211,7 +211,7 @@ bool buildFromRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMon
     }
     doc.LoadRecordCount() = read.RecordCount();
     const int n = static_cast<int>(read.tables.size());
-    std::unique_ptr<VelkoraFileData[]> tables(new VelkoraFileData[static_cast<std::size_t>(std::max(n, 1))]);
+    std::shared_ptr<VelkoraFileData[]> tables(new VelkoraFileData[static_cast<std::size_t>(std::max(n, 1))]);
     auto kept = std::make_shared<VelkoraLoadedMap>();
     kept->version = read.layout;
     if (!read.tables.empty())
@@ -237,6 +237,8 @@ bool buildFromRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMon
     building.threads = parallel ? 0 : 1;
     building.cancel = monitor.CancelFlag();
     building.releaseTables = !keep;
+    if (keep)
+        building.tablesOwner = tables;
     int shown = VelkoraFolderProgressBuild;
     building.progress = [&](long long done, long long total) {
         const int span = VelkoraFolderProgressColour - VelkoraFolderProgressBuild - 1;
@@ -249,6 +251,7 @@ bool buildFromRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMon
     };
     VelkoraBuildStatus status;
     const bool ok = doc.AddVelkoraData(tables.get(), n, building, &status);
+    VelkoraMemoryStage("build");
     if (status.cancelled)
         freeLater(std::move(tables));
     if (keep && ok && !status.cancelled) {
@@ -271,6 +274,7 @@ bool buildFromRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMon
         doc.SetRDXDataColor(doc.GetLastFolder());
         doc.SetRDXArrowPoint(doc.GetAppConfig().RDQDataArrowSize());
         monitor.SetPos(VelkoraFolderProgressEnd);
+        VelkoraMemoryStage("colour");
         return true;
     }
     doc.RemoveVelkora();
@@ -279,12 +283,14 @@ bool buildFromRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMon
 
 } // namespace
 
-bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
-                           VelkoraLoadMonitor& monitor, bool parallel)
+namespace {
+
+bool loadFolderLocked(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
+                      VelkoraLoadMonitor& monitor, bool parallel, bool keep)
 {
     std::unique_lock<std::shared_mutex> lock(doc.DataMutex());
     try {
-        return loadFolder(doc, folder, version, monitor, parallel);
+        return loadFolder(doc, folder, version, monitor, parallel, keep);
     } catch (const std::bad_alloc&) {
         // Out of memory outside the element build (which tells its table itself).
         doc.RemoveVelkora();
@@ -292,6 +298,14 @@ bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, Vel
         doc.LoadDiagnostics().push_back(outOfMemory(name.empty() ? folder : name.wstring()));
         return false;
     }
+}
+
+} // namespace
+
+bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
+                           VelkoraLoadMonitor& monitor, bool parallel)
+{
+    return loadFolderLocked(doc, folder, version, monitor, parallel, true);
 }
 
 bool VelkoraLoadRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMonitor* monitor)
@@ -354,12 +368,15 @@ bool VelkoraLoadInspectTask(VistaDocItemVKV& doc, VelkoraLoadMonitor& monitor)
                                        [&monitor] { return monitor.IsCancel(); });
         if (!pick || monitor.IsCancel())
             return false;
+        VelkoraMemoryStage("pick");
         monitor.SetPos(1);
         monitor.SetMsg(L"地図検査中...");
         graph = std::make_unique<VelkoraRefGraph>(map->QueryMap());
         if (monitor.IsCancel())
             return false;
+        VelkoraMemoryStage("graph");
         check = VelkoraCheckMap(*graph);
+        VelkoraMemoryStage("check");
     }
     if (monitor.IsCancel())
         return false;
@@ -382,7 +399,7 @@ bool VelkoraLoadInspectTask(VistaDocItemVKV& doc, VelkoraLoadMonitor& monitor)
 }
 
 bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
-                    VelkoraLoadMonitor* monitor)
+                    VelkoraLoadMonitor* monitor, bool keep)
 {
     VelkoraLoadMonitor none;
     VelkoraLoadMonitor& m = monitor ? *monitor : none;
@@ -393,9 +410,11 @@ bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFor
         return false;
     if (doc.GetNPoints().GetPointCount() <= 0)
         return false;
-    const bool ok = VelkoraLoadFolderTask(doc, folder, version, m);
+    VelkoraMemoryStage("points");
+    const bool ok = loadFolderLocked(doc, folder, version, m, true, keep);
     VelkoraReleaseFreeMemory();
-    if (ok)
+    VelkoraMemoryStage("loaded");
+    if (ok && keep)
         doc.FollowUp().Arm(folder, static_cast<short>(version));
     return ok;
 }

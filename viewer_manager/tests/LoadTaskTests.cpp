@@ -8,6 +8,7 @@
 
 #include <Figura.h>
 #include <Nimbus.h>
+#include <VKShape.h>
 
 #include <gtest/gtest.h>
 
@@ -251,6 +252,51 @@ TEST(FolderTask, LoadFromAReadFolder)
     VelkoraReadResult none = VelkoraReadFolder(f.Dir() / "no-such-folder", VelkoraFormat110);
     EXPECT_FALSE(VelkoraLoadRead(fromRead, none));
     EXPECT_EQ(fromRead.GetRDXElmDB().TopShape(), nullptr);
+}
+
+// The line row reads the kept tables where they are: it fills after the kept map has gone. A
+// load that keeps no tables fills it the same and arms no follow-up job.
+TEST(FolderTask, LineRowFillsFromKeptOrReleasedTables)
+{
+    VelkoraFixture f;
+    writeSmallMap(f);
+    VistaDocItemVKV kept, bare;
+    ASSERT_TRUE(VelkoraLoadMap(kept, f.Folder(), VelkoraFormat110));
+    ASSERT_TRUE(VelkoraLoadMap(bare, f.Folder(), VelkoraFormat110, nullptr, false));
+    ASSERT_NE(kept.LoadedMap(), nullptr);
+    EXPECT_EQ(bare.LoadedMap(), nullptr);
+    EXPECT_TRUE(kept.FollowUp().IsPending());
+    EXPECT_FALSE(bare.FollowUp().IsPending());
+    kept.FollowUp().CancelAndWait();
+    kept.SetLoadedMap(nullptr);
+
+    std::vector<GPoint3d> ends[2];
+    VistaDocItemVKV* docs[2] = {&kept, &bare};
+    for (int k = 0; k < 2; ++k) {
+        ElementRDXDataBlock* row = nullptr;
+        ElmRDXFolderBlock* folder = VelkoraLastFolder(docs[k]->GetRDXElmDB());
+        ASSERT_NE(folder, nullptr) << k;
+        for (GLShape* c = folder->TopShape(); c; c = c->GetNextShape()) {
+            auto* b = dynamic_cast<ElementRDXDataBlock*>(c);
+            if (b && b->GetBlockDataId() == VKV_ID_LINE)
+                row = b;
+        }
+        ASSERT_NE(row, nullptr) << k;
+        EXPECT_TRUE(VelkoraIsPendingPrimitiveBlock(*row)) << k;
+        ASSERT_TRUE(VelkoraFillPrimitiveBlock(*row)) << k;
+        ASSERT_EQ(row->GetCount(), 1) << k;
+        auto* line = dynamic_cast<ElmRDXLine*>(row->TopShape());
+        ASSERT_NE(line, nullptr) << k;
+        EXPECT_EQ(line->RDXID(), 1) << k;
+        ends[k] = {line->BPID().GetNPoint(), line->FPID().GetNPoint()};
+    }
+    ASSERT_EQ(ends[0].size(), ends[1].size());
+    for (std::size_t i = 0; i < ends[0].size(); ++i) {
+        EXPECT_EQ(ends[0][i].x, ends[1][i].x) << i;
+        EXPECT_EQ(ends[0][i].y, ends[1][i].y) << i;
+        EXPECT_EQ(ends[0][i].z, ends[1][i].z) << i;
+    }
+    EXPECT_NE(ends[0][0].x, ends[0][1].x) << "the two ends are the two points";
 }
 
 TEST(FolderTask, EmptyPointTableBuildsNothing)
