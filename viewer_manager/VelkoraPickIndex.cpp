@@ -223,6 +223,82 @@ bool ellipseOf(const std::vector<std::pair<Vec3, Vec3>>& edges, const Vec3* cent
     return true;
 }
 
+// Whether two edges share an end.
+bool touches(const std::pair<Vec3, Vec3>& e, const std::pair<Vec3, Vec3>& f)
+{
+    return e.first == f.first || e.first == f.second || e.second == f.first || e.second == f.second;
+}
+
+// The run as one closed ring when it is one cycle in drawing order, each edge sharing one end
+// with the edge before and the other with the edge after (as the elements draw their rings and
+// fans, either way round): the test of ellipseOf without sorting the points. 0: no ring,
+// 1: a ring (out), 2: not such a cycle.
+int orderedEllipseOf(const std::vector<std::pair<Vec3, Vec3>>& edges, const Vec3* centre, unsigned char kind,
+                     CapturedPrim& out)
+{
+    const std::size_t m = edges.size();
+    // The point after each edge: the end it shares with the next one.
+    std::vector<Vec3> pts(m);
+    for (std::size_t k = 0; k < m; ++k) {
+        const auto& e = edges[k];
+        const auto& f = edges[(k + 1) % m];
+        if (e.second == f.first || e.second == f.second)
+            pts[k] = e.second;
+        else if (e.first == f.first || e.first == f.second)
+            pts[k] = e.first;
+        else
+            return 2;
+    }
+    for (std::size_t k = 0; k < m; ++k) {
+        const auto& e = edges[k];
+        const Vec3& before = pts[(k + m - 1) % m];
+        if (pts[k] == before ||
+            !((e.first == before && e.second == pts[k]) || (e.second == before && e.first == pts[k])))
+            return 2;
+    }
+    if (m < kCircleMin || m % 4 != 0)
+        return 0;
+    std::size_t s = 0;
+    for (std::size_t k = 1; k < m; ++k)
+        if (pts[k] < pts[s])
+            s = k;
+    Vec3 o{0, 0, 0};
+    for (const Vec3& v : pts)
+        for (int k = 0; k < 3; ++k)
+            o[k] += v[k] / static_cast<double>(m);
+    const double scale = std::max({std::fabs(o[0]), std::fabs(o[1]), std::fabs(o[2]), 1e-300});
+    Vec3 a, b;
+    for (int k = 0; k < 3; ++k) {
+        a[k] = pts[s][k] - o[k];
+        b[k] = pts[(s + m / 4) % m][k] - o[k];
+    }
+    const double size = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]) +
+                        std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+    const double tol = 1e-6 * size + 1e-12 * scale;
+    if (!(size > 0))
+        return 0;
+    if (centre)
+        for (int k = 0; k < 3; ++k)
+            if (std::fabs((*centre)[k] - o[k]) > tol)
+                return 0;
+    // Every point on the ellipse at its place (which also makes them distinct).
+    for (std::size_t i = 0; i < m; ++i) {
+        const double t = 6.283185307179586 * static_cast<double>(i) / static_cast<double>(m);
+        const double ct = std::cos(t), st = std::sin(t);
+        const Vec3& p = pts[(s + i) % m];
+        for (int k = 0; k < 3; ++k)
+            if (std::fabs(o[k] + ct * a[k] + st * b[k] - p[k]) > tol)
+                return 0;
+    }
+    out = CapturedPrim{kind, {}};
+    for (int k = 0; k < 3; ++k) {
+        out.v[static_cast<std::size_t>(k)] = static_cast<float>(o[k]);
+        out.v[static_cast<std::size_t>(3 + k)] = static_cast<float>(o[k] + a[k]);
+        out.v[static_cast<std::size_t>(6 + k)] = static_cast<float>(o[k] + b[k]);
+    }
+    return 1;
+}
+
 // Replaces the runs of what was captured that draw a ring (consecutive connected segments) or
 // a disc (consecutive triangles fanned from one centre) by one primitive each.
 void collapseCircles(Capture& cap)
@@ -259,7 +335,13 @@ void collapseCircles(Capture& cap)
             for (std::size_t k = i; k < j; ++k)
                 edges.emplace_back(v3(k, kind == 2 ? 0 : 1), v3(k, kind == 2 ? 1 : 2));
             const Vec3 centre = v3(i, 0);
-            found = ellipseOf(edges, kind == 3 ? &centre : nullptr, kind == 2 ? kCircle : kDisc, circle);
+            const unsigned char as = kind == 2 ? kCircle : kDisc;
+            const Vec3* c = kind == 3 ? &centre : nullptr;
+            // A run whose last edge leaves its first one is an open line, no ring.
+            if (touches(edges.back(), edges.front())) {
+                const int ordered = orderedEllipseOf(edges, c, as, circle);
+                found = ordered == 1 || (ordered == 2 && ellipseOf(edges, c, as, circle));
+            }
         }
         if (found) {
             out.push_back(circle);
@@ -709,10 +791,35 @@ struct VelkoraPickIndex::Data
     std::vector<Part> parts;
     std::vector<float> pointCoords; // 3 floats per map point
     std::vector<int> pointIds;
-    std::unordered_map<int, int> pointById;
-    std::unordered_map<std::wstring, std::unordered_map<int, int>> byRecord;
-    std::unordered_map<const GLShape*, int> byShape;
+    // Lookups as sorted element and point numbers: map points by (id, number), elements by
+    // shape and by (file of their block, id, number).
+    std::vector<std::uint32_t> pointsById;
+    std::vector<std::uint32_t> byShape;
+    std::vector<std::uint32_t> byRecord;
+    std::vector<std::wstring> files;   // file names of the blocks
+    std::vector<std::uint32_t> fileOf; // per block, into files
     Bvh points;
+
+    bool RecordLess(std::uint32_t a, std::uint32_t b) const
+    {
+        const Element& x = elements[a];
+        const Element& y = elements[b];
+        const std::uint32_t fx = fileOf[static_cast<std::size_t>(x.blockIndex)];
+        const std::uint32_t fy = fileOf[static_cast<std::size_t>(y.blockIndex)];
+        if (fx != fy)
+            return fx < fy;
+        return x.id != y.id ? x.id < y.id : a < b;
+    }
+    // The lookups over the elements from `first` on, merged into those before.
+    void IndexElements(std::size_t first);
+    std::uint32_t FileNumber(const std::wstring& name)
+    {
+        for (std::size_t i = 0; i < files.size(); ++i)
+            if (files[i] == name)
+                return static_cast<std::uint32_t>(i);
+        files.push_back(name);
+        return static_cast<std::uint32_t>(files.size() - 1);
+    }
 
     // Captures the elements from `first` on into a new part; false when cancelled.
     bool AddPart(std::size_t first, int threads, const std::function<bool()>& cancel);
@@ -914,14 +1021,27 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
     if (cancelled())
         return false;
 
-    for (std::size_t i = first; i < d.elements.size(); ++i) {
-        const Element& el = d.elements[i];
-        d.byShape.emplace(el.shape, static_cast<int>(i));
-        // A repeated id names the last element, as the reader registers the last record.
-        d.byRecord[el.block->GetFileName()][el.id] = static_cast<int>(i);
-    }
+    d.IndexElements(first);
     parts.push_back(std::move(part));
     return true;
+}
+
+void VelkoraPickIndex::Data::IndexElements(std::size_t first)
+{
+    while (fileOf.size() < blocks.size())
+        fileOf.push_back(FileNumber(blocks[fileOf.size()]->GetFileName()));
+    auto merge = [&](std::vector<std::uint32_t>& order, auto less) {
+        const std::size_t before = order.size();
+        for (std::size_t i = first; i < elements.size(); ++i)
+            order.push_back(static_cast<std::uint32_t>(i));
+        std::sort(order.begin() + static_cast<std::ptrdiff_t>(before), order.end(), less);
+        std::inplace_merge(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(before), order.end(),
+                           less);
+    };
+    merge(byShape, [this](std::uint32_t a, std::uint32_t b) {
+        return std::less<const GLShape*>()(elements[a].shape, elements[b].shape);
+    });
+    merge(byRecord, [this](std::uint32_t a, std::uint32_t b) { return RecordLess(a, b); });
 }
 
 std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& table, const ChangeParam& param,
@@ -972,10 +1092,15 @@ std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& ta
             d.pointCoords.push_back(static_cast<float>(q.x));
             d.pointCoords.push_back(static_cast<float>(q.y));
             d.pointCoords.push_back(static_cast<float>(q.z));
-            d.pointById.emplace(p->ID(), static_cast<int>(d.pointIds.size()));
             d.pointIds.push_back(p->ID());
         }
     }
+    d.pointsById.resize(d.pointIds.size());
+    for (std::size_t i = 0; i < d.pointsById.size(); ++i)
+        d.pointsById[i] = static_cast<std::uint32_t>(i);
+    std::sort(d.pointsById.begin(), d.pointsById.end(), [&d](std::uint32_t a, std::uint32_t b) {
+        return d.pointIds[a] != d.pointIds[b] ? d.pointIds[a] < d.pointIds[b] : a < b;
+    });
     {
         std::vector<Box> boxes(d.pointIds.size());
         for (std::size_t i = 0; i < boxes.size(); ++i)
@@ -1003,17 +1128,35 @@ ElementRDXDataBlock* VelkoraPickIndex::GetBlock(int i) const
 
 int VelkoraPickIndex::FindElement(const std::wstring& fileName, int id) const
 {
-    const auto f = m->byRecord.find(fileName);
-    if (f == m->byRecord.end())
+    const Data& d = *m;
+    const auto file = std::find(d.files.begin(), d.files.end(), fileName);
+    if (file == d.files.end())
         return -1;
-    const auto e = f->second.find(id);
-    return e == f->second.end() ? -1 : e->second;
+    const auto f = static_cast<std::uint32_t>(file - d.files.begin());
+    // A repeated id names the last element, as the reader registers the last record.
+    const auto after = std::upper_bound(d.byRecord.begin(), d.byRecord.end(), std::pair{f, id},
+                                        [&d](const std::pair<std::uint32_t, int>& key, std::uint32_t e) {
+                                            const Element& el = d.elements[e];
+                                            const std::uint32_t fe =
+                                                d.fileOf[static_cast<std::size_t>(el.blockIndex)];
+                                            return fe != key.first ? key.first < fe : key.second < el.id;
+                                        });
+    if (after == d.byRecord.begin())
+        return -1;
+    const Element& el = d.elements[*(after - 1)];
+    if (d.fileOf[static_cast<std::size_t>(el.blockIndex)] != f || el.id != id)
+        return -1;
+    return static_cast<int>(*(after - 1));
 }
 
 int VelkoraPickIndex::FindShape(const GLShape* shape) const
 {
-    const auto e = m->byShape.find(shape);
-    return e == m->byShape.end() ? -1 : e->second;
+    const Data& d = *m;
+    const auto e =
+        std::lower_bound(d.byShape.begin(), d.byShape.end(), shape, [&d](std::uint32_t i, const GLShape* s) {
+            return std::less<const GLShape*>()(d.elements[i].shape, s);
+        });
+    return e != d.byShape.end() && d.elements[*e].shape == shape ? static_cast<int>(*e) : -1;
 }
 
 std::vector<VelkoraPickIndex::Primitive> VelkoraPickIndex::Primitives(int element, bool peculiar) const
@@ -1431,8 +1574,11 @@ GPoint3d VelkoraPickIndex::MapPoint(int i, int* id) const
 
 int VelkoraPickIndex::FindMapPoint(int id) const
 {
-    const auto f = m->pointById.find(id);
-    return f == m->pointById.end() ? -1 : f->second;
+    // A repeated id names the first point.
+    const Data& d = *m;
+    const auto f = std::lower_bound(d.pointsById.begin(), d.pointsById.end(), id,
+                                    [&d](std::uint32_t i, int v) { return d.pointIds[i] < v; });
+    return f != d.pointsById.end() && d.pointIds[*f] == id ? static_cast<int>(*f) : -1;
 }
 
 std::size_t VelkoraPickIndex::PrimitiveCount() const
@@ -1451,7 +1597,7 @@ bool VelkoraPickIndex::Append(ElementRDXDataBlock* block)
         return false;
     const std::size_t first = d.elements.size();
     for (GLShape* e = block->TopShape(); e; e = e->GetNextShape()) {
-        if (d.byShape.count(e))
+        if (FindShape(e) >= 0)
             continue;
         Element el;
         el.shape = e;
@@ -1474,11 +1620,9 @@ std::size_t VelkoraPickIndex::MemoryBytes() const
     for (const Data::Part& p : d.parts)
         b += p.tags.capacity() * 4 + p.quant.capacity() * 2 + p.prims.Bytes();
     b += d.pointCoords.capacity() * 4 + d.pointIds.capacity() * 4;
-    // hash tables: nodes of key, value and link, and their buckets
-    b += d.pointById.size() * 32 + d.pointById.bucket_count() * 8;
-    b += d.byShape.size() * 32 + d.byShape.bucket_count() * 8;
-    for (const auto& f : d.byRecord)
-        b += f.first.capacity() * sizeof(wchar_t) + f.second.size() * 32 + f.second.bucket_count() * 8;
+    b += (d.pointsById.capacity() + d.byShape.capacity() + d.byRecord.capacity() + d.fileOf.capacity()) * 4;
+    for (const std::wstring& f : d.files)
+        b += sizeof(f) + f.capacity() * sizeof(wchar_t);
     b += d.points.Bytes();
     return b;
 }

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 //  Bx (drawing y)
@@ -341,4 +343,61 @@ TEST(PickCircles, RingAndDiscOfASign)
     EXPECT_EQ(at(half), sign) << "the disc is drawn with feature rendering";
     EXPECT_NE(at(outside), sign);
     block->ClearFlag(0x100000);
+}
+
+// Lookups by record, by shape and by point id: white lines of two types (two blocks of one
+// file) where id 2 is in both, and a point id given twice. A repeated record id names the last
+// element in tree order, a repeated point id the first point.
+TEST(PickLookups, RecordsShapesAndPoints)
+{
+    VelkoraTestGuiApp();
+    VelkoraFixture f;
+    f.Write("point.csv", "ID,B,L,H,Bx,Ly,Ref,MCode1,MCode2,MCode3",
+            {"1,0,0,0,0,0,0,0,0,0", "2,0,0,0,0,50,0,0,0,0", "3,0,0,0,10,0,0,0,0,0", "4,0,0,0,10,50,0,0,0,0",
+             "3,0,0,0,20,0,0,0,0,0"});
+    f.Write("line.csv", "ID,BPID,FPID,BLID,FLID", {"1,1,2,0,0", "2,3,4,0,0"});
+    f.Write("whiteline.csv", "ID,LID,Width,Color,Type,LinkID",
+            {"2,1,0.15,W,1,0", "1,1,0.15,W,0,0", "2,2,0.15,W,0,0", "7,2,0.15,W,1,0"});
+    f.Write("idx.csv", "No,Code,FileName", {"1,P001,whiteline.csv"});
+    VelkoraOffscreenMap map;
+    ASSERT_TRUE(map.Create(QSize(200, 150)));
+    ASSERT_TRUE(map.Load(f.Folder(), VelkoraFormat110));
+    map.WaitFollowUp();
+    const auto loaded = map.Doc().LoadedMap();
+    ASSERT_TRUE(loaded && loaded->pick);
+    const VelkoraPickIndex& pick = *loaded->pick;
+
+    std::set<const ElementRDXDataBlock*> lineBlocks;
+    for (int i = 0; i < pick.ElementCount(); ++i) {
+        const VelkoraPickIndex::Element& e = pick.GetElement(i);
+        EXPECT_EQ(pick.FindShape(e.shape), i) << i;
+        if (e.block->GetFileName() == L"whiteline.csv")
+            lineBlocks.insert(e.block);
+    }
+    EXPECT_EQ(lineBlocks.size(), 2u) << "one block per type";
+    for (const int id : {1, 2, 7, 3}) {
+        int last = -1;
+        for (int i = 0; i < pick.ElementCount(); ++i) {
+            const VelkoraPickIndex::Element& e = pick.GetElement(i);
+            if (e.block->GetFileName() == L"whiteline.csv" && e.id == id)
+                last = i;
+        }
+        EXPECT_EQ(pick.FindElement(L"whiteline.csv", id), last) << "id " << id;
+        EXPECT_EQ(last < 0, id == 3) << "id " << id;
+    }
+    EXPECT_EQ(pick.FindElement(L"lane.csv", 1), -1);
+    EXPECT_EQ(pick.FindShape(nullptr), -1);
+
+    for (const int id : {1, 3, 4, 9}) {
+        int first = -1;
+        for (int i = pick.MapPointCount(); i-- > 0;) {
+            int got = 0;
+            pick.MapPoint(i, &got);
+            if (got == id)
+                first = i;
+        }
+        EXPECT_EQ(pick.FindMapPoint(id), first) << "point " << id;
+        EXPECT_EQ(first < 0, id == 9) << "point " << id;
+    }
+    EXPECT_EQ(pick.MapPointCount(), 5);
 }
