@@ -394,6 +394,8 @@ bool VelkoraLoadInspectTask(VistaDocItemVKV& doc, VelkoraLoadMonitor& monitor)
             map->checked = true;
         }
     }
+    // What building them used on the way goes back to the system.
+    VelkoraReleaseFreeMemory();
     monitor.SetPos(2);
     return true;
 }

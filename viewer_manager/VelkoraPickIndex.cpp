@@ -479,11 +479,17 @@ struct Bvh
 
     void Build(const std::vector<Box>& boxes)
     {
-        const std::size_t n = boxes.size();
+        Build(boxes.size(), [&boxes](std::size_t i) { return boxes[i]; });
+    }
+
+    // The same over n items whose boxes boxOf(i) makes (so that they need not be kept).
+    template <class BoxOf>
+    void Build(std::size_t n, BoxOf&& boxOf)
+    {
         count = n;
         Box all;
-        for (const Box& b : boxes)
-            all.Add(b);
+        for (std::size_t i = 0; i < n; ++i)
+            all.Add(boxOf(i));
         std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(n);
         double scale[3];
         for (int k = 0; k < 3; ++k) {
@@ -492,8 +498,9 @@ struct Bvh
         }
         for (std::size_t i = 0; i < n; ++i) {
             std::uint64_t code = 0;
+            const Box b = boxOf(i);
             for (int k = 0; k < 3; ++k) {
-                const double c = (double(boxes[i].lo[k]) + boxes[i].hi[k]) / 2.0;
+                const double c = (double(b.lo[k]) + b.hi[k]) / 2.0;
                 const auto q =
                     static_cast<std::uint64_t>(std::clamp((c - all.lo[k]) * scale[k], 0.0, 2097151.0));
                 code |= spread(q) << k;
@@ -513,7 +520,7 @@ struct Bvh
         for (std::size_t l = 0; l < leaves; ++l) {
             Box& b = nodes[leafBase + l];
             for (std::size_t i = l * kLeafSize; i < std::min(n, (l + 1) * kLeafSize); ++i)
-                b.Add(boxes[items[i]]);
+                b.Add(boxOf(items[i]));
         }
         for (std::size_t i = leafBase; i-- > 0;) {
             nodes[i].Add(nodes[2 * i + 1]);
@@ -965,10 +972,8 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
         total += c.prims.size();
     if (total >= (1u << 28) || d.elements.size() >= kElementMask)
         return false; // beyond what a tag can number
-    std::vector<Box> boxes;
     std::vector<std::uint32_t> tags;
     std::vector<std::array<float, 9>> coords;
-    boxes.reserve(total);
     tags.reserve(total);
     coords.reserve(total);
     std::size_t e = first;
@@ -978,8 +983,7 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
             Box box;
             for (std::uint32_t j = 0; j < cnt; ++j, ++p) {
                 const CapturedPrim& prim = c.prims[p];
-                boxes.push_back(primBox(prim.kind, prim.v.data()));
-                box.Add(boxes.back());
+                box.Add(primBox(prim.kind, prim.v.data()));
                 tags.push_back(static_cast<std::uint32_t>(e) |
                                (std::uint32_t(std::min(prim.kind, kCircle) - 1) << 28) |
                                (prim.kind == kDisc ? kDiscBit : 0u) | (std::uint32_t(c.masks[p]) << 30));
@@ -994,9 +998,14 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
         }
         c = Chunk();
     }
+    // The boxes are made again from the vertices rather than kept for every primitive.
     Part part;
-    part.prims.Build(boxes);
-    boxes = std::vector<Box>();
+    part.prims.Build(total, [&](std::size_t i) {
+        const std::uint32_t t = tags[i];
+        const unsigned char kind =
+            (t & kDiscBit) ? kDisc : static_cast<unsigned char>(std::min(((t >> 28) & 3) + 1, 4u));
+        return primBox(kind, coords[i].data());
+    });
     if (cancelled())
         return false;
     // Into tree order, each vertex within its leaf's box.
@@ -1076,6 +1085,7 @@ std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& ta
         }
     }
 
+    d.elements.shrink_to_fit();
     if (!d.AddPart(0, threads, cancel))
         return nullptr;
 
@@ -1084,6 +1094,8 @@ std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& ta
         const VelkoraFileData& td = tables[ti];
         if (td.ID() != 1)
             continue;
+        d.pointCoords.reserve(d.pointCoords.size() + static_cast<std::size_t>(td.Count()) * 3);
+        d.pointIds.reserve(d.pointIds.size() + static_cast<std::size_t>(td.Count()));
         for (int j = 0; j < td.Count(); ++j) {
             const auto* p = dynamic_cast<const VKPointObj*>(td.Get(j));
             if (!p)
