@@ -165,17 +165,23 @@ bool areaFill(const BuildContext& ctx, int id, ElmRDXArea& e)
             takenSet.insert(taken.begin(), taken.end());
         takenSet.insert(lid);
     };
+    std::vector<int> chain;
     const VKLineObj* line = ctx.lines.Get(a->SLID());
     while (line) {
         if (isTaken(line->ID()))
             break;
         take(line->ID());
-        ElmRDXLine tmp;
-        lineFill(ctx, line->ID(), tmp);
-        e.Add(tmp);
+        chain.push_back(line->ID());
         if (line->ID() == a->ELID())
             break;
         line = ctx.lines.Get(line->FLID());
+    }
+    // The outline is made once at its size (lines are large, a grown array keeps up to twice).
+    e.Reserve(static_cast<int>(chain.size()));
+    for (const int lid : chain) {
+        ElmRDXLine tmp;
+        lineFill(ctx, lid, tmp);
+        e.Add(tmp);
     }
     return true;
 }

@@ -237,6 +237,11 @@ void ElmRDXArea::ClearFlagEx(unsigned flag)
 }
 
 void ElmRDXArea::Add(const ElmRDXLine& line) { m_lines.push_back(line); }
+void ElmRDXArea::Reserve(int n)
+{
+    if (n > 0)
+        m_lines.reserve(static_cast<size_t>(n));
+}
 void ElmRDXArea::Clear() { m_lines.clear(); }
 int ElmRDXArea::GetCount() const { return static_cast<int>(m_lines.size()); }
 

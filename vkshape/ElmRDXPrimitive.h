@@ -125,6 +125,8 @@ public:
 
     // appends a copy of line
     void Add(const ElmRDXLine& line);
+    // room for n lines, so that adding up to n moves none
+    void Reserve(int n);
     void Clear();
     int GetCount() const;
     // null when i is out of range; pointers stay valid until the outline changes
