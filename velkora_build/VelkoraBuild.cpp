@@ -1112,7 +1112,9 @@ bool buildElements(GLShapeTable& table, const ChangeParam& param, VelkoraFileDat
             return false;
         }
         ctx.placed = true;
-        addPrimitiveBlocks(ctx, *folder, tables, count, run.options.releaseTables, run.options.tablesOwner);
+        if (run.options.extraRows)
+            addPrimitiveBlocks(ctx, *folder, tables, count, run.options.releaseTables,
+                               run.options.tablesOwner);
     } catch (const std::bad_alloc&) {
         run.outOfMemory = true;
         if (run.outOfMemoryFile.empty())

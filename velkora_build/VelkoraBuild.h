@@ -31,6 +31,9 @@ struct VelkoraBuildOptions
     // The "エリア" and "ライン" blocks then hold it and read the tables' records in place
     // instead of copying them.
     std::shared_ptr<const void> tablesOwner;
+    // The hidden "エリア" and "ライン" rows after the 41 kinds; without them nothing keeps the
+    // point, line and area records after the build.
+    bool extraRows = true;
 };
 
 struct VelkoraBuildStatus

@@ -149,8 +149,9 @@ namespace {
 
 // With keep, the read tables stay with the map (VistaDocItemVKV::LoadedMap) for the questions
 // asked of single records; else the build frees them as it goes.
+// Without extraRows the hidden rows of every area and line ("エリア", "ライン") are left out.
 bool buildFromRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMonitor& monitor, bool parallel,
-                   bool keep);
+                   bool keep, bool extraRows = true);
 
 bool loadFolder(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
                 VelkoraLoadMonitor& monitor, bool parallel, bool keep)
@@ -191,12 +192,13 @@ bool loadFolder(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatV
     if (watch.joinable())
         watch.join();
     VelkoraMemoryStage("read");
-    return buildFromRead(doc, read, monitor, parallel, keep);
+    // A load that keeps nothing for the panes has no data list to show the hidden rows in.
+    return buildFromRead(doc, read, monitor, parallel, keep, keep);
 }
 
 // The element tree of a read folder: its tables' elements, colours and arrow heads.
 bool buildFromRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMonitor& monitor, bool parallel,
-                   bool keep)
+                   bool keep, bool extraRows)
 {
     // The point task told what it found in point.csv already.
     std::vector<VelkoraDiagnostic>& diagnostics = doc.LoadDiagnostics();
@@ -237,6 +239,7 @@ bool buildFromRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMon
     building.threads = parallel ? 0 : 1;
     building.cancel = monitor.CancelFlag();
     building.releaseTables = !keep;
+    building.extraRows = extraRows;
     if (keep)
         building.tablesOwner = tables;
     int shown = VelkoraFolderProgressBuild;

@@ -2,6 +2,10 @@
 // The process's heap between loads.
 
 #include <cstddef>
+#include <string>
+#include <vector>
+
+class GLShapeTable;
 
 // Bounds the allocator's per-thread arenas (the reading and building threads would otherwise
 // each keep an arena of their own, whose freed memory no other thread reuses). Once per
@@ -20,3 +24,18 @@ std::size_t VelkoraPeakResidentBytes();
 // With VELKORA_MEMORY_TRACE in the environment, one line on stderr:
 // "memory <stage> heap <MiB> resident <MiB> peak <MiB>".
 void VelkoraMemoryStage(const char* stage);
+
+// Heap held by the elements of one data block.
+struct VelkoraBlockMemory
+{
+    std::wstring fileName; // the table the block is built from
+    std::wstring name;     // the block's name (its kind and type)
+    int elements = 0;
+    std::size_t bytes = 0; // estimated: the mean heap of copies of up to `samples` of its elements
+};
+
+// The data blocks of every folder of `table`, in tree order. Copies are made and freed on the
+// calling thread, so the figures hold while nothing else allocates (a tool, a test); a copy
+// holds its arrays at their size, so elements grown past theirs count a little less. The bytes
+// are 0 where the allocator cannot tell its heap.
+std::vector<VelkoraBlockMemory> VelkoraElementMemory(const GLShapeTable& table, int samples = 64);

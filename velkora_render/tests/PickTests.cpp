@@ -9,7 +9,9 @@
 #include <VelkoraViewerManager.h>
 
 #include <VelkoraLoadedMap.h>
+#include <VelkoraRoad.h>
 #include <VelkoraPickIndex.h>
+#include <VelkoraMemory.h>
 #include <VelkoraSelection.h>
 
 #include <Figura.h>
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -400,4 +403,53 @@ TEST(PickLookups, RecordsShapesAndPoints)
         EXPECT_EQ(first < 0, id == 9) << "point " << id;
     }
     EXPECT_EQ(pick.MapPointCount(), 5);
+}
+
+// --memory: one line per data block of what was drawn, with the block's elements, and their
+// sum; a picture that asks nothing of records leaves the hidden area and line rows out.
+TEST(RenderMemory, OneLinePerBlockAndTheirSum)
+{
+    VelkoraTestGuiApp();
+    VelkoraRenderOptions o;
+    std::string error;
+    ASSERT_TRUE(
+        VelkoraParseRenderArgs({VELKORA_SAMPLES_DIR "/town-1.10", "--memory", "--size", "160x120"}, o, error))
+        << error;
+    EXPECT_TRUE(o.memory);
+    EXPECT_TRUE(o.out.empty()) << "the figures need no picture written";
+    QImage image;
+    std::vector<std::string> lines;
+    ASSERT_TRUE(VelkoraRenderImage(o, image, error, nullptr, nullptr, &lines)) << error;
+
+    VistaDocItemVKV doc;
+    ASSERT_TRUE(VelkoraLoadMap(doc, VELKORA_SAMPLES_DIR L"/town-1.10", VelkoraFormat110, nullptr, false));
+    const std::vector<VelkoraBlockInfo> blocks = VelkoraListDataBlocks(doc.GetRDXElmDB());
+    ASSERT_FALSE(blocks.empty());
+    std::vector<std::string> got;
+    long long sum = 0, bytes = 0;
+    for (const std::string& l : lines) {
+        ASSERT_EQ(l.rfind("memory ", 0), 0u) << l;
+        if (l.rfind("memory block ", 0) == 0) {
+            got.push_back(l);
+            const std::size_t at = l.rfind(" bytes ");
+            bytes += std::stoll(l.substr(at + 7));
+        }
+    }
+    ASSERT_EQ(got.size(), blocks.size());
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const VelkoraBlockInfo& b = blocks[i];
+        EXPECT_NE(b.dataId, VKV_ID_LINE) << "no hidden line row";
+        EXPECT_NE(b.dataId, VKV_ID_AREA) << "no hidden area row";
+        const std::string want = "memory block " + VelkoraToUtf8(b.name) + " file " +
+                                 VelkoraToUtf8(b.fileName) + " elements " + std::to_string(b.elements) +
+                                 " bytes ";
+        EXPECT_EQ(got[i].rfind(want, 0), 0u) << got[i] << " / " << want;
+        sum += b.elements;
+    }
+    const std::string total = "memory elements " + std::to_string(sum) + " bytes " + std::to_string(bytes);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), total), lines.end()) << total;
+    if (VelkoraHeapInUse() > 0) {
+        EXPECT_GT(bytes, sum * static_cast<long long>(sizeof(ElmRDXBase)))
+            << "every element is at least a base";
+    }
 }

@@ -254,9 +254,10 @@ TEST(FolderTask, LoadFromAReadFolder)
     EXPECT_EQ(fromRead.GetRDXElmDB().TopShape(), nullptr);
 }
 
-// The line row reads the kept tables where they are: it fills after the kept map has gone. A
-// load that keeps no tables fills it the same and arms no follow-up job.
-TEST(FolderTask, LineRowFillsFromKeptOrReleasedTables)
+// The line row reads the kept tables where they are: it fills after the kept map has gone, with
+// the line the white line is drawn along. A load that keeps no tables leaves the hidden rows
+// out and arms no follow-up job; the kinds are built the same.
+TEST(FolderTask, LineRowFillsFromKeptTablesAndABareLoadLeavesItOut)
 {
     VelkoraFixture f;
     writeSmallMap(f);
@@ -267,36 +268,41 @@ TEST(FolderTask, LineRowFillsFromKeptOrReleasedTables)
     EXPECT_EQ(bare.LoadedMap(), nullptr);
     EXPECT_TRUE(kept.FollowUp().IsPending());
     EXPECT_FALSE(bare.FollowUp().IsPending());
+    EXPECT_EQ(blockCount(kept), blockCount(bare));
     kept.FollowUp().CancelAndWait();
     kept.SetLoadedMap(nullptr);
 
-    std::vector<GPoint3d> ends[2];
-    VistaDocItemVKV* docs[2] = {&kept, &bare};
-    for (int k = 0; k < 2; ++k) {
-        ElementRDXDataBlock* row = nullptr;
-        ElmRDXFolderBlock* folder = VelkoraLastFolder(docs[k]->GetRDXElmDB());
-        ASSERT_NE(folder, nullptr) << k;
-        for (GLShape* c = folder->TopShape(); c; c = c->GetNextShape()) {
+    auto find = [](VistaDocItemVKV& doc, int dataId) -> ElementRDXDataBlock* {
+        ElmRDXFolderBlock* folder = VelkoraLastFolder(doc.GetRDXElmDB());
+        for (GLShape* c = folder ? folder->TopShape() : nullptr; c; c = c->GetNextShape()) {
             auto* b = dynamic_cast<ElementRDXDataBlock*>(c);
-            if (b && b->GetBlockDataId() == VKV_ID_LINE)
-                row = b;
+            if (b && b->GetBlockDataId() == dataId)
+                return b;
         }
-        ASSERT_NE(row, nullptr) << k;
-        EXPECT_TRUE(VelkoraIsPendingPrimitiveBlock(*row)) << k;
-        ASSERT_TRUE(VelkoraFillPrimitiveBlock(*row)) << k;
-        ASSERT_EQ(row->GetCount(), 1) << k;
-        auto* line = dynamic_cast<ElmRDXLine*>(row->TopShape());
-        ASSERT_NE(line, nullptr) << k;
-        EXPECT_EQ(line->RDXID(), 1) << k;
-        ends[k] = {line->BPID().GetNPoint(), line->FPID().GetNPoint()};
+        return nullptr;
+    };
+    EXPECT_EQ(find(bare, VKV_ID_LINE), nullptr);
+    ElementRDXDataBlock* row = find(kept, VKV_ID_LINE);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(VelkoraIsPendingPrimitiveBlock(*row));
+    ASSERT_TRUE(VelkoraFillPrimitiveBlock(*row));
+    ASSERT_EQ(row->GetCount(), 1);
+    auto* line = dynamic_cast<ElmRDXLine*>(row->TopShape());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->RDXID(), 1);
+
+    ElementRDXDataBlock* white = find(bare, VKV_ID_WHITELINE);
+    ASSERT_NE(white, nullptr);
+    auto* along = dynamic_cast<ElmRDXInstBaseLine*>(white->TopShape());
+    ASSERT_NE(along, nullptr);
+    const GPoint3d got[2] = {line->BPID().GetNPoint(), line->FPID().GetNPoint()};
+    const GPoint3d want[2] = {along->LID().BPID().GetNPoint(), along->LID().FPID().GetNPoint()};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(got[i].x, want[i].x) << i;
+        EXPECT_EQ(got[i].y, want[i].y) << i;
+        EXPECT_EQ(got[i].z, want[i].z) << i;
     }
-    ASSERT_EQ(ends[0].size(), ends[1].size());
-    for (std::size_t i = 0; i < ends[0].size(); ++i) {
-        EXPECT_EQ(ends[0][i].x, ends[1][i].x) << i;
-        EXPECT_EQ(ends[0][i].y, ends[1][i].y) << i;
-        EXPECT_EQ(ends[0][i].z, ends[1][i].z) << i;
-    }
-    EXPECT_NE(ends[0][0].x, ends[0][1].x) << "the two ends are the two points";
+    EXPECT_NE(got[0].x, got[1].x) << "the two ends are the two points";
 }
 
 TEST(FolderTask, EmptyPointTableBuildsNothing)
