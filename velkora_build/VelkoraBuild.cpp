@@ -1,6 +1,7 @@
 #include "VelkoraBuild.h"
 
 #include "VelkoraBlocks.h"
+#include "VelkoraBuildCount.h"
 #include "VelkoraIdTable.h"
 #include "VelkoraKindTable.h"
 #include "VelkoraReaper.h"
@@ -36,6 +37,7 @@ struct KindGroup
     ElementRDXDataBlock* block = nullptr;
     std::vector<ElmRDXBase*> elements; // table order
     VelkoraIdTable<ElmRDXBase*> elementById;
+    long long counted = 0; // elements a counting build would have made
 };
 
 struct BuildContext
@@ -325,6 +327,8 @@ struct Chunk
     bool failed = false;      // an object of another class: the table is discarded
     bool outOfMemory = false; // the chunk could not be built
     bool skipped = false;     // cancelled before it started
+    bool countOnly = false;   // count the elements per kind row instead of making them
+    int counted[VelkoraKindRowCount + 1] = {};
 };
 
 // Keeps the ids a new element refers to until the links are resolved (see KindGroup).
@@ -371,6 +375,10 @@ void buildKind(Chunk& chunk, int fileTypeId, Fill fill, TypeOf typeOf)
             return;
         }
         const int row = VelkoraKindRowIndexFor(fileTypeId, typeOf(*obj)) + 1;
+        if (chunk.countOnly) {
+            ++chunk.counted[row];
+            continue;
+        }
         Elm* e = new Elm;
         chunk.built.push_back({row, obj->ID(), e});
         e->RDXID() = obj->ID();
@@ -430,11 +438,13 @@ void commitTable(BuildContext& ctx, const VelkoraFileData& data, Chunk* chunks, 
         }
         chunks[c].built.clear();
         chunks[c].built.shrink_to_fit();
+        for (int r = 1; r <= VelkoraKindRowCount; ++r)
+            ctx.group(r).counted += chunks[c].counted[r];
     }
     for (int r = 0; r < VelkoraKindRowCount; ++r) {
         const VelkoraKindRow& row = rows[r];
         KindGroup& g = ctx.groups[r];
-        if (row.fileTypeId != fileTypeId || g.block || g.elements.empty())
+        if (row.fileTypeId != fileTypeId || g.block || (g.elements.empty() && g.counted == 0))
             continue;
         g.block = new ElementRDXDataBlock(row.name, row.dataId, true, row.typed, row.type);
         g.block->SetFileName(data.FileName());
@@ -733,29 +743,36 @@ public:
     bool areas;
 };
 
-template <class Obj>
-void copyRecords(std::vector<const Obj*>& refs, std::vector<Obj>& copies)
+// False when `cancelled` said so on the way.
+template <class Obj, class Cancelled>
+bool copyRecords(std::vector<const Obj*>& refs, std::vector<Obj>& copies, Cancelled cancelled)
 {
     copies.reserve(refs.size());
-    for (const Obj* o : refs)
+    for (const Obj* o : refs) {
+        if ((copies.size() & 4095) == 0 && cancelled())
+            return false;
         copies.push_back(*o);
+    }
     for (std::size_t i = 0; i < refs.size(); ++i)
         refs[i] = &copies[i];
+    return true;
 }
 
 // The rows after the 41: every area and every line of the primitive tables in blocks of their
 // own, hidden at first and filled when first shown (most maps are never looked at that way,
 // and the elements cost several times the records). They take no part in the links. With
 // `take` the point, line and area tables move into the blocks' source instead of being copied;
-// with an `owner` of the tables the records are read where they are.
-void addPrimitiveBlocks(const BuildContext& ctx, ElmRDXFolderBlock& folder, VelkoraFileData* tables,
-                        int count, bool take, const std::shared_ptr<const void>& owner)
+// with an `owner` of the tables the records are read where they are. False (and no block
+// added) when `cancelled` said so while the records were copied.
+template <class Cancelled>
+bool addPrimitiveBlocks(const BuildContext& ctx, ElmRDXFolderBlock& folder, VelkoraFileData* tables,
+                        int count, bool take, const std::shared_ptr<const void>& owner, Cancelled cancelled)
 {
     auto source = std::make_shared<PrimitiveSource>();
     ctx.lines.ForEachAscending([&](int, const VKLineObj* l) { source->lines.push_back(l); });
     ctx.areas.ForEachAscending([&](int, const VKAreaObj* a) { source->areas.push_back(a); });
     if (source->lines.empty() && source->areas.empty())
-        return;
+        return true;
     source->param = ctx.param;
     ctx.points.ForEachAscending([&](int, const VKPointObj* p) { source->points.push_back(p); });
     if (take) {
@@ -767,10 +784,10 @@ void addPrimitiveBlocks(const BuildContext& ctx, ElmRDXFolderBlock& folder, Velk
         }
     } else if (owner) {
         source->owner = owner;
-    } else {
-        copyRecords(source->points, source->pointCopies);
-        copyRecords(source->lines, source->lineCopies);
-        copyRecords(source->areas, source->areaCopies);
+    } else if (!copyRecords(source->points, source->pointCopies, cancelled) ||
+               !copyRecords(source->lines, source->lineCopies, cancelled) ||
+               !copyRecords(source->areas, source->areaCopies, cancelled)) {
+        return false;
     }
     const VelkoraKindRow* rows = VelkoraExtraKindTable();
     auto place = [&](const VelkoraKindRow& row, const std::wstring& fileName, bool areas) {
@@ -783,6 +800,7 @@ void addPrimitiveBlocks(const BuildContext& ctx, ElmRDXFolderBlock& folder, Velk
         place(rows[0], ctx.areaFile, true);
     if (!source->lines.empty())
         place(rows[1], ctx.lineFile, false);
+    return true;
 }
 
 // The elements hold the ids they refer to (KindGroup); each becomes a shape number. False when
@@ -792,9 +810,13 @@ bool resolveLinks(BuildContext& ctx, Cancelled cancelled)
 {
     KindGroup& lanes = ctx.group(3);
     // Instance links, section by section (rows 4-41) and id by id from 1 up.
-    for (int row = 4; row <= VelkoraKindRowCount; ++row) {
+    std::size_t visited = 0;
+    bool stop = false;
+    for (int row = 4; row <= VelkoraKindRowCount && !stop; ++row) {
         KindGroup& g = ctx.group(row);
         g.elementById.ForEachAscending([&](int id, ElmRDXBase* element) {
+            if (stop || ((++visited & 4095) == 0 && (stop = cancelled())))
+                return;
             ElmRDXInstBase* inst = static_cast<ElmRDXInstBase*>(element);
             const int linkId = static_cast<int>(inst->NoLinkID());
             inst->NoLinkID() = 0;
@@ -808,7 +830,7 @@ bool resolveLinks(BuildContext& ctx, Cancelled cancelled)
         });
     }
 
-    if (cancelled())
+    if (stop || cancelled())
         return false;
     // Stripes and bicycle lanes point at their outer frame.
     const KindGroup& frames = ctx.group(18);
@@ -904,6 +926,7 @@ bool buildBatch(BuildContext& ctx, BuildRun& run, VelkoraFileData* tables, const
         for (int b = 0; b < data.Count(); b += kChunkObjects) {
             Chunk c;
             c.data = &data;
+            c.countOnly = run.options.counts != nullptr;
             c.begin = b;
             c.end = std::min(data.Count(), b + kChunkObjects);
             chunks.push_back(std::move(c));
@@ -1091,7 +1114,11 @@ bool buildElements(GLShapeTable& table, const ChangeParam& param, VelkoraFileDat
                     g.block->AddShape(e, true);
             }
         }
-        if (stopped || !resolveLinks(ctx, [&run] { return run.cancelled(); })) {
+        const auto cancelled = [&run] { return run.cancelled(); };
+        if (stopped || !resolveLinks(ctx, cancelled) ||
+            (run.options.extraRows &&
+             !addPrimitiveBlocks(ctx, *folder, tables, count, run.options.releaseTables,
+                                 run.options.tablesOwner, cancelled))) {
             // Cancelled: the folder and whatever did not reach it go behind the build's end.
             std::vector<GLShape*> shapes;
             for (KindGroup& g : ctx.groups) {
@@ -1112,9 +1139,10 @@ bool buildElements(GLShapeTable& table, const ChangeParam& param, VelkoraFileDat
             return false;
         }
         ctx.placed = true;
-        if (run.options.extraRows)
-            addPrimitiveBlocks(ctx, *folder, tables, count, run.options.releaseTables,
-                               run.options.tablesOwner);
+        if (run.options.counts) {
+            for (int r = 0; r < VelkoraKindRowCount; ++r)
+                run.options.counts->rows[r] = ctx.groups[r].counted;
+        }
     } catch (const std::bad_alloc&) {
         run.outOfMemory = true;
         if (run.outOfMemoryFile.empty())
@@ -1204,24 +1232,32 @@ bool VelkoraApplyShapeFlag(GLShapeTable& table, unsigned int flag, bool set)
     return true;
 }
 
-bool VelkoraSetArrowPoints(GLShapeTable& table, double s)
+bool VelkoraSetArrowPoints(GLShapeTable& table, double s, const std::atomic<bool>* cancel)
 {
     ElmRDXFolderBlock* folder = firstFolder(table);
     if (!folder)
         return false;
+    std::size_t visited = 0;
+    bool stop = false;
+    auto stopNow = [&] {
+        return stop ||
+               ((++visited & 4095) == 0 && cancel && (stop = cancel->load(std::memory_order_relaxed)));
+    };
     // Lines and lanes make their arrow heads from their ends when they draw them; they keep
     // the length only.
     ForEachDataBlock(*folder, [&](ElementRDXDataBlock& block) {
+        if (stop)
+            return;
         block.Touch(); // its arrow heads move
         if (block.GetBlockDataId() == 1113) {
-            for (GLShape* e = block.TopShape(); e; e = e->GetNextShape()) {
+            for (GLShape* e = block.TopShape(); e && !stopNow(); e = e->GetNextShape()) {
                 if (ElmRDXLane* lane = e->GetID() == VKV_ID_LANE ? static_cast<ElmRDXLane*>(e)
                                                                  : dynamic_cast<ElmRDXLane*>(e))
                     lane->VkvAttribute().arrowLength = s;
             }
             return;
         }
-        for (GLShape* e = block.TopShape(); e; e = e->GetNextShape()) {
+        for (GLShape* e = block.TopShape(); e && !stopNow(); e = e->GetNextShape()) {
             if (e->GetID() == VKV_ID_LINE) { // the line rows' plain lines
                 static_cast<ElmRDXLine*>(e)->VkvAttribute().arrowLength = s;
             } else if (e->GetID() == VKV_ID_AREA) {
@@ -1237,14 +1273,18 @@ bool VelkoraSetArrowPoints(GLShapeTable& table, double s)
             }
         }
     });
-    return true;
+    return !stop;
 }
 
-bool VelkoraSetDataColor(ElmRDXFolderBlock* folder, const GLColorTable& colors)
+bool VelkoraSetDataColor(ElmRDXFolderBlock* folder, const GLColorTable& colors,
+                         const std::atomic<bool>* cancel)
 {
     if (!folder)
         return false;
-    ForEachDataBlock(*folder, [&colors](ElementRDXDataBlock& block) {
+    bool stop = false;
+    ForEachDataBlock(*folder, [&](ElementRDXDataBlock& block) {
+        if (stop || (cancel && (stop = cancel->load(std::memory_order_relaxed))))
+            return;
         const int index = VelkoraKindColorIndex(block.GetBlockDataId(), block.GetBlockDataType());
         if (index < 0)
             return;
@@ -1261,7 +1301,7 @@ bool VelkoraSetDataColor(ElmRDXFolderBlock* folder, const GLColorTable& colors)
         c.blue = static_cast<unsigned char>((value >> 16) & 0xFF);
         block.SetDataColor(c);
     });
-    return true;
+    return !stop;
 }
 
 ElmRDXFolderBlock* VelkoraLastFolder(GLShapeTable& table)

@@ -12,6 +12,7 @@ class ElmRDXFolderBlock;
 class GLColorTable;
 class GLShapeTable;
 class VelkoraFileData;
+struct VelkoraElementCounts;
 
 struct VelkoraBuildOptions
 {
@@ -34,6 +35,9 @@ struct VelkoraBuildOptions
     // The hidden "エリア" and "ライン" rows after the 41 kinds; without them nothing keeps the
     // point, line and area records after the build.
     bool extraRows = true;
+    // Set: the build decides every record as it would, but makes no element; the data blocks
+    // are added empty and `counts` gets how many elements each kind row would hold.
+    VelkoraElementCounts* counts = nullptr;
 };
 
 struct VelkoraBuildStatus
@@ -71,11 +75,14 @@ void VelkoraComputeArrow(const GPoint3d& p, const GPoint3d& q, double s, GPoint3
 bool VelkoraApplyShapeFlag(GLShapeTable& table, unsigned int flag, bool set);
 
 // Arrow heads of length `s` (drawing units) for the lanes and for the lines of line and area
-// elements of the first folder of `table`. False when the first shape is not a folder.
-bool VelkoraSetArrowPoints(GLShapeTable& table, double s);
+// elements of the first folder of `table`. False when the first shape is not a folder, or when
+// *cancel turned true on the way (polled every few thousand elements; some are left as they were).
+bool VelkoraSetArrowPoints(GLShapeTable& table, double s, const std::atomic<bool>* cancel = nullptr);
 
-// Gives every data block of `folder` the colour of its kind from `colors`.
-bool VelkoraSetDataColor(ElmRDXFolderBlock* folder, const GLColorTable& colors);
+// Gives every data block of `folder` the colour of its kind from `colors`. False without a
+// folder, or when *cancel turned true on the way (polled per block).
+bool VelkoraSetDataColor(ElmRDXFolderBlock* folder, const GLColorTable& colors,
+                         const std::atomic<bool>* cancel = nullptr);
 
 // The last folder among the top shapes of `table`, or null.
 ElmRDXFolderBlock* VelkoraLastFolder(GLShapeTable& table);

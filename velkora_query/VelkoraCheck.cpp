@@ -432,7 +432,10 @@ public:
     // line. Walks start from every line of [begin, end) and may run on several threads at once:
     // what a walk learns is kept per line (it reaches an end, or it runs into a cycle), so the
     // next walk stops there, and a cycle is told once, by whoever claims its first line.
-    void Cycles(List& out, int table, int begin, int end) const
+    // Walks the FLID chains from the lines of [begin, end); `stop` is polled every few thousand
+    // steps (a chain may run through the whole table).
+    template <class Stop>
+    void Cycles(List& out, int table, int begin, int end, Stop&& stop) const
     {
         std::vector<unsigned char>& state = lineState[static_cast<size_t>(table)];
         auto get = [&](int i) {
@@ -456,6 +459,8 @@ public:
             long long power = 1, steps = 0;
             unsigned char learnt = kReachesEnd;
             while (true) {
+                if ((path.size() & 4095) == 4095 && stop())
+                    return;
                 path.push_back(cur);
                 const int n = next(cur);
                 if (n < 0)
@@ -631,8 +636,24 @@ const char* VelkoraProblemCodeName(VelkoraProblemCode code)
 
 std::span<const VelkoraProblemCode> VelkoraProblemCodes() { return kCodes; }
 
-VelkoraCheckResult VelkoraCheckMap(const VelkoraRefGraph& graph, int threads)
+VelkoraCheckResult VelkoraCheckMap(const VelkoraRefGraph& graph, int threads,
+                                   const std::function<bool()>& cancelled)
 {
+    std::atomic<bool> stopped{false};
+    auto stop = [&] {
+        if (stopped.load(std::memory_order_relaxed))
+            return true;
+        if (cancelled && cancelled()) {
+            stopped = true;
+            return true;
+        }
+        return false;
+    };
+    VelkoraCheckResult result;
+    if (graph.Cancelled() || stop()) {
+        result.Cancelled = true;
+        return result;
+    }
     const Checker checker(graph);
     struct Task
     {
@@ -655,19 +676,24 @@ VelkoraCheckResult VelkoraCheckMap(const VelkoraRefGraph& graph, int threads)
 
     std::vector<std::vector<VelkoraProblem>> found(tasks.size());
     ParallelTasks(static_cast<int>(tasks.size()), threads, [&](int k) {
+        if (stop())
+            return;
         const Task& task = tasks[static_cast<size_t>(k)];
         auto& out = found[static_cast<size_t>(k)];
         if (task.kind == 0)
             checker.Records(out, task.table, task.begin, task.end);
         else if (task.kind == 1)
-            checker.Cycles(out, task.table, task.begin, task.end);
+            checker.Cycles(out, task.table, task.begin, task.end, stop);
         else {
             checker.Diagnostics(out);
             checker.UnknownFiles(out);
         }
     });
+    if (stop()) {
+        result.Cancelled = true;
+        return result;
+    }
 
-    VelkoraCheckResult result;
     size_t total = 0;
     for (const auto& f : found)
         total += f.size();

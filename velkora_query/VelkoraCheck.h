@@ -1,6 +1,7 @@
 // The map checker: every fault of a read map, each with where it is found.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -58,10 +59,14 @@ struct VelkoraCheckResult
     int Tables = 0;                       // tables read
     long long Records = 0;
     int Errors = 0, Warnings = 0, Notes = 0;
+    bool Cancelled = false; // stopped on request: no problem is listed
 };
 
-// Checks every table of the graph's map on `threads` threads (0: all cores).
-VelkoraCheckResult VelkoraCheckMap(const VelkoraRefGraph& graph, int threads = 0);
+// Checks every table of the graph's map on `threads` threads (0: all cores). `cancelled` (safe
+// to call from any thread) is polled every few thousand records; once it returns true the check
+// ends soon with an empty result marked Cancelled (so does a cancelled graph).
+VelkoraCheckResult VelkoraCheckMap(const VelkoraRefGraph& graph, int threads = 0,
+                                   const std::function<bool()>& cancelled = {});
 
 // "problem <severity> <code> <file>:<line> id <id> <text>" (UTF-8, no line end).
 std::string VelkoraFormatProblem(const VelkoraProblem& p);

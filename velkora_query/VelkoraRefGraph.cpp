@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <unordered_map>
 
@@ -135,6 +136,33 @@ struct VelkoraRefGraph::Impl
         int table, begin, end;
     };
     std::vector<Piece> pieces;
+    // Polled while the graph is built; once it said stop, the build ends soon.
+    std::function<bool()> cancel;
+    std::atomic<bool> stopped{false};
+
+    bool Stop()
+    {
+        if (stopped.load(std::memory_order_relaxed))
+            return true;
+        if (cancel && cancel()) {
+            stopped = true;
+            return true;
+        }
+        return false;
+    }
+
+    // What a stopped build made goes: the graph then holds no table and no record.
+    void Forget()
+    {
+        tables.clear();
+        bases.clear();
+        for (std::vector<int>& k : byKind)
+            k.clear();
+        total = 0;
+        pieces.clear();
+        invStart.clear();
+        inv.clear();
+    }
 
     int FindIn(const TableIndex& t, int id) const
     {
@@ -190,6 +218,8 @@ struct VelkoraRefGraph::Impl
     void IndexSparse(TableIndex& t, const VelkoraFileData& data)
     {
         for (int i = 0; i < t.count; ++i) {
+            if ((i & 4095) == 0 && Stop())
+                return;
             const int id = data.Get(i)->ID();
             t.recordIds[static_cast<size_t>(i)] = id;
             if (id > 0) {
@@ -225,6 +255,8 @@ struct VelkoraRefGraph::Impl
         }
         const int tasks = static_cast<int>(sparse.size() + idPieces.size());
         ParallelTasks(tasks, threads, [&](int k) {
+            if (Stop())
+                return;
             if (k < static_cast<int>(sparse.size())) {
                 const int i = sparse[static_cast<size_t>(k)];
                 IndexSparse(tables[static_cast<size_t>(i)], *map.Tables[static_cast<size_t>(i)].Data);
@@ -300,6 +332,8 @@ struct VelkoraRefGraph::Impl
         }
 
         IndexIds();
+        if (Stop())
+            return;
 
         // Forward references in pieces.
         constexpr int kGrain = 8192;
@@ -317,6 +351,8 @@ struct VelkoraRefGraph::Impl
                 pieces.push_back({i, b, std::min(t.count, b + kGrain)});
         }
         ParallelTasks(static_cast<int>(pieces.size()), threads, [&](int p) {
+            if (Stop())
+                return;
             const Piece& pc = pieces[static_cast<size_t>(p)];
             ResolveRange(pc.table, pc.begin, pc.end);
         });
@@ -329,6 +365,8 @@ struct VelkoraRefGraph::Impl
             return;
         invStart.assign(static_cast<size_t>(total) + 1, 0);
         ParallelTasks(static_cast<int>(pieces.size()), threads, [&](int p) {
+            if (Stop())
+                return;
             const Piece& pc = pieces[static_cast<size_t>(p)];
             const TableIndex& t = tables[static_cast<size_t>(pc.table)];
             const size_t n = t.refs.size();
@@ -337,11 +375,15 @@ struct VelkoraRefGraph::Impl
                     std::atomic_ref<uint32_t>(invStart[Global(t.targets[at]) + 1])
                         .fetch_add(1, std::memory_order_relaxed);
         });
+        if (Stop())
+            return;
         for (size_t g = 1; g < invStart.size(); ++g)
             invStart[g] += invStart[g - 1];
         inv.assign(invStart.back(), 0);
         std::vector<uint32_t> cursor(invStart.begin(), invStart.end() - 1);
         ParallelTasks(static_cast<int>(pieces.size()), threads, [&](int p) {
+            if (Stop())
+                return;
             const Piece& pc = pieces[static_cast<size_t>(p)];
             const TableIndex& t = tables[static_cast<size_t>(pc.table)];
             const size_t n = t.refs.size();
@@ -356,7 +398,11 @@ struct VelkoraRefGraph::Impl
                     inv[pos] = (static_cast<uint64_t>(t.base + i) << 8) | k;
                 }
         });
+        if (Stop())
+            return;
         ParallelRanges(total, 65536, threads, [&](long long b, long long e) {
+            if (Stop())
+                return;
             for (long long g = b; g < e; ++g) {
                 auto first = inv.begin() + invStart[static_cast<size_t>(g)];
                 auto last = inv.begin() + invStart[static_cast<size_t>(g) + 1];
@@ -367,14 +413,22 @@ struct VelkoraRefGraph::Impl
     }
 };
 
-VelkoraRefGraph::VelkoraRefGraph(VelkoraQueryMap map, int threads, bool inverse) : m(std::make_unique<Impl>())
+VelkoraRefGraph::VelkoraRefGraph(VelkoraQueryMap map, int threads, bool inverse,
+                                 std::function<bool()> cancelled)
+    : m(std::make_unique<Impl>())
 {
     m->map = std::move(map);
     m->threads = ThreadCount(threads);
+    m->cancel = std::move(cancelled);
     m->Build();
-    if (inverse)
+    if (inverse && !m->Stop())
         BuildInverse();
+    if (m->Stop())
+        m->Forget();
+    m->cancel = nullptr;
 }
+
+bool VelkoraRefGraph::Cancelled() const { return m->stopped.load(); }
 
 void VelkoraRefGraph::BuildInverse() const
 {

@@ -5,6 +5,7 @@
 #include <compare>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -90,10 +91,16 @@ class VelkoraRefGraph
 public:
     // Indexes every table's ids and resolves every reference, on `threads` threads (0: all
     // cores); with `inverse`, the index of referrers too (else it is built when first asked for).
-    explicit VelkoraRefGraph(VelkoraQueryMap map, int threads = 0, bool inverse = true);
+    // `cancelled` (safe to call from any thread) is polled every few thousand records; once it
+    // returns true the build ends soon and the graph is left without tables (Cancelled()).
+    explicit VelkoraRefGraph(VelkoraQueryMap map, int threads = 0, bool inverse = true,
+                             std::function<bool()> cancelled = {});
     ~VelkoraRefGraph();
     VelkoraRefGraph(VelkoraRefGraph&&) noexcept;
     VelkoraRefGraph& operator=(VelkoraRefGraph&&) noexcept;
+
+    // The build was cancelled: the graph holds no table and no record.
+    bool Cancelled() const;
 
     const VelkoraQueryMap& Map() const;
     int TableCount() const;

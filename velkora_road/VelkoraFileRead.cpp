@@ -84,6 +84,7 @@ fs::path FindSpelling(const fs::path& folder, const wchar_t* name)
 }
 
 using Code = VelkoraDiagnosticCode;
+using FreeLater = VelkoraFileRead::FreeLater;
 
 // Why a table file could not be opened.
 struct OpenFailure
@@ -532,6 +533,9 @@ void Finish(Job& job, std::vector<Piece*>& pieces)
     size_t dropped = 0;
     for (Piece* piece : pieces) {
         for (size_t k = 0; k < piece->objects.size(); ++k) {
+            // A cancel leaves the rest in the piece, for the caller to free.
+            if ((k & 4095) == 0 && job.cancel && job.cancel->load(std::memory_order_relaxed))
+                return;
             std::unique_ptr<VKBaseObj> obj(piece->objects[k]);
             piece->objects[k] = nullptr;
             data.Add(std::move(obj), lineBase + piece->lines_[k]);
@@ -636,6 +640,8 @@ void RunStages(std::vector<Job>& jobs, int threads, const std::atomic<bool>* can
     std::mutex progressMutex;
     int done = 0;
     ParallelFor(jobs.size(), threads, [&](size_t i) {
+        if (Cancelled(cancel))
+            return;
         if (jobs[i].pending && !jobs[i].oom)
             Guarded(jobs[i], [&] { Finish(jobs[i], byJob[i]); });
         if (progress && *progress) {
@@ -645,8 +651,52 @@ void RunStages(std::vector<Job>& jobs, int threads, const std::atomic<bool>* can
     });
 }
 
+// Frees the records of a cancelled read: those still in their pieces and those its tables took
+// over (the tables keep their diagnostics). With freeLater they go to it, else now.
+void FreeCancelled(std::vector<Job>& jobs, std::vector<Piece>& pieces, const FreeLater* freeLater)
+{
+    if (!freeLater || !*freeLater) {
+        for (Piece& piece : pieces) {
+            for (VKBaseObj* o : piece.objects)
+                delete o;
+            piece.objects.clear();
+        }
+        for (Job& job : jobs)
+            if (job.data && !job.oom) {
+                std::vector<VelkoraDiagnostic> kept;
+                kept.swap(job.data->Diagnostics());
+                job.data->Clear();
+                kept.swap(job.data->Diagnostics());
+            }
+        return;
+    }
+    struct Held
+    {
+        std::vector<std::vector<VKBaseObj*>> objects;
+        std::vector<VelkoraFileData> tables;
+        ~Held()
+        {
+            for (auto& list : objects)
+                for (VKBaseObj* o : list)
+                    delete o;
+        }
+    };
+    auto held = std::make_shared<Held>();
+    held->objects.reserve(pieces.size());
+    held->tables.reserve(jobs.size());
+    for (Piece& piece : pieces)
+        held->objects.push_back(std::move(piece.objects));
+    for (Job& job : jobs) {
+        if (!job.data || job.oom || job.data->Count() == 0)
+            continue;
+        held->tables.emplace_back(std::move(*job.data));
+        job.data->Diagnostics().swap(held->tables.back().Diagnostics());
+    }
+    (*freeLater)([held]() mutable { held.reset(); });
+}
+
 void RunJobs(std::vector<Job>& jobs, int threads, const std::atomic<bool>* cancel = nullptr,
-             const std::function<void(int, int)>* progress = nullptr)
+             const std::function<void(int, int)>* progress = nullptr, const FreeLater* freeLater = nullptr)
 {
     threads = ThreadCount(threads);
     for (Job& job : jobs)
@@ -661,6 +711,13 @@ void RunJobs(std::vector<Job>& jobs, int threads, const std::atomic<bool>* cance
     }
     // Objects of tables that were cancelled or ran out of memory.
     const bool cancelled = Cancelled(cancel);
+    if (cancelled) {
+        try {
+            FreeCancelled(jobs, pieces, freeLater);
+        } catch (const std::bad_alloc&) {
+            FreeCancelled(jobs, pieces, nullptr);
+        }
+    }
     for (Piece& piece : pieces) {
         if (!cancelled && !piece.job->oom)
             continue;
@@ -946,7 +1003,7 @@ int VelkoraFileRead::ReadFile(const fs::path& path, int fileTypeId, VelkoraFileD
 }
 
 int VelkoraFileRead::ReadFile(const fs::path& path, int fileTypeId, VelkoraFileData* data,
-                              const fs::path& folder) const
+                              const fs::path& folder, const std::atomic<bool>* cancel) const
 {
     std::error_code ec;
     fs::path root = fs::canonical(folder, ec);
@@ -957,7 +1014,7 @@ int VelkoraFileRead::ReadFile(const fs::path& path, int fileTypeId, VelkoraFileD
     jobs[0].id = fileTypeId;
     jobs[0].data = data;
     jobs[0].root = root;
-    RunJobs(jobs, m->threads);
+    RunJobs(jobs, m->threads, cancel);
     return jobs[0].result;
 }
 
@@ -968,7 +1025,8 @@ std::vector<int> VelkoraFileRead::ReadAll(VelkoraFileData* const* tables, int co
 
 std::vector<int> VelkoraFileRead::ReadAll(VelkoraFileData* const* tables, int count, int threads,
                                           const std::atomic<bool>* cancel,
-                                          const std::function<void(int, int)>& progress) const
+                                          const std::function<void(int, int)>& progress,
+                                          const FreeLater& freeLater) const
 {
     std::vector<int> results(static_cast<size_t>(std::max(count, 0)), VelkoraBadArgument);
     std::vector<size_t> slot;
@@ -983,7 +1041,7 @@ std::vector<int> VelkoraFileRead::ReadAll(VelkoraFileData* const* tables, int co
         jobs[j].data = tables[slot[j]];
         jobs[j].root = e.root;
     }
-    RunJobs(jobs, threads, cancel, &progress);
+    RunJobs(jobs, threads, cancel, &progress, &freeLater);
     for (size_t j = 0; j < jobs.size(); ++j)
         results[slot[j]] = jobs[j].result;
     return results;

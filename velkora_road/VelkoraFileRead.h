@@ -57,19 +57,23 @@ public:
     // Reads one table file of the given kind into data (adds to it).
     int ReadFile(const wchar_t* path, int fileTypeId, VelkoraFileData* data) const;
     int ReadFile(const std::filesystem::path& path, int fileTypeId, VelkoraFileData* data) const;
-    // The same for a table of `folder`: refused when its resolved path lies outside it.
+    // The same for a table of `folder`: refused when its resolved path lies outside it. It stops
+    // soon after *cancel turns true (when given); data then stays empty.
     int ReadFile(const std::filesystem::path& path, int fileTypeId, VelkoraFileData* data,
-                 const std::filesystem::path& folder) const;
+                 const std::filesystem::path& folder, const std::atomic<bool>* cancel = nullptr) const;
     // Reads every listed table, tables[i] receiving table i (count must be GetCount(); null
     // entries are skipped), on up to `threads` threads (0: all cores). Large tables are split
     // across threads; the result equals reading the tables one by one. Returns the codes.
     std::vector<int> ReadAll(VelkoraFileData* const* tables, int count, int threads = 0) const;
-    // The same, stopping soon after *cancel turns true (the tables then stay empty), and
-    // calling progress(tables done, tables) as tables finish (on any reading thread, one
-    // call at a time).
+    // Runs a freeing job somewhere else (a background thread, say).
+    using FreeLater = std::function<void(std::function<void()>)>;
+    // The same, stopping soon after *cancel turns true (the tables then hold no record, only
+    // their diagnostics), and calling progress(tables done, tables) as tables finish (on any
+    // reading thread, one call at a time). The records of a cancelled read are freed by a job
+    // handed to freeLater when it is given, else before the call returns.
     std::vector<int> ReadAll(VelkoraFileData* const* tables, int count, int threads,
-                             const std::atomic<bool>* cancel,
-                             const std::function<void(int, int)>& progress) const;
+                             const std::atomic<bool>* cancel, const std::function<void(int, int)>& progress,
+                             const FreeLater& freeLater = {}) const;
 
     // Threads a single ReadFile may use for a large table (0: all cores, 1: none; default 0).
     void SetThreadCount(int threads);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 #include <system_error>
+#include <utility>
 
 #include "VelkoraKinds.h"
 #include "VelkoraText.h"
@@ -127,8 +128,8 @@ VelkoraReadResult ReadFolder(const fs::path& folder, VelkoraFormatVersion layout
             t.result = VelkoraBadArgument;
         return result;
     }
-    const std::vector<int> codes =
-        reader.ReadAll(targets.data(), n, options.threads, options.cancel, options.progress);
+    const std::vector<int> codes = reader.ReadAll(targets.data(), n, options.threads, options.cancel,
+                                                  options.progress, options.freeLater);
     for (int i = 0; i < n; ++i) {
         VelkoraReadTable& t = result.tables[static_cast<size_t>(i)];
         t.result = codes[static_cast<size_t>(i)];
@@ -140,6 +141,19 @@ VelkoraReadResult ReadFolder(const fs::path& folder, VelkoraFormatVersion layout
     }
     if (options.cancel && options.cancel->load()) {
         result.cancelled = true;
+        // Tables read in full before the cancel came: their records go as those of the read.
+        if (options.freeLater) {
+            auto held = std::make_shared<std::vector<std::unique_ptr<VelkoraFileData>>>();
+            held->reserve(result.tables.size());
+            for (VelkoraReadTable& t : result.tables) {
+                if (t.data->Count() == 0)
+                    continue;
+                auto empty = std::make_unique<VelkoraFileData>();
+                held->push_back(std::exchange(t.data, std::move(empty)));
+            }
+            if (!held->empty())
+                options.freeLater([held]() mutable { held.reset(); });
+        }
         for (VelkoraReadTable& t : result.tables)
             t.data->Clear();
     }

@@ -34,6 +34,9 @@ struct VelkoraReadOptions
     std::function<void(int, int)> progress;
     // List only: no table is read (each has result VelkoraBadArgument and no records).
     bool listOnly = false;
+    // Where the records of a cancelled read are freed: given the freeing job, it runs it (on a
+    // thread of its own, say) so that the cancel returns at once. Null: freed before returning.
+    VelkoraFileRead::FreeLater freeLater;
 };
 
 struct VelkoraReadTable

@@ -55,11 +55,15 @@ bool loadPoints(VistaDocItemVKV& doc, const std::wstring& path, VelkoraLoadMonit
     monitor.SetMsg(L"空間領域計算中...");
 
     VelkoraFileRead reader;
-    VelkoraFileData data;
+    auto data = std::make_shared<VelkoraFileData>();
     const std::filesystem::path file(VelkoraToUtf8(path));
-    reader.ReadFile(file, 1, &data, file.parent_path());
-    doc.LoadDiagnostics() = data.Diagnostics();
-    return fillPointStore(doc, data, monitor);
+    reader.ReadFile(file, 1, data.get(), file.parent_path(), monitor.CancelFlag());
+    doc.LoadDiagnostics() = data->Diagnostics();
+    if (fillPointStore(doc, *data, monitor))
+        return true;
+    // Cancelled: the records read go behind the task's end.
+    VelkoraFreeLater([data]() mutable { data.reset(); });
+    return false;
 }
 
 // The point store from a read point table, normalized, x and y exchanged. False on cancel.
@@ -117,19 +121,6 @@ void freeLater(std::shared_ptr<VelkoraFileData[]> tables)
     VelkoraFreeLater([held = std::move(tables)]() mutable { held.reset(); });
 }
 
-// Empties the element table at once; its shapes are freed behind the task's end.
-void removeElementsLater(VistaDocItemVKV& doc)
-{
-    doc.FollowUp().CancelAndWait();
-    std::vector<GLShape*> shapes = doc.GetRDXElmDB().DetachAll();
-    if (shapes.empty())
-        return;
-    VelkoraFreeLater([shapes = std::move(shapes)] {
-        for (GLShape* s : shapes)
-            delete s;
-    });
-}
-
 } // namespace
 
 bool VelkoraLoadPointTask(VistaDocItemVKV& doc, const std::wstring& path, VelkoraLoadMonitor& monitor)
@@ -167,6 +158,7 @@ bool loadFolder(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatV
     VelkoraReadOptions options;
     options.threads = parallel ? 0 : 1;
     options.cancel = monitor.CancelFlag();
+    options.freeLater = [](std::function<void()> free) { VelkoraFreeLater(std::move(free)); };
     int shownRead = 0;
     options.progress = [&](int done, int listed) {
         const int pos = listed > 0 ? done * (VelkoraFolderProgressBuild - 1) / listed : 0;
@@ -266,20 +258,24 @@ bool buildFromRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMon
     if (status.outOfMemory)
         diagnostics.push_back(outOfMemory(status.outOfMemoryFile));
 
-    if (ok && monitor.IsCancel()) {
-        // Cancelled once the map stood: it goes without keeping the dialog up.
-        removeElementsLater(doc);
-        return false;
-    }
-    if (ok) {
+    if (ok && !monitor.IsCancel()) {
         monitor.SetPos(VelkoraFolderProgressColour);
         monitor.SetMsg(L"Velkoraデータ色設定中...");
-        doc.SetRDXDataColor(doc.GetLastFolder());
-        doc.SetRDXArrowPoint(doc.GetAppConfig().RDQDataArrowSize());
-        monitor.SetPos(VelkoraFolderProgressEnd);
-        VelkoraMemoryStage("colour");
-        return true;
+        const std::atomic<bool>* cancel = monitor.CancelFlag();
+        GLShapeDrawing& elements = doc.GetRDXElmDB();
+        VelkoraSetDataColor(doc.GetLastFolder(), elements.Property().ColorTable(), cancel);
+        double arrow = 0.0;
+        if (!monitor.IsCancel() &&
+            doc.GetNPoints().ToNormalValue(doc.GetAppConfig().RDQDataArrowSize(), arrow))
+            VelkoraSetArrowPoints(elements, arrow, cancel);
+        if (!monitor.IsCancel()) {
+            monitor.SetPos(VelkoraFolderProgressEnd);
+            VelkoraMemoryStage("colour");
+            return true;
+        }
     }
+    // Failed, or cancelled once the map stood: the elements and the kept tables go behind the
+    // task's end, without keeping the dialog up.
     doc.RemoveVelkora();
     return false;
 }
@@ -367,18 +363,21 @@ bool VelkoraLoadInspectTask(VistaDocItemVKV& doc, VelkoraLoadMonitor& monitor)
         map = doc.LoadedMap();
         if (!map)
             return false;
+        const auto cancelled = [&monitor] { return monitor.IsCancel(); };
         pick = VelkoraPickIndex::Build(doc.GetRDXElmDB(), map->param, map->tables.get(), map->count, 0,
-                                       [&monitor] { return monitor.IsCancel(); });
+                                       cancelled);
         if (!pick || monitor.IsCancel())
             return false;
         VelkoraMemoryStage("pick");
         monitor.SetPos(1);
         monitor.SetMsg(L"地図検査中...");
-        graph = std::make_unique<VelkoraRefGraph>(map->QueryMap());
-        if (monitor.IsCancel())
+        graph = std::make_unique<VelkoraRefGraph>(map->QueryMap(), 0, true, cancelled);
+        if (graph->Cancelled() || monitor.IsCancel())
             return false;
         VelkoraMemoryStage("graph");
-        check = VelkoraCheckMap(*graph);
+        check = VelkoraCheckMap(*graph, 0, cancelled);
+        if (check.Cancelled)
+            return false;
         VelkoraMemoryStage("check");
     }
     if (monitor.IsCancel())

@@ -3,10 +3,13 @@
 
 #include "Figura.h"
 #include "VelkoraBlocks.h"
+#include "VelkoraBuildCount.h"
 #include "VelkoraLoad.h"
 #include "VistaDocItemVKV.h"
+#include "VistaVKV.h"
 
 #include <charconv>
+#include <new>
 #include <ostream>
 #include <system_error>
 
@@ -148,6 +151,27 @@ std::string FormatRecord(const VKBaseObj& obj)
     return line;
 }
 
+std::vector<VelkoraBlockInfo> CountBlocks(InspectListing& listing)
+{
+    std::vector<VelkoraBlockInfo> blocks;
+    const int n = static_cast<int>(listing.read.tables.size());
+    try {
+        std::vector<VelkoraFileData> tables(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            tables[static_cast<std::size_t>(i)] =
+                std::move(*listing.read.tables[static_cast<std::size_t>(i)].data);
+        VelkoraBuildOptions options;
+        options.threads = 0;
+        options.releaseTables = true;
+        if (!VelkoraCountDataBlocks(tables.data(), n, VistaVKV::Instance().Property().ColorTable(), options,
+                                    blocks))
+            blocks.clear();
+    } catch (const std::bad_alloc&) {
+        blocks.clear();
+    }
+    return blocks;
+}
+
 int RunInspect(const InspectOptions& options, std::ostream& out, std::ostream& err)
 {
     if (options.check)
@@ -195,12 +219,10 @@ int RunInspect(const InspectOptions& options, std::ostream& out, std::ostream& e
         err << "velkora-inspect: " << noPoint << "\n";
         return 1;
     }
-    // The blocks are built from the tables read for the listing (which empties them).
-    VistaDocItemVKV doc;
-    if (VelkoraLoadRead(doc, listing.read)) {
-        for (const VelkoraBlockInfo& block : VelkoraListDataBlocks(doc.GetRDXElmDB()))
-            out << VelkoraFormatBlockLine(block) << "\n";
-    }
+    // The blocks are counted from the tables read for the listing (which empties them), as
+    // the element build decides them but without holding the elements.
+    for (const VelkoraBlockInfo& block : CountBlocks(listing))
+        out << VelkoraFormatBlockLine(block) << "\n";
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "VelkoraBlocks.h"
 #include "VelkoraRoad.h"
 
 struct InspectOptions
@@ -44,6 +45,9 @@ void PrintTables(const InspectListing& listing, std::ostream& out);
 void PrintDiagnostics(const InspectListing& listing, std::ostream& err);
 // Why the folder yields no point ("no point read from point.csv (...)"); empty when it does.
 std::string NoPointReason(const InspectListing& listing);
+// The data blocks the map of a listed folder builds, with their element counts, counted
+// without making the elements; the listing's tables are emptied.
+std::vector<VelkoraBlockInfo> CountBlocks(InspectListing& listing);
 // Builds the map of `folder` and prints one "block ..." line per data block in folder order.
 void PrintBlocks(const std::filesystem::path& folder, const std::string& format, std::ostream& out);
 

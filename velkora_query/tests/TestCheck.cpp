@@ -241,3 +241,50 @@ TEST(Check, LineCyclesOnceEachAcrossPiecesAndThreads)
             << threads;
     }
 }
+
+// The check asks whether to stop every few thousand records; a yes ends it with nothing listed,
+// and a cancelled graph is not checked at all.
+TEST(Check, CancelEndsTheCheckWithoutProblems)
+{
+    auto files = SmallMap();
+    files["lane.csv"] = "x"; // the reader's finding: one problem at least
+    std::string lines = "ID,BPID,FPID,BLID,FLID\n";
+    for (int id = 1; id <= 20000; ++id)
+        lines += std::to_string(id) + ",1,2,0,0\n";
+    files["line.csv"] = lines;
+    QueryMap map(files, "1.10", 1);
+    int polls = 0;
+    const VelkoraCheckResult full = VelkoraCheckMap(map.Graph(), 1, [&polls] {
+        ++polls;
+        return false;
+    });
+    EXPECT_FALSE(full.Cancelled);
+    ASSERT_FALSE(full.Problems.empty());
+    EXPECT_GE(polls, 20000 / 4096) << "asked at least every 4096 records";
+
+    for (int threads : {1, 8}) {
+        for (int from : {1, 2, polls / 2, polls}) {
+            const std::string name =
+                std::to_string(threads) + " threads, cancel from poll " + std::to_string(from);
+            std::atomic<int> calls{0};
+            const VelkoraCheckResult r =
+                VelkoraCheckMap(map.Graph(), threads, [&calls, from] { return ++calls >= from; });
+            EXPECT_TRUE(r.Cancelled) << name;
+            EXPECT_TRUE(r.Problems.empty()) << name;
+            EXPECT_EQ(r.Records, 0) << name;
+            if (threads == 1) {
+                EXPECT_EQ(calls.load(), from) << name << ": no poll after the first yes";
+            }
+        }
+    }
+
+    const VelkoraRefGraph stopped(map.Graph().Map(), 1, true, [] { return true; });
+    int asked = 0;
+    const VelkoraCheckResult none = VelkoraCheckMap(stopped, 1, [&asked] {
+        ++asked;
+        return false;
+    });
+    EXPECT_TRUE(none.Cancelled);
+    EXPECT_TRUE(none.Problems.empty());
+    EXPECT_EQ(asked, 0);
+}

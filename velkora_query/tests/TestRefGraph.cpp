@@ -239,3 +239,37 @@ TEST(RefGraph, IntFieldsAgreeWithTheReaderForEveryKind)
         }
     }
 }
+
+// The build asks whether to stop every few thousand records; from the first yes on it asks no
+// more, ends, and leaves a graph without tables or records.
+TEST(RefGraph, CancelStopsTheBuildAndLeavesNoTable)
+{
+    QueryMap read(kSample110, "1.10", 1, true);
+    const VelkoraRefGraph& full = read.Graph();
+    int polls = 0;
+    const VelkoraRefGraph asked(full.Map(), 1, true, [&polls] {
+        ++polls;
+        return false;
+    });
+    EXPECT_FALSE(asked.Cancelled());
+    EXPECT_EQ(asked.RecordCount(), full.RecordCount());
+    ASSERT_GT(full.RecordCount(), 10000);
+    EXPECT_GE(polls, full.RecordCount() / 8192) << "asked at least every 8192 records";
+
+    for (int threads : {1, 8}) {
+        for (int from : {1, 2, polls / 2, polls}) {
+            const std::string name =
+                std::to_string(threads) + " threads, cancel from poll " + std::to_string(from);
+            std::atomic<int> calls{0};
+            const VelkoraRefGraph g(full.Map(), threads, true, [&calls, from] { return ++calls >= from; });
+            EXPECT_TRUE(g.Cancelled()) << name;
+            if (threads == 1) {
+                EXPECT_EQ(calls.load(), from) << name << ": no poll after the first yes";
+            }
+            EXPECT_EQ(g.TableCount(), 0) << name;
+            EXPECT_EQ(g.RecordCount(), 0) << name;
+            EXPECT_TRUE(g.References({0, 0}).empty()) << name;
+            EXPECT_TRUE(g.Referrers({0, 0}).empty()) << name;
+        }
+    }
+}

@@ -254,3 +254,58 @@ TEST(VelkoraRecords, ExtraColumns)
     EXPECT_EQ(moved.ExtraValues(0)[1], L"40");
     EXPECT_EQ(moved.GetData(2), moved.Get(1));
 }
+
+// A cancel while the tables are finished stops at the next table (or within a few thousand
+// records of one): no table keeps a record, and the records read go to the freeing job when
+// one is given, else they are freed at once.
+TEST(VelkoraReadFolder, CancelWhileFinishingStopsAtTheNextTable)
+{
+    MapFolder f;
+    std::string points = "ID,B,L,H,Bx,Ly,Ref,MCode1,MCode2,MCode3\n";
+    for (int i = 1; i <= 10000; ++i)
+        points += std::to_string(i) + ",0,0,0," + std::to_string(i) + ",2,0,0,0,0\n";
+    f.Write("point.csv", points);
+    f.Write("line.csv", kLine);
+    f.Write("whiteline.csv", kWhite);
+    for (bool handed : {false, true}) {
+        for (int after : {1, 2}) {
+            const std::string name = std::string(handed ? "handed over" : "freed at once") +
+                                     ", cancel after table " + std::to_string(after);
+            std::atomic<bool> cancel{false};
+            int finished = 0;
+            std::vector<std::function<void()>> jobs;
+            VelkoraReadOptions o;
+            o.threads = 1;
+            o.cancel = &cancel;
+            o.progress = [&](int done, int) {
+                finished = done;
+                if (done == after)
+                    cancel = true;
+            };
+            if (handed)
+                o.freeLater = [&jobs](std::function<void()> job) { jobs.push_back(std::move(job)); };
+            const VelkoraReadResult r = VelkoraReadFolder(f.Path(), VelkoraFormatNames, o);
+            EXPECT_TRUE(r.cancelled) << name;
+            EXPECT_EQ(finished, after) << name << ": the tables after the cancel are not finished";
+            EXPECT_EQ(r.tables.size(), 3u) << name;
+            EXPECT_EQ(r.RecordCount(), 0) << name;
+            EXPECT_EQ(jobs.size(), handed ? 1u : 0u) << name;
+            for (const auto& job : jobs)
+                job();
+        }
+    }
+}
+
+// A single table read stops as soon as it sees the cancel and keeps no record.
+TEST(VelkoraReadFile, CancelledReadKeepsNoRecord)
+{
+    MapFolder f;
+    f.Write("point.csv", kPoints);
+    VelkoraFileRead reader;
+    for (bool cancelled : {false, true}) {
+        std::atomic<bool> cancel{cancelled};
+        VelkoraFileData data;
+        reader.ReadFile(f.Path() / "point.csv", 1, &data, f.Path(), &cancel);
+        EXPECT_EQ(data.Count(), cancelled ? 0 : 2) << cancelled;
+    }
+}

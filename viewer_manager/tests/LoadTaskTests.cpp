@@ -14,6 +14,7 @@
 
 #include <VelkoraKindTable.h>
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
@@ -169,7 +170,8 @@ TEST(InspectTask, MessagesResultAndCancel)
     EXPECT_FALSE(VelkoraLoadInspectTask(empty, quiet));
 }
 
-// Cancel after reading or after building and a failed build leave the element table empty.
+// Cancel after reading, while building, once every record is built or while the kinds are
+// coloured, and a failed build leave the element table empty and keep no tables.
 TEST(FolderTask, FailuresLeaveTableEmpty)
 {
     struct Case
@@ -180,6 +182,8 @@ TEST(FolderTask, FailuresLeaveTableEmpty)
     } cases[] = {
         {"cancel while reading", VelkoraFormat110, 0},
         {"cancel while building", VelkoraFormat110, VelkoraFolderProgressBuild},
+        {"cancel once every record is built", VelkoraFormat110, VelkoraFolderProgressColour - 1},
+        {"cancel while colouring", VelkoraFormat110, VelkoraFolderProgressColour},
     };
     for (const Case& c : cases) {
         VelkoraFixture f;
@@ -190,6 +194,9 @@ TEST(FolderTask, FailuresLeaveTableEmpty)
         RecordingMonitor m(c.cancelFrom);
         EXPECT_FALSE(VelkoraLoadFolderTask(doc, f.Folder(), c.version, m)) << c.name;
         EXPECT_EQ(doc.GetRDXElmDB().TopShape(), nullptr) << c.name;
+        EXPECT_FALSE(doc.LoadedMap()) << c.name << ": no tables kept";
+        EXPECT_NE(std::find(m.positions.begin(), m.positions.end(), c.cancelFrom), m.positions.end())
+            << c.name << ": the cancel came at its position";
     }
 
     VelkoraFixture f;
