@@ -458,13 +458,23 @@ struct Box
 constexpr std::size_t kLeafSize = 8;
 
 // An implicit complete binary tree over leaves of kLeafSize consecutive items, the items in
-// the order of the Morton code of their box centres.
+// the order of the Morton code of their box centres. L leaves take nodes L - 1 ... 2L - 2 (the
+// last level holding the first leaves when L is no power of two), so that every level is in
+// that order and the tree has 2L - 1 nodes.
 struct Bvh
 {
     std::vector<std::uint32_t> items; // item numbers in tree order
     std::vector<Box> nodes;           // heap order: children of i at 2i+1 and 2i+2
-    std::size_t leafBase = 0;         // node number of the first leaf
-    std::size_t count = 0;            // items (kept when the item numbers are dropped)
+    std::size_t leafBase = 0;         // node number of the first leaf node (L - 1)
+    std::size_t leaves = 0;
+    std::size_t deep = 0;  // node number of the last level's first node
+    std::size_t count = 0; // items (kept when the item numbers are dropped)
+
+    // The node of leaf l and the leaf of a leaf node.
+    std::size_t LeafNode(std::size_t l) const { return leafBase + (l + leaves - shift()) % leaves; }
+    std::size_t LeafOf(std::size_t node) const { return (node - leafBase + shift()) % leaves; }
+    // Leaf of node leafBase: the leaves of the last level come first.
+    std::size_t shift() const { return (leafBase + leaves - deep) % leaves; }
 
     static std::uint64_t spread(std::uint64_t v)
     {
@@ -511,14 +521,15 @@ struct Bvh
         items.resize(n);
         for (std::size_t i = 0; i < n; ++i)
             items[i] = keyed[i].second;
-        const std::size_t leaves = std::max<std::size_t>(1, (n + kLeafSize - 1) / kLeafSize);
+        leaves = std::max<std::size_t>(1, (n + kLeafSize - 1) / kLeafSize);
         std::size_t p = 1;
-        while (p < leaves)
+        while (p <= leaves - 1)
             p *= 2;
-        leafBase = p - 1;
-        nodes.assign(2 * p - 1, Box());
+        leafBase = leaves - 1;
+        deep = leaves > 1 ? p - 1 : 0; // first node of the level below the first leaf node
+        nodes.assign(2 * leaves - 1, Box());
         for (std::size_t l = 0; l < leaves; ++l) {
-            Box& b = nodes[leafBase + l];
+            Box& b = nodes[LeafNode(l)];
             for (std::size_t i = l * kLeafSize; i < std::min(n, (l + 1) * kLeafSize); ++i)
                 b.Add(boxOf(items[i]));
         }
@@ -558,7 +569,7 @@ struct Bvh
             if (b.Empty() || !enter(b))
                 continue;
             if (i >= leafBase) {
-                const std::size_t l = i - leafBase;
+                const std::size_t l = LeafOf(i);
                 const std::size_t end = std::min(count, (l + 1) * kLeafSize);
                 for (std::size_t k = l * kLeafSize; k < end; ++k)
                     visit(items.empty() ? static_cast<std::uint32_t>(k) : items[k], k, b);
@@ -792,8 +803,18 @@ struct VelkoraPickIndex::Data
     struct Part
     {
         std::vector<std::uint32_t> tags;
-        std::vector<std::uint16_t> quant; // 9 per primitive
-        Bvh prims;                        // items dropped: the primitives are in tree order
+        std::vector<std::uint16_t> quant;     // 3 per vertex: 1, 2 or 3 vertices by kind
+        std::vector<std::uint32_t> leafQuant; // where each leaf's values begin in quant
+        // The values of the primitive at a slot.
+        const std::uint16_t* Quant(std::size_t slot) const
+        {
+            const std::size_t first = slot - slot % kLeafSize;
+            std::size_t at = leafQuant[slot / kLeafSize];
+            for (std::size_t s = first; s < slot; ++s)
+                at += 3 * std::min<std::size_t>(((tags[s] >> 28) & 3) + 1, 3);
+            return &quant[at];
+        }
+        Bvh prims; // items dropped: the primitives are in tree order
     };
     std::vector<Part> parts;
     std::vector<float> pointCoords; // 3 floats per map point
@@ -972,22 +993,28 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
         total += c.prims.size();
     if (total >= (1u << 28) || d.elements.size() >= kElementMask)
         return false; // beyond what a tag can number
+    // Primitive i of the part, where the chunks keep it (no second copy of the vertices).
+    std::vector<std::size_t> starts(chunks.size() + 1, 0);
+    for (std::size_t c = 0; c < chunks.size(); ++c)
+        starts[c + 1] = starts[c] + chunks[c].prims.size();
+    auto prim = [&](std::size_t i) -> const CapturedPrim& {
+        const std::size_t c =
+            static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), i) - starts.begin()) - 1;
+        return chunks[c].prims[i - starts[c]];
+    };
     std::vector<std::uint32_t> tags;
-    std::vector<std::array<float, 9>> coords;
     tags.reserve(total);
-    coords.reserve(total);
     std::size_t e = first;
     for (Chunk& c : chunks) {
         std::size_t p = 0;
         for (std::uint32_t cnt : c.counts) {
             Box box;
             for (std::uint32_t j = 0; j < cnt; ++j, ++p) {
-                const CapturedPrim& prim = c.prims[p];
-                box.Add(primBox(prim.kind, prim.v.data()));
+                const CapturedPrim& pr = c.prims[p];
+                box.Add(primBox(pr.kind, pr.v.data()));
                 tags.push_back(static_cast<std::uint32_t>(e) |
-                               (std::uint32_t(std::min(prim.kind, kCircle) - 1) << 28) |
-                               (prim.kind == kDisc ? kDiscBit : 0u) | (std::uint32_t(c.masks[p]) << 30));
-                coords.push_back(prim.v);
+                               (std::uint32_t(std::min(pr.kind, kCircle) - 1) << 28) |
+                               (pr.kind == kDisc ? kDiscBit : 0u) | (std::uint32_t(c.masks[p]) << 30));
             }
             Element& el = d.elements[e];
             for (int k = 0; k < 3; ++k) {
@@ -996,36 +1023,43 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
             }
             ++e;
         }
-        c = Chunk();
+        c.masks = std::vector<unsigned char>();
+        c.counts = std::vector<std::uint32_t>();
     }
     // The boxes are made again from the vertices rather than kept for every primitive.
     Part part;
     part.prims.Build(total, [&](std::size_t i) {
-        const std::uint32_t t = tags[i];
-        const unsigned char kind =
-            (t & kDiscBit) ? kDisc : static_cast<unsigned char>(std::min(((t >> 28) & 3) + 1, 4u));
-        return primBox(kind, coords[i].data());
+        const CapturedPrim& pr = prim(i);
+        return primBox(pr.kind, pr.v.data());
     });
     if (cancelled())
         return false;
-    // Into tree order, each vertex within its leaf's box.
+    // Into tree order, each vertex within its leaf's box, as many vertices as the kind has.
     part.tags.resize(total);
-    part.quant.resize(total * 9);
+    std::size_t values = 0;
+    for (std::size_t slot = 0; slot < total; ++slot)
+        values += 3 * static_cast<std::size_t>(
+                          std::min(prim(part.prims.items[slot]).kind, static_cast<unsigned char>(3)));
+    part.quant.resize(values);
+    part.leafQuant.resize((total + kLeafSize - 1) / kLeafSize);
+    std::size_t at = 0;
     for (std::size_t slot = 0; slot < total; ++slot) {
         const std::uint32_t i = part.prims.items[slot];
-        const Box& leaf = part.prims.nodes[part.prims.leafBase + slot / kLeafSize];
+        const Box& leaf = part.prims.nodes[part.prims.LeafNode(slot / kLeafSize)];
+        if (slot % kLeafSize == 0)
+            part.leafQuant[slot / kLeafSize] = static_cast<std::uint32_t>(at);
         part.tags[slot] = tags[i];
-        const int kind = static_cast<int>((tags[i] >> 28) & 3) + 1;
-        for (int j = 0; j < 3; ++j)
+        const CapturedPrim& pr = prim(i);
+        const int nv = std::min(static_cast<int>(pr.kind), 3);
+        for (int j = 0; j < nv; ++j)
             for (int k = 0; k < 3; ++k) {
                 const double ext = double(leaf.hi[k]) - leaf.lo[k];
-                const double v =
-                    j < std::min(kind, 3) ? coords[i][static_cast<std::size_t>(j * 3 + k)] : leaf.lo[k];
+                const double v = pr.v[static_cast<std::size_t>(j * 3 + k)];
                 const double t = ext > 0 ? (v - leaf.lo[k]) / ext : 0.0;
-                part.quant[slot * 9 + static_cast<std::size_t>(j * 3 + k)] =
-                    static_cast<std::uint16_t>(std::lround(std::clamp(t, 0.0, 1.0) * 65535.0));
+                part.quant[at++] = static_cast<std::uint16_t>(std::lround(std::clamp(t, 0.0, 1.0) * 65535.0));
             }
     }
+    chunks.clear();
     part.prims.items = std::vector<std::uint32_t>();
     if (cancelled())
         return false;
@@ -1374,7 +1408,7 @@ VelkoraPickHit VelkoraPickIndex::Pick(const VelkoraPickCamera& camera, double x,
             return false;
         const int kind = static_cast<int>((tag >> 28) & 3) + 1;
         double v[9];
-        const std::uint16_t* q = &part->quant[slot * 9];
+        const std::uint16_t* q = part->Quant(slot);
         for (int j = 0; j < std::min(kind, 3); ++j)
             for (int k = 0; k < 3; ++k)
                 v[j * 3 + k] = leaf.lo[k] + (double(leaf.hi[k]) - leaf.lo[k]) * (q[j * 3 + k] / 65535.0);
@@ -1630,7 +1664,7 @@ std::size_t VelkoraPickIndex::MemoryBytes() const
     std::size_t b = sizeof(Data);
     b += d.elements.capacity() * sizeof(Element) + d.blocks.capacity() * sizeof(void*);
     for (const Data::Part& p : d.parts)
-        b += p.tags.capacity() * 4 + p.quant.capacity() * 2 + p.prims.Bytes();
+        b += p.tags.capacity() * 4 + p.quant.capacity() * 2 + p.leafQuant.capacity() * 4 + p.prims.Bytes();
     b += d.pointCoords.capacity() * 4 + d.pointIds.capacity() * 4;
     b += (d.pointsById.capacity() + d.byShape.capacity() + d.byRecord.capacity() + d.fileOf.capacity()) * 4;
     for (const std::wstring& f : d.files)
