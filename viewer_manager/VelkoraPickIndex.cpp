@@ -865,7 +865,9 @@ struct Chunk
     std::vector<std::uint32_t> counts; // per element
 };
 
-void captureElement(GLShape* shape, Capture& cap, std::vector<CapturedPrim>& plain,
+// `draw` may serve every element of a thread: what an element sends does not depend on the
+// state a drawing before it left.
+void captureElement(GLShape* shape, Capture& cap, Brushwork& draw, std::vector<CapturedPrim>& plain,
                     std::vector<CapturedPrim>& pec, Chunk& out)
 {
     plain.clear();
@@ -889,7 +891,6 @@ void captureElement(GLShape* shape, Capture& cap, std::vector<CapturedPrim>& pla
         std::unique_ptr<GLShape> copy(shape->Clone());
         auto* fig = dynamic_cast<VKVFigura*>(copy.get());
         if (fig) {
-            Brushwork draw(nullptr, QRect(0, 0, 1, 1));
             fig->ClearFlagEx(0xFFFFFFFFu);
             cap.prims.clear();
             cap.exact.clear();
@@ -899,10 +900,9 @@ void captureElement(GLShape* shape, Capture& cap, std::vector<CapturedPrim>& pla
                 collapseCircles(cap);
             plain.swap(cap.prims);
             fig->SetFlagEx(kPeculiarFlag);
-            Brushwork draw2(nullptr, QRect(0, 0, 1, 1));
             cap.prims.clear();
             cap.exact.clear();
-            fig->Draw(draw2);
+            fig->Draw(draw);
             cap.end();
             if (cap.circles)
                 collapseCircles(cap);
@@ -972,11 +972,12 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
                 t_capture = &cap;
                 const BrushworkGL* previous = BrushworkGL::Install(&kCaptureTable);
                 std::vector<CapturedPrim> plain, pec;
+                Brushwork draw(nullptr, QRect(0, 0, 1, 1));
                 const std::size_t from = n * w / nt, to = n * (w + 1) / nt;
                 for (std::size_t i = from; i < to; ++i) {
                     if ((i & 1023) == 0 && cancelled())
                         break;
-                    captureElement(d.elements[first + i].shape, cap, plain, pec, chunks[w]);
+                    captureElement(d.elements[first + i].shape, cap, draw, plain, pec, chunks[w]);
                 }
                 BrushworkGL::Install(previous);
                 t_capture = nullptr;
@@ -1218,7 +1219,8 @@ std::vector<VelkoraPickIndex::Primitive> VelkoraPickIndex::Primitives(int elemen
     const BrushworkGL* previous = BrushworkGL::Install(&kCaptureTable);
     Chunk chunk;
     std::vector<CapturedPrim> plain, pec;
-    captureElement(m->elements[static_cast<std::size_t>(element)].shape, cap, plain, pec, chunk);
+    Brushwork draw(nullptr, QRect(0, 0, 1, 1));
+    captureElement(m->elements[static_cast<std::size_t>(element)].shape, cap, draw, plain, pec, chunk);
     BrushworkGL::Install(previous);
     t_capture = previousCapture;
     const unsigned want = peculiar ? kPeculiarMask : kPlain;
