@@ -1129,7 +1129,11 @@ bool buildElements(GLShapeTable& table, const ChangeParam& param, VelkoraFileDat
                 if (g.block && !g.block->GetParentBlock())
                     shapes.push_back(g.block);
             }
-            table.DetachShape(folder);
+            // Alone in the table, the folder lets go of its elements' numbers at once.
+            if (table.TopShape() == folder && !folder->GetNextShape())
+                table.DetachAll();
+            else
+                table.DetachShape(folder);
             shapes.push_back(folder);
             ctx.placed = true;
             VelkoraFreeLater([shapes = std::move(shapes)] {
@@ -1241,7 +1245,7 @@ bool VelkoraSetArrowPoints(GLShapeTable& table, double s, const std::atomic<bool
     bool stop = false;
     auto stopNow = [&] {
         return stop ||
-               ((++visited & 4095) == 0 && cancel && (stop = cancel->load(std::memory_order_relaxed)));
+               ((visited++ & 4095) == 0 && cancel && (stop = cancel->load(std::memory_order_relaxed)));
     };
     // Lines and lanes make their arrow heads from their ends when they draw them; they keep
     // the length only.

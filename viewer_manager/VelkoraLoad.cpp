@@ -352,6 +352,18 @@ bool VelkoraLoadInspectTask(VistaDocItemVKV& doc, VelkoraLoadMonitor& monitor)
     monitor.SetMsg(L"選択用索引作成中...");
     std::unique_ptr<VelkoraRefGraph> graph;
     VelkoraCheckResult check;
+    // A cancelled inspection lets go at once: what it made is freed behind it.
+    auto dropped = [&] {
+        if (pick || graph) {
+            std::shared_ptr<VelkoraPickIndex> p(std::move(pick));
+            std::shared_ptr<VelkoraRefGraph> g(std::move(graph));
+            VelkoraFreeLater([p, g]() mutable {
+                p.reset();
+                g.reset();
+            });
+        }
+        return false;
+    };
     {
         // Reading only: the view may draw the map meanwhile.
         std::shared_lock<std::shared_mutex> lock(doc.DataMutex(), std::defer_lock);
@@ -367,26 +379,26 @@ bool VelkoraLoadInspectTask(VistaDocItemVKV& doc, VelkoraLoadMonitor& monitor)
         pick = VelkoraPickIndex::Build(doc.GetRDXElmDB(), map->param, map->tables.get(), map->count, 0,
                                        cancelled);
         if (!pick || monitor.IsCancel())
-            return false;
+            return dropped();
         VelkoraMemoryStage("pick");
         monitor.SetPos(1);
         monitor.SetMsg(L"地図検査中...");
         graph = std::make_unique<VelkoraRefGraph>(map->QueryMap(), 0, true, cancelled);
         if (graph->Cancelled() || monitor.IsCancel())
-            return false;
+            return dropped();
         VelkoraMemoryStage("graph");
         check = VelkoraCheckMap(*graph, 0, cancelled);
         if (check.Cancelled)
-            return false;
+            return dropped();
         VelkoraMemoryStage("check");
     }
     if (monitor.IsCancel())
-        return false;
+        return dropped();
     {
         std::unique_lock<std::shared_mutex> lock(doc.DataMutex(), std::defer_lock);
         while (!lock.try_lock()) {
             if (monitor.IsCancel())
-                return false;
+                return dropped();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         if (doc.LoadedMap() == map) {
@@ -396,6 +408,7 @@ bool VelkoraLoadInspectTask(VistaDocItemVKV& doc, VelkoraLoadMonitor& monitor)
             map->checked = true;
         }
     }
+    dropped(); // what the map it was made for, now gone, did not take
     // What building them used on the way goes back to the system.
     VelkoraReleaseFreeMemory();
     monitor.SetPos(2);

@@ -6,6 +6,7 @@
 #include <Figura.h>
 #include <Lumen.h>
 #include <VKShape.h>
+#include <VelkoraReaper.h>
 #include <VelkoraRoad.h>
 
 #include <algorithm>
@@ -487,15 +488,18 @@ struct Bvh
         return v;
     }
 
-    void Build(const std::vector<Box>& boxes)
+    // False when `cancel` said so on the way (polled every 65536 boxes and comparisons).
+    bool Build(const std::vector<Box>& boxes, const std::function<bool()>& cancel = {})
     {
-        Build(boxes.size(), [&boxes](std::size_t i) { return boxes[i]; });
+        return Build(
+            boxes.size(), [&boxes](std::size_t i) { return boxes[i]; }, cancel);
     }
 
     // The same over n items whose boxes boxOf(i) makes (so that they need not be kept).
     template <class BoxOf>
-    void Build(std::size_t n, BoxOf&& boxOf)
+    bool Build(std::size_t n, BoxOf&& boxOf, const std::function<bool()>& cancel = {})
     {
+        auto cancelled = [&cancel] { return cancel && cancel(); };
         count = n;
         Box all;
         for (std::size_t i = 0; i < n; ++i)
@@ -507,6 +511,8 @@ struct Bvh
             scale[k] = ext > 0 ? 2097151.0 / ext : 0.0;
         }
         for (std::size_t i = 0; i < n; ++i) {
+            if ((i & 65535) == 0 && cancelled())
+                return false;
             std::uint64_t code = 0;
             const Box b = boxOf(i);
             for (int k = 0; k < 3; ++k) {
@@ -517,7 +523,18 @@ struct Bvh
             }
             keyed[i] = {code, static_cast<std::uint32_t>(i)};
         }
-        std::sort(keyed.begin(), keyed.end());
+        struct Stopped
+        {};
+        try {
+            std::size_t compared = 0;
+            std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+                if ((++compared & 65535) == 0 && cancelled())
+                    throw Stopped();
+                return a < b;
+            });
+        } catch (const Stopped&) {
+            return false;
+        }
         items.resize(n);
         for (std::size_t i = 0; i < n; ++i)
             items[i] = keyed[i].second;
@@ -537,6 +554,7 @@ struct Bvh
             nodes[i].Add(nodes[2 * i + 1]);
             nodes[i].Add(nodes[2 * i + 2]);
         }
+        return true;
     }
 
     static bool outside(const Box& b, const double planes[6][4])
@@ -975,7 +993,7 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
                 Brushwork draw(nullptr, QRect(0, 0, 1, 1));
                 const std::size_t from = n * w / nt, to = n * (w + 1) / nt;
                 for (std::size_t i = from; i < to; ++i) {
-                    if ((i & 1023) == 0 && cancelled())
+                    if ((i & 63) == 0 && cancelled()) // one element may take 100 us
                         break;
                     captureElement(d.elements[first + i].shape, cap, draw, plain, pec, chunks[w]);
                 }
@@ -1007,6 +1025,8 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
     tags.reserve(total);
     std::size_t e = first;
     for (Chunk& c : chunks) {
+        if (cancelled())
+            return false;
         std::size_t p = 0;
         for (std::uint32_t cnt : c.counts) {
             Box box;
@@ -1029,11 +1049,13 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
     }
     // The boxes are made again from the vertices rather than kept for every primitive.
     Part part;
-    part.prims.Build(total, [&](std::size_t i) {
-        const CapturedPrim& pr = prim(i);
-        return primBox(pr.kind, pr.v.data());
-    });
-    if (cancelled())
+    if (!part.prims.Build(
+            total,
+            [&](std::size_t i) {
+                const CapturedPrim& pr = prim(i);
+                return primBox(pr.kind, pr.v.data());
+            },
+            cancel))
         return false;
     // Into tree order, each vertex within its leaf's box, as many vertices as the kind has.
     part.tags.resize(total);
@@ -1045,6 +1067,8 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
     part.leafQuant.resize((total + kLeafSize - 1) / kLeafSize);
     std::size_t at = 0;
     for (std::size_t slot = 0; slot < total; ++slot) {
+        if ((slot & 65535) == 0 && cancelled())
+            return false;
         const std::uint32_t i = part.prims.items[slot];
         const Box& leaf = part.prims.nodes[part.prims.LeafNode(slot / kLeafSize)];
         if (slot % kLeafSize == 0)
@@ -1095,6 +1119,12 @@ std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& ta
     std::unique_ptr<VelkoraPickIndex> index(new VelkoraPickIndex);
     Data& d = *index->m;
     auto cancelled = [&cancel] { return cancel && cancel(); };
+    // A cancelled index goes behind the caller's back: its maps hold millions of entries.
+    auto dropped = [&index]() -> std::unique_ptr<VelkoraPickIndex> {
+        std::shared_ptr<VelkoraPickIndex> held(std::move(index));
+        VelkoraFreeLater([held]() mutable { held.reset(); });
+        return nullptr;
+    };
 
     // Elements in tree order.
     GLShapeTable& t = const_cast<GLShapeTable&>(table);
@@ -1109,6 +1139,8 @@ std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& ta
             const int bi = static_cast<int>(d.blocks.size());
             d.blocks.push_back(block);
             for (GLShape* e = block->TopShape(); e; e = e->GetNextShape()) {
+                if ((d.elements.size() & 4095) == 0 && cancelled())
+                    return dropped();
                 Element el;
                 el.shape = e;
                 el.block = block;
@@ -1122,7 +1154,7 @@ std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& ta
 
     d.elements.shrink_to_fit();
     if (!d.AddPart(0, threads, cancel))
-        return nullptr;
+        return dropped();
 
     // The map's points.
     for (int ti = 0; tables && ti < count; ++ti) {
@@ -1132,6 +1164,8 @@ std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& ta
         d.pointCoords.reserve(d.pointCoords.size() + static_cast<std::size_t>(td.Count()) * 3);
         d.pointIds.reserve(d.pointIds.size() + static_cast<std::size_t>(td.Count()));
         for (int j = 0; j < td.Count(); ++j) {
+            if ((j & 4095) == 0 && cancelled())
+                return dropped();
             const auto* p = dynamic_cast<const VKPointObj*>(td.Get(j));
             if (!p)
                 break;
@@ -1152,10 +1186,11 @@ std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& ta
         std::vector<Box> boxes(d.pointIds.size());
         for (std::size_t i = 0; i < boxes.size(); ++i)
             boxes[i].Add(&d.pointCoords[i * 3]);
-        d.points.Build(boxes);
+        if (!d.points.Build(boxes, cancel))
+            return dropped();
     }
     if (cancelled())
-        return nullptr;
+        return dropped();
     return index;
 }
 

@@ -933,6 +933,49 @@ TEST(BuildStops, CancelAndOutOfMemoryLeaveNothingBehind)
     }
 }
 
+// Colours and arrow heads ask for a cancel as they go (per block, every 4096 elements from the
+// first on): asked to stop from the start they change nothing and say so; else they reach all.
+TEST(BuildStops, ColoursAndArrowHeadsStopAtACancel)
+{
+    VelkoraFileData pointTable;
+    std::vector<VelkoraFileData> tables = readSample(VELKORA_SAMPLES_DIR L"/town-1.10", pointTable);
+    BuildScene scene;
+    scene.SetPoints(pointTable);
+    ASSERT_TRUE(scene.Build(tables.data(), static_cast<int>(tables.size())));
+    ElmRDXFolderBlock* folder = VelkoraLastFolder(scene.table);
+    ASSERT_NE(folder, nullptr);
+    const double length = 0.123;
+    auto coloured = [&] {
+        int n = 0;
+        ForEachDataBlock(*folder,
+                         [&n](ElementRDXDataBlock& b) { n += b.VkvAttribute().colorIndex >= 0 ? 1 : 0; });
+        return n;
+    };
+    auto arrowed = [&] {
+        int n = 0;
+        ForEachDataBlock(*folder, [&](ElementRDXDataBlock& b) {
+            for (GLShape* e = b.TopShape(); e; e = e->GetNextShape())
+                if (auto* lane = dynamic_cast<ElmRDXLane*>(e))
+                    n += lane->VkvAttribute().arrowLength == length ? 1 : 0;
+        });
+        return n;
+    };
+    ASSERT_EQ(coloured(), 0);
+    for (bool cancelled : {true, false}) {
+        std::atomic<bool> cancel{cancelled};
+        const GLColorTable& colours = scene.table.Property().ColorTable();
+        EXPECT_EQ(VelkoraSetDataColor(folder, colours, &cancel), !cancelled) << cancelled;
+        EXPECT_EQ(VelkoraSetArrowPoints(scene.table, length, &cancel), !cancelled) << cancelled;
+        if (cancelled) {
+            EXPECT_EQ(coloured(), 0);
+            EXPECT_EQ(arrowed(), 0);
+        } else {
+            EXPECT_GT(coloured(), 10);
+            EXPECT_GT(arrowed(), 10);
+        }
+    }
+}
+
 // The walk visits the data blocks of every folder in order and passes over other shapes.
 TEST(BlockWalk, FoldersThenTheirDataBlocks)
 {

@@ -4,6 +4,7 @@
 #include <VelkoraFixture.h>
 
 #include <VelkoraBuild.h>
+#include <VelkoraReaper.h>
 #include <VelkoraRender.h>
 #include <VelkoraTestSupport.h>
 #include <VelkoraViewerManager.h>
@@ -346,6 +347,29 @@ TEST(PickCircles, RingAndDiscOfASign)
     EXPECT_EQ(at(half), sign) << "the disc is drawn with feature rendering";
     EXPECT_NE(at(outside), sign);
     block->ClearFlag(0x100000);
+}
+
+// Every question the index build asks may stop it: from the k-th yes on it ends with no index,
+// whatever k, and the map's own index is left as it was.
+TEST_F(PickTest, CancelAtEveryPollMakesNoIndex)
+{
+    VistaDocItemVKV& doc = map.Doc();
+    int polls = 0;
+    ASSERT_TRUE(VelkoraPickIndex::Build(doc.GetRDXElmDB(), loaded->param, loaded->tables.get(), loaded->count,
+                                        1, [&polls] {
+                                            ++polls;
+                                            return false;
+                                        }));
+    ASSERT_GE(polls, 3);
+    for (int from = 1; from <= polls; ++from) {
+        int calls = 0;
+        EXPECT_FALSE(VelkoraPickIndex::Build(doc.GetRDXElmDB(), loaded->param, loaded->tables.get(),
+                                             loaded->count, 1, [&calls, from] { return ++calls >= from; }))
+            << "cancel from poll " << from << " of " << polls;
+        EXPECT_LE(calls, from + 1) << "at most one more question after the first yes";
+    }
+    VelkoraWaitFreed();
+    EXPECT_EQ(pickAt(pixel(0, 25, 0)), "lane.csv 1");
 }
 
 // Lookups by record, by shape and by point id: white lines of two types (two blocks of one
