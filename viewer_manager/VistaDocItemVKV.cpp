@@ -156,8 +156,13 @@ bool VistaDocItemVKV::LoadVelkoraFolder(const std::wstring& folder, VelkoraForma
 {
     VelkoraFolderTask task(*this, folder, version);
     const bool ok = runTask(m_holder->runner, task);
-    // The read tables (and a cancelled build) are gone: hand their memory back.
-    VelkoraReleaseFreeMemory();
+    // The read tables (and a cancelled build) are gone: hand their memory back. What a
+    // cancelled or failed load made is freed on the reaper thread, which trims behind it, so
+    // that the window is free at once.
+    if (ok)
+        VelkoraReleaseFreeMemory();
+    else
+        VelkoraFreeLater([] { VelkoraReleaseFreeMemory(); });
     if (ok) {
         if (m_holder->folderLoaded)
             m_holder->folderLoaded();
