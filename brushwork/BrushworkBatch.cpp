@@ -43,6 +43,7 @@ struct Run
     std::vector<Vertex> vertices;
     GLint first = 0;
     GLsizei count = 0;
+    GLint from = -1; // where its count vertices lie in the buffer object of the last upload (-1: in vertices)
 };
 
 struct Tile
@@ -85,6 +86,16 @@ bool contextHasBuffers()
     return major > 1 || (major == 1 && minor >= 5);
 }
 
+// Copies between buffer objects (OpenGL 3.1).
+bool contextCopiesBuffers()
+{
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0, minor = 0;
+    if (!version || std::sscanf(version, "%d.%d", &major, &minor) != 2)
+        return false;
+    return major > 3 || (major == 3 && minor >= 1);
+}
+
 } // namespace
 
 struct BrushworkBatch::Data
@@ -96,6 +107,8 @@ struct BrushworkBatch::Data
     unsigned read = 0, set = 0;
     GLuint buffer = 0;
     std::size_t vertexCount = 0;
+    bool deferred = false;
+    bool stays = false; // runs with from >= 0 are copied from the buffer object at the next upload
 
     // recording
     GLenum mode = 0;
@@ -374,8 +387,8 @@ struct BrushworkBatch::Data
 
 namespace {
 
-BrushworkBatch::Data* g_rec = nullptr; // the capture in progress (drawing thread only)
-const BrushworkGL* g_forward = nullptr;
+thread_local BrushworkBatch::Data* g_rec = nullptr; // the capture in progress on this thread
+thread_local const BrushworkGL* g_forward = nullptr;
 
 void recBegin(GLenum mode)
 {
@@ -422,32 +435,97 @@ void recPolygonMode(GLenum face, GLenum mode)
 void recEnable(GLenum cap)
 {
     g_rec->exact = false;
-    g_forward->Enable(cap);
+    if (!g_rec->deferred)
+        g_forward->Enable(cap);
 }
 void recDisable(GLenum cap)
 {
     g_rec->exact = false;
-    g_forward->Disable(cap);
+    if (!g_rec->deferred)
+        g_forward->Disable(cap);
 }
 void recMatrixMode(GLenum m)
 {
     g_rec->exact = false;
-    g_forward->MatrixMode(m);
+    if (!g_rec->deferred)
+        g_forward->MatrixMode(m);
 }
 void recCallList(GLuint list)
 {
     g_rec->exact = false;
-    g_forward->CallList(list);
+    if (!g_rec->deferred)
+        g_forward->CallList(list);
 }
 void recRasterPos3d(GLdouble x, GLdouble y, GLdouble z)
 {
     g_rec->exact = false;
-    g_forward->RasterPos3d(x, y, z);
+    if (!g_rec->deferred)
+        g_forward->RasterPos3d(x, y, z);
 }
 void recDrawArrays(GLenum mode, GLint first, GLsizei count)
 {
     g_rec->exact = false;
-    g_forward->DrawArrays(mode, first, count);
+    if (!g_rec->deferred)
+        g_forward->DrawArrays(mode, first, count);
+}
+
+// Without the context every other entry is dropped, and the capture is not exact.
+void inexact() { g_rec->exact = false; }
+void offTexCoord2d(GLdouble, GLdouble) { inexact(); }
+void offVoid() { inexact(); }
+void offGLenum(GLenum) { inexact(); }
+GLuint offGenLists(GLsizei)
+{
+    inexact();
+    return 0;
+}
+void offDeleteLists(GLuint, GLsizei) { inexact(); }
+void offNewList(GLuint, GLenum) { inexact(); }
+void offBitmap(GLsizei, GLsizei, GLfloat, GLfloat, GLfloat, GLfloat, const GLubyte*) { inexact(); }
+void offPixelStorei(GLenum, GLint) { inexact(); }
+void offBitfield(GLbitfield) { inexact(); }
+void offGenTextures(GLsizei n, GLuint* textures)
+{
+    inexact();
+    for (GLsizei i = 0; i < n; ++i)
+        textures[i] = 0;
+}
+void offDeleteTextures(GLsizei, const GLuint*) { inexact(); }
+void offBindTexture(GLenum, GLuint) { inexact(); }
+void offTexParameteri(GLenum, GLenum, GLint) { inexact(); }
+void offTexImage2D(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*) { inexact(); }
+void offPointer(GLint, GLenum, GLsizei, const void*) { inexact(); }
+void offGetIntegerv(GLenum, GLint* data)
+{
+    inexact();
+    if (data)
+        data[0] = 0;
+}
+
+void dropOffThread(BrushworkGL& t)
+{
+    t.TexCoord2d = offTexCoord2d;
+    t.PushMatrix = offVoid;
+    t.PopMatrix = offVoid;
+    t.LoadIdentity = offVoid;
+    t.GenLists = offGenLists;
+    t.DeleteLists = offDeleteLists;
+    t.NewList = offNewList;
+    t.EndList = offVoid;
+    t.Bitmap = offBitmap;
+    t.PixelStorei = offPixelStorei;
+    t.PushClientAttrib = offBitfield;
+    t.PopClientAttrib = offVoid;
+    t.EnableClientState = offGLenum;
+    t.DisableClientState = offGLenum;
+    t.GenTextures = offGenTextures;
+    t.DeleteTextures = offDeleteTextures;
+    t.BindTexture = offBindTexture;
+    t.TexParameteri = offTexParameteri;
+    t.TexImage2D = offTexImage2D;
+    t.VertexPointer = offPointer;
+    t.TexCoordPointer = offPointer;
+    t.GetIntegerv = offGetIntegerv;
 }
 
 } // namespace
@@ -544,6 +622,8 @@ BrushworkBatch::~BrushworkBatch()
 
 void BrushworkBatch::UseBufferObjects(bool on) { g_useBuffers = on; }
 
+void BrushworkBatch::SetDeferred(bool on) { m_data->deferred = on; }
+
 void BrushworkBatch::Probe(Brushwork& draw, GLenum glFront, GLenum glBack, const Grid& grid,
                            const BrushworkDetail* detail, const std::function<void(Brushwork&)>& paint)
 {
@@ -577,6 +657,8 @@ void record(BrushworkBatch::Data& d, Brushwork& draw, const BrushworkDetail* det
     table.CallList = recCallList;
     table.RasterPos3d = recRasterPos3d;
     table.DrawArrays = recDrawArrays;
+    if (d.deferred)
+        dropOffThread(table);
 
     BrushworkBatch::Data* outer = g_rec;
     g_rec = &d;
@@ -633,7 +715,7 @@ void BrushworkBatch::CaptureItems(Brushwork& draw, GLenum glFront, GLenum glBack
 void BrushworkBatch::Begin(Brushwork& draw, GLenum glFront, GLenum glBack, const Grid& grid)
 {
     const bool probe = m_data->probe;
-    Release(true);
+    Release(!m_data->deferred);
     Data& d = *m_data;
     d.probe = probe;
     d.grid = grid;
@@ -657,7 +739,9 @@ void BrushworkBatch::End(Brushwork& draw)
     d.set = draw.StateSet();
     d.probe = false;
     d.exit = BrushworkBatchState::Of(draw, d.glFront, d.glBack);
-    Upload();
+    Layout();
+    if (!d.deferred)
+        Upload();
 }
 
 void BrushworkBatch::RecaptureTiles(Brushwork& draw, const std::vector<int>& tiles,
@@ -667,21 +751,9 @@ void BrushworkBatch::RecaptureTiles(Brushwork& draw, const std::vector<int>& til
     Data& d = *m_data;
     if (tiles.empty() || d.tiles.empty())
         return;
-    // What stays comes back from the buffer object, to be laid out again with the new tiles.
-    if (d.buffer) {
-        glBindBuffer(GL_ARRAY_BUFFER, d.buffer);
-        for (Tile& t : d.tiles)
-            for (Run& r : t.runs)
-                if (r.count > 0) {
-                    r.vertices.resize(static_cast<std::size_t>(r.count));
-                    glGetBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(r.first * sizeof(Vertex)),
-                                       static_cast<GLsizeiptr>(r.vertices.size() * sizeof(Vertex)),
-                                       r.vertices.data());
-                }
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glDeleteBuffers(1, &d.buffer);
-        d.buffer = 0;
-    }
+    // What stays is laid out again with the new tiles.
+    if (!d.deferred)
+        PrepareRecapture();
     d.perItem = true;
     for (int tile : tiles) {
         if (tile < 0 || static_cast<std::size_t>(tile) >= d.tiles.size())
@@ -702,12 +774,14 @@ void BrushworkBatch::RecaptureTiles(Brushwork& draw, const std::vector<int>& til
     d.itemTile = -1;
     d.glFront = d.exit.glFront;
     d.glBack = d.exit.glBack;
-    Upload();
+    Layout();
+    if (!d.deferred)
+        Upload();
 }
 
 long long BrushworkBatch::TileCaptures() const { return m_data->tileCaptures; }
 
-void BrushworkBatch::Upload()
+void BrushworkBatch::Layout()
 {
     Data& d = *m_data;
     // One buffer object for all: key by key, and within a key tile by tile, so that the
@@ -717,10 +791,85 @@ void BrushworkBatch::Upload()
         for (Tile& t : d.tiles)
             for (Run& r : t.runs)
                 if (r.key == static_cast<int>(k)) {
+                    if (r.from < 0)
+                        r.count = static_cast<GLsizei>(r.vertices.size());
                     r.first = static_cast<GLint>(d.vertexCount);
-                    r.count = static_cast<GLsizei>(r.vertices.size());
-                    d.vertexCount += r.vertices.size();
+                    d.vertexCount += static_cast<std::size_t>(r.count);
                 }
+}
+
+void BrushworkBatch::PrepareRecapture()
+{
+    Data& d = *m_data;
+    if (!d.buffer || d.stays)
+        return;
+    if (!contextCopiesBuffers()) {
+        Download();
+        return;
+    }
+    // The runs stay in the buffer object; the next upload copies them into the new one.
+    for (Tile& t : d.tiles)
+        for (Run& r : t.runs)
+            r.from = r.count > 0 ? r.first : -1;
+    d.stays = true;
+}
+
+void BrushworkBatch::Download()
+{
+    Data& d = *m_data;
+    if (!d.buffer || d.stays)
+        return;
+    glBindBuffer(GL_ARRAY_BUFFER, d.buffer);
+    for (Tile& t : d.tiles)
+        for (Run& r : t.runs)
+            if (r.count > 0) {
+                r.vertices.resize(static_cast<std::size_t>(r.count));
+                glGetBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(r.first * sizeof(Vertex)),
+                                   static_cast<GLsizeiptr>(r.vertices.size() * sizeof(Vertex)),
+                                   r.vertices.data());
+            }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDeleteBuffers(1, &d.buffer);
+    d.buffer = 0;
+}
+
+void BrushworkBatch::Upload()
+{
+    Data& d = *m_data;
+    if (d.stays) {
+        // The new buffer object: what stays copied from the old one, the new tiles from memory.
+        const GLuint old = d.buffer;
+        GLuint buffer = 0;
+        if (d.vertexCount > 0) {
+            glGenBuffers(1, &buffer);
+            glBindBuffer(GL_COPY_READ_BUFFER, old);
+            glBindBuffer(GL_ARRAY_BUFFER, buffer);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertexCount * sizeof(Vertex)), nullptr,
+                         GL_STATIC_DRAW);
+            for (Tile& t : d.tiles)
+                for (Run& r : t.runs) {
+                    if (r.from >= 0)
+                        glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_ARRAY_BUFFER,
+                                            static_cast<GLintptr>(r.from * sizeof(Vertex)),
+                                            static_cast<GLintptr>(r.first * sizeof(Vertex)),
+                                            static_cast<GLsizeiptr>(r.count * sizeof(Vertex)));
+                    else if (!r.vertices.empty())
+                        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(r.first * sizeof(Vertex)),
+                                        static_cast<GLsizeiptr>(r.vertices.size() * sizeof(Vertex)),
+                                        r.vertices.data());
+                    r.from = -1;
+                    std::vector<Vertex>().swap(r.vertices);
+                }
+            glBindBuffer(GL_COPY_READ_BUFFER, 0);
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+        }
+        glDeleteBuffers(1, &old);
+        d.buffer = buffer;
+        d.stays = false;
+        return;
+    }
+    if (d.buffer)
+        return;
     if (g_useBuffers && d.vertexCount > 0 && contextHasBuffers()) {
         glGenBuffers(1, &d.buffer);
         glBindBuffer(GL_ARRAY_BUFFER, d.buffer);
@@ -890,6 +1039,7 @@ void BrushworkBatch::Release(bool contextCurrent)
     if (d.buffer && contextCurrent)
         glDeleteBuffers(1, &d.buffer);
     d.buffer = 0;
+    d.stays = false;
     d.tiles.clear();
     d.vertexCount = 0;
 }

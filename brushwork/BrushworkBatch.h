@@ -106,12 +106,27 @@ public:
     // Buffer objects where the context has them (default) or client arrays always.
     static void UseBufferObjects(bool on);
 
+    // Deferred: captures make no OpenGL call, so that they may run on a thread without the
+    // context (calls the arrays cannot replay are dropped and make the capture inexact), and
+    // the arrays stay in memory until Upload.
+    void SetDeferred(bool on);
+    // Puts the arrays into a buffer object where the context has them and UseBufferObjects
+    // allows (else they stay client arrays); needs the context current.
+    void Upload();
+    // Readies the batch for a deferred RecaptureTiles: what stays is left in the buffer object
+    // for Upload to copy into the new one where the context copies between buffer objects, else
+    // it comes back into memory (Download). Needs the context current.
+    void PrepareRecapture();
+    // Takes the arrays back from the buffer object into memory and frees it; needs the context
+    // current.
+    void Download();
+
     struct Data;
 
 private:
     void Begin(Brushwork& draw, GLenum glFront, GLenum glBack, const Grid& grid);
     void End(Brushwork& draw);
-    void Upload();
+    void Layout();
 
     Data* m_data;
 };

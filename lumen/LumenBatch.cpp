@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -60,52 +62,14 @@ public:
 
 } // namespace
 
-struct LumenBatchCache::Data
+namespace {
+
+// What a frame knows of the view: read by the captures, on worker threads too.
+struct FrameView
 {
-    struct Entry
-    {
-        std::uint64_t signature = 0;
-        std::unique_ptr<BrushworkBatch> batch;
-        std::vector<int> levels;
-        // The elements sorted by tile: those of tile t are sorted[tileStart[t]..tileStart[t+1]).
-        std::vector<void*> sorted;
-        std::vector<int> tileStart;
-        // What each tile covered at any level it was captured at (x0, y0, z0, x1, y1, z1; an
-        // empty tile has x0 > x1): only growing, so that the levels it asks for settle.
-        std::vector<std::array<double, 6>> hull;
-
-        void Grow()
-        {
-            const int n = batch->GetGrid().Count();
-            hull.resize(static_cast<std::size_t>(n), {1, 0, 0, -1, 0, 0});
-            for (int t = 0; t < n; ++t) {
-                double box[6];
-                if (!batch->TileBox(t, box))
-                    continue;
-                std::array<double, 6>& h = hull[static_cast<std::size_t>(t)];
-                if (h[0] > h[3]) {
-                    std::copy(box, box + 6, h.begin());
-                    continue;
-                }
-                for (int i = 0; i < 3; ++i) {
-                    h[static_cast<std::size_t>(i)] = std::min(h[static_cast<std::size_t>(i)], box[i]);
-                    h[static_cast<std::size_t>(i) + 3] =
-                        std::max(h[static_cast<std::size_t>(i) + 3], box[i + 3]);
-                }
-            }
-        }
-        bool used = false;
-        long long builds = 0;
-    };
-
-    std::unordered_map<const void*, Entry> entries;
-    FrameStats frame, last;
-    long long totalBuilds = 0;
-
     double clip[16]; // projection x modelview, column-major
     double halfW = 1.0, halfH = 1.0;
     double rowScale = 1.0; // pixels per unit at w = 1
-    GLenum glFront = GL_FILL, glBack = GL_FILL;
     // Height range of everything captured so far: where an uncaptured tile is assumed to lie.
     double sceneZ[2] = {-0.5, 0.5};
     bool haveScene = false;
@@ -168,6 +132,245 @@ struct LumenBatchCache::Data
     }
 };
 
+struct Entry
+{
+    std::uint64_t signature = 0;
+    std::unique_ptr<BrushworkBatch> batch;
+    std::vector<int> levels;
+    // The elements sorted by tile: those of tile t are sorted[tileStart[t]..tileStart[t+1]).
+    std::vector<void*> sorted;
+    std::vector<int> tileStart;
+    // What each tile covered at any level it was captured at (x0, y0, z0, x1, y1, z1; an
+    // empty tile has x0 > x1): only growing, so that the levels it asks for settle.
+    std::vector<std::array<double, 6>> hull;
+
+    void Grow()
+    {
+        const int n = batch->GetGrid().Count();
+        hull.resize(static_cast<std::size_t>(n), {1, 0, 0, -1, 0, 0});
+        for (int t = 0; t < n; ++t) {
+            double box[6];
+            if (!batch->TileBox(t, box))
+                continue;
+            std::array<double, 6>& h = hull[static_cast<std::size_t>(t)];
+            if (h[0] > h[3]) {
+                std::copy(box, box + 6, h.begin());
+                continue;
+            }
+            for (int i = 0; i < 3; ++i) {
+                h[static_cast<std::size_t>(i)] = std::min(h[static_cast<std::size_t>(i)], box[i]);
+                h[static_cast<std::size_t>(i) + 3] = std::max(h[static_cast<std::size_t>(i) + 3], box[i + 3]);
+            }
+        }
+    }
+    bool used = false;
+    long long builds = 0;
+};
+
+// The levels the tiles of a kind need and whether they are in view: by what they hold once
+// captured (content), else by their cells at the scene's height.
+struct TileNeeds
+{
+    std::vector<int> need;
+    std::vector<char> visible;
+
+    void Measure(Entry& e, const FrameView& v, const BrushworkBatch::Grid& grid, bool content)
+    {
+        const int tiles = grid.Count();
+        need.assign(static_cast<std::size_t>(tiles), kMinLevel);
+        visible.assign(static_cast<std::size_t>(tiles), 1);
+        if (content)
+            e.Grow();
+        for (int t = 0; t < tiles; ++t) {
+            double box[6];
+            const std::array<double, 6>* h = content && static_cast<std::size_t>(t) < e.hull.size()
+                                                 ? &e.hull[static_cast<std::size_t>(t)]
+                                                 : nullptr;
+            if (h && (*h)[0] <= (*h)[3])
+                std::copy(h->begin(), h->end(), box);
+            if (!h || (*h)[0] > (*h)[3]) {
+                double r[4];
+                grid.TileRect(t, r);
+                const double cell[6] = {r[0], r[1], v.sceneZ[0], r[2], r[3], v.sceneZ[1]};
+                std::copy(cell, cell + 6, box);
+                if (content) { // empty tile
+                    visible[static_cast<std::size_t>(t)] = 0;
+                    continue;
+                }
+            }
+            visible[static_cast<std::size_t>(t)] = v.Visible(box);
+            need[static_cast<std::size_t>(t)] = v.Level(box);
+        }
+    }
+
+    // Tiles in view whose level moved: finer than a tile needs is only slower, coarser would show.
+    std::vector<int> Moved(const Entry& e) const
+    {
+        std::vector<int> which;
+        for (std::size_t i = 0; i < e.levels.size() && i < need.size(); ++i)
+            if (visible[i] && (need[i] > e.levels[i] || e.levels[i] - need[i] > 3))
+                which.push_back(static_cast<int>(i));
+        return which;
+    }
+};
+
+using PaintItem = std::function<void(Brushwork&, void*)>;
+
+// Captures the tiles anew at the levels they need; the rest stay as they are. Returns the
+// number of tiles captured.
+int recaptureTiles(Entry& e, const FrameView& v, TileNeeds& needs, Brushwork& draw,
+                   const BrushworkBatchState& now, const std::vector<int>& which, const PaintItem& paintItem)
+{
+    FixedDetail fixed;
+    for (int t : which)
+        e.levels[static_cast<std::size_t>(t)] =
+            std::min(needs.need[static_cast<std::size_t>(t)] + 1, kMaxLevel);
+    e.batch->RecaptureTiles(
+        draw, which,
+        [&](int t) -> const BrushworkDetail* {
+            fixed.scale = std::ldexp(1.0, e.levels[static_cast<std::size_t>(t)]);
+            return &fixed;
+        },
+        [&](Brushwork& b, int t) {
+            for (int i = e.tileStart[static_cast<std::size_t>(t)];
+                 i < e.tileStart[static_cast<std::size_t>(t) + 1]; ++i)
+                paintItem(b, e.sorted[static_cast<std::size_t>(i)]);
+        });
+    now.ApplyTo(draw, kContextState);
+    needs.Measure(e, v, e.batch->GetGrid(), true);
+    return static_cast<int>(which.size());
+}
+
+// The tiles in view whose level moved, captured again (twice at most: the first pass may
+// show what the tiles hold at their new level). Returns the number of tiles captured.
+int followDetail(Entry& e, const FrameView& v, TileNeeds& needs, Brushwork& draw,
+                 const BrushworkBatchState& now, const PaintItem& paintItem)
+{
+    int tiles = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::vector<int> which = needs.Moved(e);
+        if (which.empty())
+            break;
+        tiles += recaptureTiles(e, v, needs, draw, now, which, paintItem);
+    }
+    return tiles;
+}
+
+// A kind captured whole: all its elements, sorted into tiles by where they draw, at the level
+// each tile needs. Returns the number of tiles captured again for the level of detail.
+int captureKind(Entry& e, const FrameView& v, Brushwork& draw, const BrushworkBatchState& now, GLenum glFront,
+                GLenum glBack, std::vector<void*>& all, const PaintItem& paintItem)
+{
+    BrushworkBatch::Grid grid;
+    grid.n = gridSize(static_cast<int>(all.size()));
+    const int tiles = grid.Count();
+    TileNeeds needs;
+    needs.Measure(e, v, grid, false);
+    auto paintAll = [&](Brushwork& b) {
+        for (void* item : all)
+            paintItem(b, item);
+    };
+    if (g_detail && !v.haveScene) {
+        // Where the map lies is known only once something is captured: the kind's bounds first.
+        TileDetail coarse;
+        coarse.grid = grid;
+        coarse.scale.assign(static_cast<std::size_t>(tiles), std::ldexp(1.0, kMinLevel));
+        e.batch->Probe(draw, glFront, glBack, grid, &coarse, paintAll);
+        now.ApplyTo(draw, kContextState);
+        needs.Measure(e, v, grid, true);
+    }
+    TileDetail detail;
+    detail.grid = grid;
+    e.levels.assign(static_cast<std::size_t>(tiles), 0);
+    if (g_detail) {
+        detail.scale.resize(static_cast<std::size_t>(tiles));
+        for (std::size_t i = 0; i < e.levels.size(); ++i) {
+            e.levels[i] = std::min(needs.need[i] + 1, kMaxLevel);
+            detail.scale[i] = std::ldexp(1.0, e.levels[i]);
+        }
+    }
+    std::vector<int> itemTiles;
+    e.hull.clear();
+    e.batch->CaptureItems(
+        draw, glFront, glBack, grid, g_detail ? &detail : nullptr, static_cast<int>(all.size()),
+        [&](Brushwork& b, int i) { paintItem(b, all[static_cast<std::size_t>(i)]); }, &itemTiles);
+    // Sorted into tiles once: by the tile of what an element drew first (nothing: the first).
+    e.tileStart.assign(static_cast<std::size_t>(tiles) + 1, 0);
+    for (int& t : itemTiles) {
+        t = std::max(t, 0);
+        ++e.tileStart[static_cast<std::size_t>(t) + 1];
+    }
+    for (int t = 0; t < tiles; ++t)
+        e.tileStart[static_cast<std::size_t>(t) + 1] += e.tileStart[static_cast<std::size_t>(t)];
+    if (e.batch->IsExact()) {
+        e.sorted.assign(all.size(), nullptr);
+        std::vector<int> fill(e.tileStart.begin(), e.tileStart.end() - 1);
+        for (std::size_t i = 0; i < all.size(); ++i)
+            e.sorted[static_cast<std::size_t>(fill[static_cast<std::size_t>(itemTiles[i])]++)] = all[i];
+    } else {
+        e.sorted = all; // drawn as it is, in its own order
+    }
+    std::vector<void*>().swap(all);
+    now.ApplyTo(draw, kContextState);
+    needs.Measure(e, v, grid, true);
+    // Where the kind lies and how tall it is are known now: tiles in view once more at the
+    // detail their bounds ask for.
+    if (g_detail && e.batch->IsExact())
+        return recaptureTiles(e, v, needs, draw, now, needs.Moved(e), paintItem);
+    return 0;
+}
+
+// Runs job(i) for i in 0..count-1 on up to as many threads as the machine has cores.
+void parallelFor(int count, const std::function<void(int)>& job)
+{
+    const int threads =
+        std::min<int>(count, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    if (threads <= 1) {
+        for (int i = 0; i < count; ++i)
+            job(i);
+        return;
+    }
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int i = next++; i < count; i = next++)
+            job(i);
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(static_cast<std::size_t>(threads - 1));
+    for (int t = 1; t < threads; ++t) {
+        try {
+            pool.emplace_back(work);
+        } catch (...) {
+            break; // no more threads: the others do the rest
+        }
+    }
+    work();
+    for (std::thread& t : pool)
+        t.join();
+}
+
+} // namespace
+
+struct LumenBatchCache::Data
+{
+    std::unordered_map<const void*, Entry> entries;
+    FrameStats frame, last;
+    long long totalBuilds = 0;
+    FrameView view;
+    GLenum glFront = GL_FILL, glBack = GL_FILL;
+
+    // Made ahead of the frame's draws on worker threads (Prepare): captures of new or changed
+    // kinds, taken by Draw when the state it meets is the one they were made from.
+    struct Ahead
+    {
+        Entry entry;
+        int tileBuilds = 0;
+    };
+    std::unordered_map<const void*, Ahead> ahead;
+    // Kinds whose level of detail Prepare followed in this frame.
+    std::unordered_map<const void*, int> followed;
+};
+
 LumenBatchCache& LumenBatchCache::Of(Lumen* view)
 {
     std::unique_ptr<LumenBatchCache>& c = caches()[view];
@@ -206,6 +409,8 @@ void LumenBatchCache::BeginFrame()
 {
     Data& d = *m_data;
     d.frame = FrameStats();
+    d.ahead.clear();
+    d.followed.clear();
     for (auto& [key, e] : d.entries)
         e.used = false;
     double mv[16], pr[16];
@@ -213,22 +418,233 @@ void LumenBatchCache::BeginFrame()
     glGetDoublev(GL_MODELVIEW_MATRIX, mv);
     glGetDoublev(GL_PROJECTION_MATRIX, pr);
     glGetIntegerv(GL_VIEWPORT, vp);
+    FrameView& v = d.view;
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r) {
             double s = 0.0;
             for (int k = 0; k < 4; ++k)
                 s += pr[k * 4 + r] * mv[c * 4 + k];
-            d.clip[c * 4 + r] = s;
+            v.clip[c * 4 + r] = s;
         }
-    d.halfW = vp[2] / 2.0;
-    d.halfH = vp[3] / 2.0;
-    const double rx = std::sqrt(d.clip[0] * d.clip[0] + d.clip[4] * d.clip[4] + d.clip[8] * d.clip[8]);
-    const double ry = std::sqrt(d.clip[1] * d.clip[1] + d.clip[5] * d.clip[5] + d.clip[9] * d.clip[9]);
-    d.rowScale = std::max(rx * d.halfW, ry * d.halfH);
+    v.halfW = vp[2] / 2.0;
+    v.halfH = vp[3] / 2.0;
+    const double rx = std::sqrt(v.clip[0] * v.clip[0] + v.clip[4] * v.clip[4] + v.clip[8] * v.clip[8]);
+    const double ry = std::sqrt(v.clip[1] * v.clip[1] + v.clip[5] * v.clip[5] + v.clip[9] * v.clip[9]);
+    v.rowScale = std::max(rx * v.halfW, ry * v.halfH);
     GLint modes[2] = {GL_FILL, GL_FILL};
     glGetIntegerv(GL_POLYGON_MODE, modes);
     d.glFront = static_cast<GLenum>(modes[0]);
     d.glBack = static_cast<GLenum>(modes[1]);
+}
+
+namespace {
+
+// The state of the context and of OpenGL's polygon mode from kind to kind, as the draws of a
+// frame leave it.
+class StateChain
+{
+public:
+    StateChain(const Brushwork& draw, GLenum glFront, GLenum glBack)
+        : m_sim(nullptr, draw.GetRect()), m_front(glFront), m_back(glBack)
+    {
+        BrushworkBatchState::Of(draw, glFront, glBack).ApplyTo(m_sim, kContextState);
+    }
+    BrushworkBatchState Now() const { return BrushworkBatchState::Of(m_sim, m_front, m_back); }
+    // After a kind drawn from batch (one drawn call by call leaves what it leaves: assumed
+    // unchanged). With passThrough, a part the kind read and left as it was is taken to stay as
+    // it is now, as it would had the kind been captured from now.
+    void After(const BrushworkBatch& batch, bool passThrough = false)
+    {
+        if (!batch.IsExact())
+            return;
+        unsigned bits = batch.StateSet();
+        if (passThrough)
+            for (unsigned bit : {Brushwork::StateColor, Brushwork::StatePointSize, Brushwork::StateLineWidth,
+                                 Brushwork::StateFaceModes, Brushwork::StateGLPolygon})
+                if ((bits & bit) && (batch.StateRead() & bit) &&
+                    batch.ExitState().Matches(batch.EntryState(), bit))
+                    bits &= ~bit;
+        batch.ExitState().ApplyTo(m_sim, bits);
+        if (bits & Brushwork::StateGLPolygon) {
+            m_front = batch.ExitState().glFront;
+            m_back = batch.ExitState().glBack;
+        }
+    }
+
+private:
+    Brushwork m_sim;
+    GLenum m_front, m_back;
+};
+
+} // namespace
+
+void LumenBatchCache::Prepare(const Brushwork& draw, const std::vector<Kind>& kinds)
+{
+    Data& d = *m_data;
+    struct Job
+    {
+        const Kind* kind = nullptr;
+        Entry* entry = nullptr; // detail to follow; null: captured whole
+        std::vector<void*> items;
+        TileNeeds needs;
+        BrushworkBatchState from; // the state the kind is captured from
+        Data::Ahead ahead;
+        bool run = true;
+        bool ok = false;
+    };
+    // Job of each kind (-1: none), the kinds in drawing order.
+    std::vector<int> jobOf(kinds.size(), -1);
+    std::vector<Job> jobs;
+    {
+        StateChain chain(draw, d.glFront, d.glBack);
+        for (std::size_t i = 0; i < kinds.size(); ++i) {
+            const Kind& k = kinds[i];
+            const BrushworkBatchState now = chain.Now();
+            auto it = d.entries.find(k.key);
+            Entry* e = it == d.entries.end() ? nullptr : &it->second;
+            const bool fresh = !e || !e->batch || e->signature != k.signature ||
+                               !e->batch->EntryState().Matches(now, e->batch->StateRead());
+            if (!fresh)
+                chain.After(*e->batch);
+            Job job;
+            job.kind = &k;
+            job.from = now;
+            if (fresh) {
+                k.list(job.items);
+            } else {
+                if (!g_detail || !e->batch->IsExact())
+                    continue;
+                job.needs.Measure(*e, d.view, e->batch->GetGrid(), true);
+                if (job.needs.Moved(*e).empty())
+                    continue;
+                job.entry = e;
+            }
+            jobOf[i] = static_cast<int>(jobs.size());
+            jobs.push_back(std::move(job));
+        }
+    }
+    if (jobs.empty())
+        return;
+    // What stays of the tiles to capture again comes back from the buffer objects here, where
+    // the context is current.
+    for (Job& job : jobs)
+        if (job.entry)
+            job.entry->batch->PrepareRecapture();
+    // The largest first, so that the threads end together.
+    auto weight = [&](const Job& j) { return j.entry ? j.entry->sorted.size() : j.items.size(); };
+    const QRect rect = draw.GetRect();
+    if (g_detail && !d.view.haveScene) {
+        // Where the map lies is known only once something is captured: the bounds of the
+        // kinds first, as the draws capture them from the scene's height.
+        std::vector<int> fresh;
+        for (std::size_t i = 0; i < jobs.size(); ++i)
+            if (!jobs[i].entry)
+                fresh.push_back(static_cast<int>(i));
+        std::vector<std::unique_ptr<BrushworkBatch>> probes(fresh.size());
+        parallelFor(static_cast<int>(fresh.size()), [&](int i) {
+            const Job& job = jobs[static_cast<std::size_t>(fresh[static_cast<std::size_t>(i)])];
+            try {
+                BrushworkBatch::Grid grid;
+                grid.n = gridSize(static_cast<int>(job.items.size()));
+                TileDetail coarse;
+                coarse.grid = grid;
+                coarse.scale.assign(static_cast<std::size_t>(grid.Count()), std::ldexp(1.0, kMinLevel));
+                Brushwork local(nullptr, rect);
+                job.from.ApplyTo(local, kContextState);
+                auto probe = std::make_unique<BrushworkBatch>();
+                probe->SetDeferred(true);
+                probe->Probe(local, job.from.glFront, job.from.glBack, grid, &coarse, [&](Brushwork& b) {
+                    for (void* item : job.items)
+                        job.kind->paintItem(b, item);
+                });
+                probes[static_cast<std::size_t>(i)] = std::move(probe);
+            } catch (...) {
+                // Without its bounds the kind is left to the draws.
+            }
+        });
+        for (const std::unique_ptr<BrushworkBatch>& probe : probes)
+            if (probe)
+                d.view.Include(*probe);
+    }
+    const FrameView view = d.view;
+    auto runJob = [&](Job& job) {
+        job.ok = false;
+        try {
+            Brushwork local(nullptr, rect);
+            job.from.ApplyTo(local, kContextState);
+            if (job.entry) {
+                job.entry->batch->SetDeferred(true);
+                job.ahead.tileBuilds =
+                    followDetail(*job.entry, view, job.needs, local, job.from, job.kind->paintItem);
+                job.entry->batch->SetDeferred(false);
+            } else {
+                // The elements are listed again when a kind is captured once more.
+                std::vector<void*> items = job.items;
+                Entry& e = job.ahead.entry;
+                e = Entry();
+                e.batch = std::make_unique<BrushworkBatch>();
+                e.batch->SetDeferred(true);
+                job.ahead.tileBuilds = captureKind(e, view, local, job.from, job.from.glFront,
+                                                   job.from.glBack, items, job.kind->paintItem);
+                e.batch->SetDeferred(false);
+                e.signature = job.kind->signature;
+            }
+            job.ok = true;
+        } catch (...) {
+            // Left to the frame's own draw (out of memory, say).
+            if (job.entry)
+                job.entry->batch->SetDeferred(false);
+        }
+    };
+    // A kind captured from another state than the kinds before it leave is captured again from
+    // that one, a few rounds at most; what is still off is left to the draws.
+    for (int round = 0; round < 3; ++round) {
+        std::vector<int> order;
+        for (std::size_t i = 0; i < jobs.size(); ++i)
+            if (jobs[i].run)
+                order.push_back(static_cast<int>(i));
+        if (order.empty())
+            break;
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return weight(jobs[static_cast<std::size_t>(a)]) > weight(jobs[static_cast<std::size_t>(b)]);
+        });
+        parallelFor(static_cast<int>(order.size()), [&](int i) {
+            runJob(jobs[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])]);
+        });
+        for (Job& job : jobs)
+            job.run = false;
+        StateChain chain(draw, d.glFront, d.glBack);
+        for (std::size_t i = 0; i < kinds.size(); ++i) {
+            const BrushworkBatchState now = chain.Now();
+            Job* job = jobOf[i] >= 0 ? &jobs[static_cast<std::size_t>(jobOf[i])] : nullptr;
+            if (job && !job->entry) {
+                if (!job->ok)
+                    continue;
+                const BrushworkBatch& b = *job->ahead.entry.batch;
+                if (round < 2 && b.IsExact() && !b.EntryState().Matches(now, b.StateRead())) {
+                    job->from = now;
+                    job->run = true;
+                }
+                chain.After(b, true);
+                continue;
+            }
+            auto it = d.entries.find(kinds[i].key);
+            if (it != d.entries.end() && it->second.batch)
+                chain.After(*it->second.batch);
+        }
+    }
+    for (Job& job : jobs) {
+        if (job.entry && !job.ok) {
+            // Captured in part: the kind is captured whole by its draw.
+            job.entry->batch->Release(true);
+            d.entries.erase(job.kind->key);
+        } else if (job.entry) {
+            job.entry->batch->Upload();
+            d.followed[job.kind->key] = job.ahead.tileBuilds;
+        } else if (job.ok) {
+            d.ahead[job.kind->key] = std::move(job.ahead);
+        }
+    }
 }
 
 void LumenBatchCache::Draw(const void* key, std::uint64_t signature, Brushwork& draw,
@@ -237,152 +653,58 @@ void LumenBatchCache::Draw(const void* key, std::uint64_t signature, Brushwork& 
 {
     Data& d = *m_data;
     ++d.frame.kinds;
-    Data::Entry& e = d.entries[key];
+    Entry& e = d.entries[key];
     e.used = true;
 
     const BrushworkBatchState now = BrushworkBatchState::Of(draw, d.glFront, d.glBack);
     const bool fresh =
         !e.batch || e.signature != signature || !e.batch->EntryState().Matches(now, e.batch->StateRead());
 
-    std::vector<void*> all;
-    if (fresh)
-        list(all);
-    BrushworkBatch::Grid grid;
-    grid.n = fresh ? gridSize(static_cast<int>(all.size())) : e.batch->GetGrid().n;
-    const int tiles = grid.Count();
-    std::vector<int> need(static_cast<std::size_t>(tiles), kMinLevel);
-    std::vector<char> visible(static_cast<std::size_t>(tiles), 1);
-    auto measure = [&](bool content) {
-        if (content)
-            e.Grow();
-        for (int t = 0; t < tiles; ++t) {
-            double box[6];
-            const std::array<double, 6>* h = content && static_cast<std::size_t>(t) < e.hull.size()
-                                                 ? &e.hull[static_cast<std::size_t>(t)]
-                                                 : nullptr;
-            if (h && (*h)[0] <= (*h)[3])
-                std::copy(h->begin(), h->end(), box);
-            if (!h || (*h)[0] > (*h)[3]) {
-                double r[4];
-                grid.TileRect(t, r);
-                const double cell[6] = {r[0], r[1], d.sceneZ[0], r[2], r[3], d.sceneZ[1]};
-                std::copy(cell, cell + 6, box);
-                if (content) { // empty tile
-                    visible[static_cast<std::size_t>(t)] = 0;
-                    continue;
-                }
-            }
-            visible[static_cast<std::size_t>(t)] = d.Visible(box);
-            need[static_cast<std::size_t>(t)] = d.Level(box);
-        }
-    };
-    measure(!fresh);
-
-    // The tiles whose level moved are captured again; the rest stay as they are.
-    auto recapture = [&](const std::vector<int>& which) {
-        FixedDetail fixed;
-        for (int t : which)
-            e.levels[static_cast<std::size_t>(t)] =
-                std::min(need[static_cast<std::size_t>(t)] + 1, kMaxLevel);
-        e.batch->RecaptureTiles(
-            draw, which,
-            [&](int t) -> const BrushworkDetail* {
-                fixed.scale = std::ldexp(1.0, e.levels[static_cast<std::size_t>(t)]);
-                return &fixed;
-            },
-            [&](Brushwork& b, int t) {
-                for (int i = e.tileStart[static_cast<std::size_t>(t)];
-                     i < e.tileStart[static_cast<std::size_t>(t) + 1]; ++i)
-                    paintItem(b, e.sorted[static_cast<std::size_t>(i)]);
-            });
-        now.ApplyTo(draw, kContextState);
-        d.frame.tileBuilds += static_cast<int>(which.size());
-        measure(true);
-        d.Include(*e.batch);
-    };
-    // Tiles in view whose level moved: finer than a tile needs is only slower, coarser would show.
-    auto moved = [&] {
-        std::vector<int> which;
-        for (std::size_t i = 0; i < e.levels.size(); ++i)
-            if (visible[i] && (need[i] > e.levels[i] || e.levels[i] - need[i] > 3))
-                which.push_back(static_cast<int>(i));
-        return which;
-    };
-
     bool captured = false;
     if (fresh) {
         captured = true;
-        if (!e.batch)
-            e.batch = std::make_unique<BrushworkBatch>();
-        auto paintAll = [&](Brushwork& b) {
-            for (void* item : all)
-                paintItem(b, item);
-        };
-        if (g_detail && !d.haveScene) {
-            // Where the map lies is known only once something is captured: the first kind's
-            // bounds first.
-            TileDetail coarse;
-            coarse.grid = grid;
-            coarse.scale.assign(static_cast<std::size_t>(tiles), std::ldexp(1.0, kMinLevel));
-            e.batch->Probe(draw, d.glFront, d.glBack, grid, &coarse, paintAll);
-            now.ApplyTo(draw, kContextState);
-            measure(true);
-        }
-        TileDetail detail;
-        detail.grid = grid;
-        e.levels.assign(static_cast<std::size_t>(tiles), 0);
-        if (g_detail) {
-            detail.scale.resize(static_cast<std::size_t>(tiles));
-            for (std::size_t i = 0; i < e.levels.size(); ++i) {
-                e.levels[i] = std::min(need[i] + 1, kMaxLevel);
-                detail.scale[i] = std::ldexp(1.0, e.levels[i]);
-            }
-        }
-        std::vector<int> itemTiles;
-        e.hull.clear();
-        e.batch->CaptureItems(
-            draw, d.glFront, d.glBack, grid, g_detail ? &detail : nullptr, static_cast<int>(all.size()),
-            [&](Brushwork& b, int i) { paintItem(b, all[static_cast<std::size_t>(i)]); }, &itemTiles);
-        // Sorted into tiles once: by the tile of what an element drew first (nothing: the first).
-        e.tileStart.assign(static_cast<std::size_t>(tiles) + 1, 0);
-        for (int& t : itemTiles) {
-            t = std::max(t, 0);
-            ++e.tileStart[static_cast<std::size_t>(t) + 1];
-        }
-        for (int t = 0; t < tiles; ++t)
-            e.tileStart[static_cast<std::size_t>(t) + 1] += e.tileStart[static_cast<std::size_t>(t)];
-        if (e.batch->IsExact()) {
-            e.sorted.assign(all.size(), nullptr);
-            std::vector<int> fill(e.tileStart.begin(), e.tileStart.end() - 1);
-            for (std::size_t i = 0; i < all.size(); ++i)
-                e.sorted[static_cast<std::size_t>(fill[static_cast<std::size_t>(itemTiles[i])]++)] = all[i];
+        auto ahead = d.ahead.find(key);
+        if (ahead != d.ahead.end() && ahead->second.entry.signature == signature &&
+            ahead->second.entry.batch->IsExact() &&
+            ahead->second.entry.batch->EntryState().Matches(now, ahead->second.entry.batch->StateRead())) {
+            // Captured ahead from the state met here.
+            if (e.batch)
+                e.batch->Release(true);
+            const long long builds = e.builds;
+            e = std::move(ahead->second.entry);
+            e.used = true;
+            e.builds = builds;
+            e.batch->Upload();
+            d.frame.tileBuilds += ahead->second.tileBuilds;
+            ++d.frame.ahead;
+            d.ahead.erase(ahead);
         } else {
-            e.sorted = all; // drawn as it is, in its own order
+            std::vector<void*> all;
+            list(all);
+            if (!e.batch)
+                e.batch = std::make_unique<BrushworkBatch>();
+            d.frame.tileBuilds += captureKind(e, d.view, draw, now, d.glFront, d.glBack, all, paintItem);
         }
-        std::vector<void*>().swap(all);
-        now.ApplyTo(draw, kContextState);
-        measure(true);
-        d.Include(*e.batch);
-        // Where the map lies and how tall it is are known now: tiles in view once more at the
-        // detail their bounds ask for.
-        if (g_detail && e.batch->IsExact()) {
-            const std::vector<int> which = moved();
-            if (!which.empty())
-                recapture(which);
-        }
+        d.view.Include(*e.batch);
         e.signature = signature;
         ++d.frame.builds;
         ++e.builds;
         ++d.totalBuilds;
+    } else if (auto followed = d.followed.find(key); followed != d.followed.end()) {
+        // Prepare followed its level of detail.
+        ++d.frame.detailBuilds;
+        ++d.frame.ahead;
+        d.frame.tileBuilds += followed->second;
+        d.view.Include(*e.batch);
+        d.followed.erase(followed);
     } else if (g_detail && e.batch->IsExact()) {
-        const std::vector<int> which = moved();
-        if (!which.empty()) {
+        TileNeeds needs;
+        needs.Measure(e, d.view, e.batch->GetGrid(), true);
+        if (!needs.Moved(e).empty()) {
             captured = true;
             ++d.frame.detailBuilds;
-            recapture(which);
-            const std::vector<int> more = moved();
-            if (!more.empty())
-                recapture(more);
+            d.frame.tileBuilds += followDetail(e, d.view, needs, draw, now, paintItem);
+            d.view.Include(*e.batch);
         }
     }
 
@@ -399,20 +721,24 @@ void LumenBatchCache::Draw(const void* key, std::uint64_t signature, Brushwork& 
         d.glBack = static_cast<GLenum>(modes[1]);
         return;
     }
-    for (int t = 0; t < tiles; ++t) {
+    TileNeeds shown;
+    shown.Measure(e, d.view, e.batch->GetGrid(), true);
+    for (int t = 0; t < e.batch->GetGrid().Count(); ++t) {
         double box[6];
         if (!e.batch->TileBox(t, box))
             continue;
-        visible[static_cast<std::size_t>(t)] ? ++d.frame.tilesDrawn : ++d.frame.tilesCulled;
+        shown.visible[static_cast<std::size_t>(t)] ? ++d.frame.tilesDrawn : ++d.frame.tilesCulled;
     }
-    e.batch->Draw([&](int t) { return visible[static_cast<std::size_t>(t)] != 0; }, &d.frame.drawn, d.glFront,
-                  d.glBack);
+    e.batch->Draw([&](int t) { return shown.visible[static_cast<std::size_t>(t)] != 0; }, &d.frame.drawn,
+                  d.glFront, d.glBack);
     e.batch->ExitState().ApplyTo(draw, e.batch->StateSet());
 }
 
 void LumenBatchCache::EndFrame()
 {
     Data& d = *m_data;
+    d.ahead.clear();
+    d.followed.clear();
     for (auto it = d.entries.begin(); it != d.entries.end();) {
         if (!it->second.used) {
             if (it->second.batch)

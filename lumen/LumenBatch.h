@@ -22,6 +22,7 @@ public:
         int detailBuilds = 0; // kinds some tiles of which were captured anew for the level of detail
         int tileBuilds = 0;   // tiles captured anew for the level of detail
         int immediate = 0;    // kinds drawn call by call (not capturable)
+        int ahead = 0;        // kinds captured (whole or some tiles) ahead on worker threads (Prepare)
         int tilesDrawn = 0;
         int tilesCulled = 0;
         BrushworkBatchCounts drawn; // primitives sent from the batches
@@ -47,6 +48,20 @@ public:
     // Begins a frame: reads the matrices and OpenGL's polygon mode; needs the view's context
     // current, inside the repaint.
     void BeginFrame();
+    // A kind as Draw gets it.
+    struct Kind
+    {
+        const void* key = nullptr;
+        std::uint64_t signature = 0;
+        std::function<void(std::vector<void*>&)> list;
+        std::function<void(Brushwork&, void*)> paintItem;
+    };
+    // Optional, after BeginFrame and before the frame's Draws, with the kinds they will draw:
+    // captures on worker threads what those Draws would capture on the view's thread (kinds new
+    // or changed, and tiles whose level of detail moved), each kind from the state of draw
+    // now. A Draw that meets another state captures as it would without. paintItem must draw
+    // through the entry table and draw only (no other thread changes the elements meanwhile).
+    void Prepare(const Brushwork& draw, const std::vector<Kind>& kinds);
     // Draws one kind: from its batches when key and signature are those of the last capture
     // and the state it reads is the same, else it is captured anew first: list gives its
     // elements, which are sorted into tiles by where they draw, and paintItem draws one. Later

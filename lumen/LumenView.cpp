@@ -13,7 +13,6 @@
 
 namespace {
 
-const QRgb kClearColor = qRgb(153, 204, 255); // (0.6, 0.8, 1.0)
 const int kDragThreshold = 20;
 
 } // namespace
@@ -101,7 +100,7 @@ QImage Lumen_Data::Repaint()
         back = lastImage.copy();
     } else {
         back = QImage(size, QImage::Format_RGB32);
-        back.fill(kClearColor);
+        back.fill(kLumenClearColor);
     }
     {
         QPainter painter(&back);

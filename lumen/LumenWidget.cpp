@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QSurfaceFormat>
 #include <QWheelEvent>
 
@@ -107,9 +108,25 @@ void LumenWidget::resizeGL(int, int)
     view_->UpdateView();
 }
 
+void LumenWidget::resizeEvent(QResizeEvent* event)
+{
+    // The base class paints at once at the new size: that paint shows the last picture, and
+    // the render follows with the update, so that size changes in a row cost one render.
+    resizing_ = true;
+    QOpenGLWidget::resizeEvent(event);
+    resizing_ = false;
+    update();
+}
+
 void LumenWidget::paintGL()
 {
     Lumen_Data* d = view_->d;
+    if (resizing_ && d->hasFrame) {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(kLumenClearColor));
+        painter.drawImage(0, 0, d->lastImage);
+        return;
+    }
     if (d->cam.width != width() || d->cam.height != height())
         d->cam.Resize(width(), height());
     auto* target = static_cast<LumenWidgetTarget*>(d->target);

@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStatusBar>
@@ -423,8 +424,7 @@ long long Manager::countElements() const
             continue;
         for (GLShape* child = folder->TopShape(); child; child = child->GetNextShape())
             if (auto* block = dynamic_cast<ElementRDXDataBlock*>(child))
-                for (GLShape* e = block->TopShape(); e; e = e->GetNextShape())
-                    ++count;
+                count += block->GetCount();
     }
     return count;
 }
@@ -797,6 +797,9 @@ void Manager::SetShowLayerRDXElm(bool show)
             m_data->frame->resizeDocks({pane}, {260}, Qt::Horizontal);
             m_data->paneSized = true;
         }
+        // The view takes its new size now, before it is painted: one render at the size it keeps.
+        if (m_data->frame && m_data->frame->layout())
+            m_data->frame->layout()->activate();
         pane->raise();
         pane->repaint();
     }

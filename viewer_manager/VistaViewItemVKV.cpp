@@ -180,26 +180,42 @@ void VistaViewItemVKV::DrawVelkoraElement(Lumen* view)
         batches->BeginFrame();
     }
     GLShapeDrawing& table = doc->GetRDXElmDB();
-    ForEachFolder(table, [&draw, batches](ElmRDXFolderBlock& folder) {
+    if (!batches) {
+        ForEachFolder(table, [&draw](ElmRDXFolderBlock& folder) {
+            if (!folder.IsDrawFlag())
+                return;
+            ForEachDataBlock(folder, [&draw](ElementRDXDataBlock& block) {
+                if (block.IsDrawFlag())
+                    block.Draw(draw);
+            });
+        });
+        return;
+    }
+    std::vector<LumenBatchCache::Kind> kinds;
+    ForEachFolder(table, [&kinds](ElmRDXFolderBlock& folder) {
         if (!folder.IsDrawFlag())
             return;
-        ForEachDataBlock(folder, [&draw, batches](ElementRDXDataBlock& block) {
+        ForEachDataBlock(folder, [&kinds](ElementRDXDataBlock& block) {
             if (!block.IsDrawFlag())
                 return;
-            if (batches)
-                batches->Draw(
-                    &block, batchSignature(block), draw,
-                    [&block](std::vector<void*>& items) {
-                        for (GLShape* s = block.TopShape(); s; s = s->GetNextShape())
-                            items.push_back(s);
-                    },
-                    [&block](Brushwork& d, void* item) { block.DrawChild(d, static_cast<GLShape*>(item)); });
-            else
-                block.Draw(draw);
+            LumenBatchCache::Kind kind;
+            kind.key = &block;
+            kind.signature = batchSignature(block);
+            kind.list = [&block](std::vector<void*>& items) {
+                for (GLShape* s = block.TopShape(); s; s = s->GetNextShape())
+                    items.push_back(s);
+            };
+            kind.paintItem = [&block](Brushwork& d, void* item) {
+                block.DrawChild(d, static_cast<GLShape*>(item));
+            };
+            kinds.push_back(std::move(kind));
         });
     });
-    if (batches)
-        batches->EndFrame();
+    // What the kinds need captured is captured on all cores first; the draws take it.
+    batches->Prepare(draw, kinds);
+    for (const LumenBatchCache::Kind& kind : kinds)
+        batches->Draw(kind.key, kind.signature, draw, kind.list, kind.paintItem);
+    batches->EndFrame();
 }
 
 void VistaViewItemVKV::DrawMoveModelPoint()

@@ -15,6 +15,9 @@
 #include "LumenCommand.h"
 #include "LumenView.h"
 
+// The sky: the clear colour of every repaint (0.6, 0.8, 1.0).
+inline constexpr QRgb kLumenClearColor = qRgb(153, 204, 255);
+
 class LumenWidget;
 
 // Framebuffer object with a colour and a depth renderbuffer, through resolved entry points.

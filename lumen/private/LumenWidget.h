@@ -31,6 +31,7 @@ protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
+    void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -41,4 +42,5 @@ protected:
 private:
     void ReleaseGL();
     Lumen* view_;
+    bool resizing_ = false;
 };

@@ -159,6 +159,21 @@ TEST_F(LumenWindow, WindowCoversItsParentAndRenders)
     EXPECT_EQ(view.LastRenderedImage().size(), QSize(120, 90));
 }
 
+TEST_F(LumenWindow, SizeChangesInARowRenderOnceAtTheLastSize)
+{
+    QApplication::processEvents();
+    const int before = scene.draws;
+    for (const QSize& s : {QSize(180, 120), QSize(150, 110), QSize(130, 100)})
+        view.ChangeViewSize(s.width(), s.height());
+    EXPECT_EQ(scene.draws, before) << "no render while the size changes";
+    WaitForRepaint();
+    QApplication::processEvents();
+    EXPECT_EQ(scene.draws, before + 1);
+    const QImage img = view.LastRenderedImage();
+    ASSERT_EQ(img.size(), QSize(130, 100));
+    EXPECT_EQ(img.pixelColor(65, 95), QColor(128, 128, 128)) << "ground";
+}
+
 TEST_F(LumenWindow, ClickReachesTheCommandAsDownUpClick)
 {
     ASSERT_TRUE(command.Run(1, 42, true, false));

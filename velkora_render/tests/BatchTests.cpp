@@ -225,6 +225,8 @@ TEST_F(BatchedView, ZoomingInCapturesOnlyTheTilesWhoseDetailMoved)
                 moved += before[k][t] != after[k][t];
         }
         EXPECT_EQ(cache.LastFrame().tileBuilds, moved) << "step " << step;
+        EXPECT_EQ(cache.LastFrame().ahead, cache.LastFrame().detailBuilds)
+            << "step " << step << ": on worker threads";
         EXPECT_LT(moved, tiles) << "step " << step;
         movedAtAll += moved;
     }
