@@ -209,17 +209,17 @@ bool VistaDocItemVKV::ClearShapeFlagRDXElmDB(unsigned int flag)
     return VelkoraApplyShapeFlag(m_holder->elements, flag, false);
 }
 
-bool VistaDocItemVKV::SetRDXArrowPoint(double size)
+bool VistaDocItemVKV::SetRDXArrowPoint(double size, const std::atomic<bool>* cancel)
 {
     double s = 0.0;
     if (!m_holder->points.ToNormalValue(size, s))
         return false;
-    return VelkoraSetArrowPoints(m_holder->elements, s);
+    return VelkoraSetArrowPoints(m_holder->elements, s, cancel);
 }
 
-bool VistaDocItemVKV::SetRDXDataColor(ElmRDXFolderBlock* folder)
+bool VistaDocItemVKV::SetRDXDataColor(ElmRDXFolderBlock* folder, const std::atomic<bool>* cancel)
 {
-    return VelkoraSetDataColor(folder, m_holder->elements.Property().ColorTable());
+    return VelkoraSetDataColor(folder, m_holder->elements.Property().ColorTable(), cancel);
 }
 
 ElmRDXFolderBlock* VistaDocItemVKV::GetLastFolder() { return VelkoraLastFolder(m_holder->elements); }
