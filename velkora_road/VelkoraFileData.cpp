@@ -1,8 +1,10 @@
 #include "VelkoraFileData.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -17,20 +19,39 @@ constexpr int64_t kDensePerObject = 8;
 } // namespace
 
 // Id index: a dense array of slots grown in steps of 5000 for compact ids, and a hash map
-// for ids far beyond the objects held, so that memory follows the number of objects.
+// for ids far beyond the objects held, so that memory follows the number of objects. It is
+// made on the first look-up by id (most tables are never asked by id: their users keep an
+// index of their own).
 struct VelkoraFileData::Index
 {
     std::vector<int> slots;
     std::unordered_map<int, int> sparse;
     int64_t sparseMin = INT64_MAX; // smallest id in sparse
     int64_t used = 0;              // one more than the largest id added
+    std::atomic<bool> built{false};
+    std::mutex building;
 
     void Clear()
     {
-        std::fill(slots.begin(), slots.end(), -1);
+        std::vector<int>().swap(slots);
         sparse.clear();
         sparseMin = INT64_MAX;
         used = 0;
+        built = false;
+    }
+
+    void Build(const std::vector<VKBaseObj*>& objects)
+    {
+        std::lock_guard<std::mutex> lock(building);
+        if (built.load(std::memory_order_relaxed))
+            return;
+        const int64_t used0 = used;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            if (objects[i]->ID() >= 0)
+                Set(objects[i]->ID(), static_cast<int>(i), static_cast<int64_t>(i) + 1);
+        }
+        used = used0;
+        built.store(true, std::memory_order_release);
     }
 
     void Set(int id, int position, int64_t objectCount)
@@ -110,13 +131,23 @@ void VelkoraFileData::Add(std::unique_ptr<VKBaseObj> owned, int line)
         return;
     m_Objects.push_back(owned.get());
     VKBaseObj* obj = owned.release();
-    m_Lines.push_back(line);
+    // Lines are kept only once one is not the one after the header and the records before it.
+    if (m_Lines.empty() && line != static_cast<int>(m_Objects.size()) + 1) {
+        m_Lines.reserve(m_Objects.capacity());
+        for (size_t i = 0; i + 1 < m_Objects.size(); ++i)
+            m_Lines.push_back(static_cast<int>(i) + 2);
+    }
+    if (!m_Lines.empty() || line != static_cast<int>(m_Objects.size()) + 1)
+        m_Lines.push_back(line);
     if (!m_ExtraColumns.empty())
         m_ExtraText.resize(m_Objects.size());
     const int position = static_cast<int>(m_Objects.size()) - 1;
     if (obj->ID() < 0)
         return;
-    m_Index->Set(obj->ID(), position, static_cast<int64_t>(m_Objects.size()));
+    if (m_Index->built.load(std::memory_order_relaxed))
+        m_Index->Set(obj->ID(), position, static_cast<int64_t>(m_Objects.size()));
+    else
+        m_Index->used = std::max<int64_t>(m_Index->used, int64_t{obj->ID()} + 1);
 }
 
 int VelkoraFileData::Count() const { return static_cast<int>(m_Objects.size()); }
@@ -135,6 +166,8 @@ const VKBaseObj* VelkoraFileData::Get(int index) const
 
 VKBaseObj* VelkoraFileData::GetData(int id)
 {
+    if (!m_Index->built.load(std::memory_order_acquire))
+        m_Index->Build(m_Objects);
     const int p = m_Index->Find(id);
     if (p < 0 || p >= Count())
         return nullptr;
@@ -169,15 +202,18 @@ void VelkoraFileData::Reserve(int n)
 {
     if (n > 0) {
         m_Objects.reserve(m_Objects.size() + static_cast<size_t>(n));
-        m_Lines.reserve(m_Lines.size() + static_cast<size_t>(n));
+        if (!m_Lines.empty())
+            m_Lines.reserve(m_Lines.size() + static_cast<size_t>(n));
     }
 }
 
 int VelkoraFileData::LineOf(int index) const
 {
-    if (index < 0 || index >= static_cast<int>(m_Lines.size()))
+    if (index < 0 || index >= Count())
         return 0;
-    return m_Lines[static_cast<size_t>(index)];
+    if (m_Lines.empty())
+        return index + 2;
+    return static_cast<size_t>(index) < m_Lines.size() ? m_Lines[static_cast<size_t>(index)] : 0;
 }
 
 std::vector<std::wstring> VelkoraFileData::ExtraValues(int index) const

@@ -59,7 +59,7 @@ private:
     int m_ID = -1;
     std::wstring m_FileName;
     std::vector<VKBaseObj*> m_Objects;
-    std::vector<int> m_Lines; // parallel to m_Objects
+    std::vector<int> m_Lines; // parallel to m_Objects; empty while record i is on line i + 2
     std::vector<std::wstring> m_ExtraColumns;
     std::vector<std::string> m_ExtraText; // parallel to m_Objects when there are extra columns
     Index* m_Index;

@@ -12,15 +12,18 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "VelkoraColumns.h"
 #include "VelkoraKinds.h"
+#include "VelkoraObjTesting.h"
 #include "VelkoraRecordCursor.h"
 #include "VelkoraText.h"
 
@@ -30,9 +33,6 @@ namespace {
 
 // Diagnostics kept per table; the rest are counted in one closing line.
 constexpr size_t kMaxDiagnostics = 100;
-// Tables above this size are split into pieces parsed on several threads.
-constexpr size_t kSplitBytes = 1u << 20;
-constexpr size_t kMinPieceBytes = 256u << 10;
 
 struct Entry
 {
@@ -280,7 +280,10 @@ void ParallelFor(size_t n, int threads, F&& fn)
         t.join();
 }
 
-// One table on its way from file to container.
+class Window;
+
+// One table on its way from file to container. Its bytes are read piece by piece as the
+// records are parsed, so that no table is held whole in memory.
 struct Job
 {
     fs::path path;
@@ -288,75 +291,165 @@ struct Job
     VelkoraFileData* data = nullptr;
     int result = 0;
     bool pending = false; // records still to be parsed
-    std::unique_ptr<char[]> text;
-    size_t size = 0;
+    size_t size = 0;      // as fstat gave it at opening; nothing past it is read
     size_t recordsBegin = 0;
-    size_t firstNul = std::string::npos;
+    size_t firstNul = std::string::npos; // in the header line
     std::wstring name;
     int fd = -1;
     std::atomic<bool> readFailed{false};
     std::vector<std::wstring> extraColumns; // header names beyond the kind's columns
     const std::atomic<bool>* cancel = nullptr;
-    fs::path root;                // canonical map folder the table must lie in (empty: any)
-    std::atomic<bool> oom{false}; // an allocation failed somewhere in reading the table
-    bool grew = false;            // the file was longer when read than when opened
+    fs::path root;                 // canonical map folder the table must lie in (empty: any)
+    std::atomic<bool> oom{false};  // an allocation failed somewhere in reading the table
+    std::unique_ptr<Window> whole; // the whole text, for a small table; else read piece by piece
 };
 
-// One piece of a table's record lines, parsed on its own.
-struct Piece
+// Bytes and how many.
+class Buffer
+{
+public:
+    Buffer() = default;
+    explicit Buffer(size_t size) : m_data(new char[size]), m_size(size) {}
+    Buffer(Buffer&& o) noexcept : m_data(std::exchange(o.m_data, nullptr)), m_size(std::exchange(o.m_size, 0))
+    {}
+    Buffer& operator=(Buffer&& o) noexcept
+    {
+        std::swap(m_data, o.m_data);
+        std::swap(m_size, o.m_size);
+        return *this;
+    }
+    ~Buffer() { delete[] m_data; }
+    char* Data() const { return m_data; }
+    size_t Size() const { return m_size; }
+
+private:
+    char* m_data = nullptr;
+    size_t m_size = 0;
+};
+
+// The buffer a reading thread used last, for its next piece (up to a few pieces' size).
+thread_local Buffer t_spare;
+constexpr size_t kMaxSpare = 4u << 20;
+
+// Bytes [lo, hi) of a table file, read on demand. Below `done` every lone CR has become LF
+// already (a CR is lone when the byte after it, or the file's end, is no LF).
+class Window
+{
+public:
+    Window(const Job& job, size_t from)
+        : m_job(job), m_buf(std::move(t_spare)), m_lo(from), m_hi(from), m_done(from)
+    {}
+    ~Window()
+    {
+        if (m_buf.Size() <= kMaxSpare)
+            t_spare = std::move(m_buf);
+    }
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Reads on up to `to` (at most the size at opening); false on an error or when the file
+    // ends before it.
+    bool ReadTo(size_t to)
+    {
+        to = std::min(to, m_job.size);
+        if (to <= m_hi)
+            return true;
+        if (to - m_lo > m_buf.Size()) {
+            Buffer bigger(std::max(to - m_lo, 2 * m_buf.Size()));
+            if (m_hi > m_lo)
+                std::memcpy(bigger.Data(), m_buf.Data(), m_hi - m_lo);
+            m_buf = std::move(bigger);
+        }
+        while (m_hi < to) {
+            const ssize_t n = ::pread(m_job.fd, At(m_hi), to - m_hi, static_cast<off_t>(m_hi));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            m_hi += static_cast<size_t>(n);
+        }
+        const size_t done = m_hi == m_job.size ? m_hi : m_hi - 1;
+        char* p = At(m_done);
+        char* end = At(done);
+        while (p < end) {
+            char* cr = static_cast<char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
+            if (!cr)
+                break;
+            if (cr + 1 == At(m_job.size) || cr[1] != '\n')
+                *cr = '\n';
+            p = cr + 1;
+        }
+        m_done = done;
+        return true;
+    }
+    // Reads on by at least as much as is held, and 1 MiB.
+    bool Grow() { return ReadTo(m_hi + std::max<size_t>(m_hi - m_lo, 1u << 20)); }
+
+    char* At(size_t pos) const { return m_buf.Data() + (pos - m_lo); }
+    size_t Pos(const char* p) const { return m_lo + static_cast<size_t>(p - m_buf.Data()); }
+    size_t Done() const { return m_done; }
+    // The first LF in [from, to) (to at most Done()), or npos.
+    size_t FindLf(size_t from, size_t to) const
+    {
+        if (from >= to)
+            return std::string::npos;
+        const void* lf = std::memchr(At(from), '\n', to - from);
+        return lf ? Pos(static_cast<const char*>(lf)) : std::string::npos;
+    }
+
+private:
+    const Job& m_job;
+    Buffer m_buf;
+    size_t m_lo, m_hi, m_done;
+};
+
+// One piece of a table's record lines: the lines that start in [begin, end), parsed on
+// their own (a line may run past end). Pieces parsed at once do not share a cache line.
+struct alignas(64) Piece
 {
     Job* job;
-    size_t begin, end; // byte range, starting at a line start
+    size_t begin, end;
     std::vector<VKBaseObj*> objects;
     std::vector<int> lines_;                    // line of each object, relative to the piece
     std::vector<std::string> extras;            // extra fields of each object, when the table has any
     std::vector<VelkoraDiagnostic> diagnostics; // line numbers relative to the piece
     int lines = 0;
-    size_t firstNul = std::string::npos;
+    int nulLine = 0; // line (relative to the piece) of its first NUL byte, 0 for none
 };
 
-// A byte range of one table file, read on its own.
-struct Chunk
-{
-    Job* job;
-    size_t begin, end;
-};
-constexpr size_t kChunkBytes = 8u << 20;
+// Tables up to this size are read whole while the whole ones stay within the budget.
+constexpr size_t kWholeBytes = 16u << 20;
+constexpr size_t kWholeBudget = 64u << 20;
 
-// Opens one table and makes room for it; the bytes are read in chunks afterwards.
-void Open(Job& job, std::vector<Chunk>& chunks)
+// Bytes of record lines a piece starts with: at most this many, so that the bytes held stay
+// few, and with several threads down to the smaller size, so that a table of a few MB still
+// keeps them all busy. 0: as the table's size says (a test may set a size).
+constexpr size_t kPieceBytes = 1u << 20;
+constexpr size_t kMinPieceBytes = 256u << 10;
+std::atomic<size_t> g_pieceBytes{0};
+
+// A table that ends early with a diagnostic, before any record was read.
+void Refuse(Job& job, Code code, int result, const std::wstring& reason)
 {
-    if (!job.data) {
-        job.result = VelkoraBadArgument;
-        return;
-    }
-    std::vector<VelkoraDiagnostic>& diags = job.data->Diagnostics();
-    const std::wstring name = LastComponent(job.path);
-    OpenFailure why;
-    job.fd = OpenTable(job.path, job.root, job.size, why);
-    if (job.fd < 0) {
-        Diag(diags, why.code, VelkoraSeverity::Error, name, 0, why.reason);
-        job.result = why.result;
-        return;
-    }
-    job.text.reset(new (std::nothrow) char[job.size + 1]);
-    if (!job.text) {
-        ::close(job.fd);
-        job.fd = -1;
-        job.oom = true;
-        job.result = VelkoraCannotOpen;
-        return;
-    }
-    for (size_t from = 0; from < job.size; from += kChunkBytes)
-        chunks.push_back(Chunk{&job, from, std::min(job.size, from + kChunkBytes)});
-    job.result = VelkoraOk;
+    Diag(job.data->Diagnostics(), code, VelkoraSeverity::Error, LastComponent(job.path), 0, reason);
+    job.result = result;
 }
 
-// Reads one chunk; never past the size the table had when it was opened.
-void ReadChunk(const Chunk& c)
+// Adds the warning for a table that grew while it was read.
+void NoteGrowth(Job& job)
 {
-    if (!ReadRange(c.job->fd, c.job->text.get(), c.begin, c.end))
-        c.job->readFailed = true; // an error, or the file shrank meanwhile
+    if (!Grew(job.fd, job.size))
+        return;
+    Diag(job.data->Diagnostics(), Code::Truncated, VelkoraSeverity::Warning, LastComponent(job.path), 0,
+         L"file grew while read: read up to its first " + std::to_wstring(job.size) + L" bytes");
+}
+
+void CloseTable(Job& job)
+{
+    if (job.fd >= 0) {
+        ::close(job.fd);
+        job.fd = -1;
+    }
 }
 
 // Header names beyond the kind's columns (trailing empty names dropped).
@@ -386,74 +479,83 @@ std::vector<std::wstring> ExtraHeaderNames(int fileTypeId, std::string_view head
     return names;
 }
 
-// Checks a table whose bytes are in; leaves records to parse when the result is 0.
-void Check(Job& job)
+bool Cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(); }
+
+// Opens one table and reads its header line; leaves records to parse when the result is 0.
+void Open(Job& job, std::atomic<std::ptrdiff_t>& wholeBudget)
 {
-    if (job.fd >= 0) {
-        job.grew = !job.readFailed && Grew(job.fd, job.size);
-        ::close(job.fd);
-        job.fd = -1;
-    }
-    if (job.result != VelkoraOk)
-        return;
-    std::vector<VelkoraDiagnostic>& diags = job.data->Diagnostics();
-    const std::wstring name = LastComponent(job.path);
-    if (job.readFailed) {
-        Diag(diags, Code::Truncated, VelkoraSeverity::Error, name, 0,
-             L"cannot read the file, or it shrank while read");
-        job.text.reset();
-        job.result = VelkoraCannotOpen;
-        return;
-    }
-    if (job.grew)
-        Diag(diags, Code::Truncated, VelkoraSeverity::Warning, name, 0,
-             L"file grew while read: read up to its first " + std::to_wstring(job.size) + L" bytes");
-    LoneCrToLf(job.text.get(), job.size);
-    if (job.size == 0) {
-        Diag(diags, Code::EmptyTable, VelkoraSeverity::Error, name, 0, L"empty file: no header line");
-        job.text.reset();
+    if (!job.data) {
         job.result = VelkoraBadArgument;
         return;
     }
-    job.data->FileName() = name;
-    job.name = name;
-    if (!VelkoraIsTableKind(job.id)) {
-        Diag(diags, Code::BadKind, VelkoraSeverity::Error, name, 0,
-             L"file type id " + std::to_wstring(job.id) + L" has no table");
-        job.text.reset();
-        job.result = VelkoraBadKind;
+    std::vector<VelkoraDiagnostic>& diags = job.data->Diagnostics();
+    const std::wstring name = LastComponent(job.path);
+    OpenFailure why;
+    job.fd = OpenTable(job.path, job.root, job.size, why);
+    if (job.fd < 0) {
+        Diag(diags, why.code, VelkoraSeverity::Error, name, 0, why.reason);
+        job.result = why.result;
         return;
     }
-    const char* text = job.text.get();
-    const void* lf = std::memchr(text, '\n', job.size);
-    job.recordsBegin = lf ? static_cast<size_t>(static_cast<const char*>(lf) - text) + 1 : job.size;
-    job.extraColumns = ExtraHeaderNames(job.id, std::string_view(text, lf ? job.recordsBegin - 1 : job.size));
-    if (const void* nul = std::memchr(text, '\0', job.recordsBegin))
-        job.firstNul = static_cast<size_t>(static_cast<const char*>(nul) - text);
+    job.result = VelkoraOk;
+    // Small tables are read whole at once, as long as they are few; the others piece by piece.
+    const auto bytes = static_cast<std::ptrdiff_t>(job.size);
+    const bool testing = g_pieceBytes.load(std::memory_order_relaxed) != 0;
+    bool whole = false;
+    if (!testing && !Cancelled(job.cancel) && job.size <= kWholeBytes) {
+        whole = wholeBudget.fetch_sub(bytes) >= bytes;
+        if (!whole)
+            wholeBudget.fetch_add(bytes);
+    }
+    auto window = std::make_unique<Window>(job, 0);
+    Window& w = *window;
+    bool read = w.ReadTo(whole ? job.size : 64u << 10);
+    size_t lf = w.FindLf(0, w.Done());
+    while (read && lf == std::string::npos && w.Done() < job.size) {
+        const size_t from = w.Done();
+        read = w.Grow();
+        lf = w.FindLf(from, w.Done());
+    }
+    if (!read) {
+        CloseTable(job);
+        Refuse(job, Code::Truncated, VelkoraCannotOpen, L"cannot read the file, or it shrank while read");
+        return;
+    }
+    if (job.size == 0) {
+        NoteGrowth(job);
+        CloseTable(job);
+        Refuse(job, Code::EmptyTable, VelkoraBadArgument, L"empty file: no header line");
+        return;
+    }
+    job.name = name;
+    if (!VelkoraIsTableKind(job.id)) {
+        NoteGrowth(job);
+        CloseTable(job);
+        job.data->FileName() = name;
+        Refuse(job, Code::BadKind, VelkoraBadKind,
+               L"file type id " + std::to_wstring(job.id) + L" has no table");
+        return;
+    }
+    job.recordsBegin = lf != std::string::npos ? lf + 1 : job.size;
+    const size_t headerEnd = lf != std::string::npos ? lf : job.size;
+    job.extraColumns = ExtraHeaderNames(job.id, std::string_view(w.At(0), headerEnd));
+    if (const void* nul = std::memchr(w.At(0), '\0', job.recordsBegin))
+        job.firstNul = w.Pos(static_cast<const char*>(nul));
     job.pending = true;
+    if (whole)
+        job.whole = std::move(window);
 }
 
 void SplitIntoPieces(Job& job, int threads, std::vector<Piece>& pieces)
 {
-    const size_t begin = job.recordsBegin, end = job.size;
-    if (begin >= end)
-        return;
-    size_t count = 1;
-    if (threads > 1 && end - begin > kSplitBytes)
-        count = std::min<size_t>(static_cast<size_t>(threads) * 4, (end - begin) / kMinPieceBytes + 1);
-    const size_t step = (end - begin) / count + 1;
-    size_t from = begin;
-    while (from < end) {
-        size_t to = from + step;
-        if (to >= end) {
-            to = end;
-        } else {
-            const void* lf = std::memchr(job.text.get() + to, '\n', end - to);
-            to = lf ? static_cast<size_t>(static_cast<const char*>(lf) - job.text.get()) + 1 : end;
-        }
-        pieces.push_back(Piece{&job, from, to, {}, {}, {}, {}, 0, std::string::npos});
-        from = to;
+    size_t step = g_pieceBytes.load(std::memory_order_relaxed);
+    if (step == 0) {
+        const size_t bytes = job.size - job.recordsBegin;
+        step = std::clamp(bytes / (static_cast<size_t>(std::max(threads, 1)) * 4) + 1, kMinPieceBytes,
+                          kPieceBytes);
     }
+    for (size_t from = job.recordsBegin; from < job.size; from += step)
+        pieces.push_back(Piece{&job, from, std::min(job.size, from + step), {}, {}, {}, {}, 0, 0});
 }
 
 // Text of a diagnostic about a numeric field.
@@ -474,56 +576,118 @@ std::wstring NumberReason(const VelkoraRecordCursor::Issue& issue, int fileTypeI
            L"), read as " + VelkoraDecodeText(std::string_view(value, static_cast<size_t>(end - value)));
 }
 
-void ParsePiece(Piece& piece)
+// Parses one record line [p, lineEnd) of the piece.
+void ParseLine(Piece& piece, const char* p, const char* lineEnd, int columns, bool extras)
 {
     const Job& job = *piece.job;
-    const char* p = job.text.get() + piece.begin;
-    const char* end = job.text.get() + piece.end;
-    if (const void* nul = std::memchr(p, '\0', static_cast<size_t>(end - p)))
-        piece.firstNul = static_cast<size_t>(static_cast<const char*>(nul) - job.text.get());
+    ++piece.lines;
+    VelkoraRecordCursor cursor(p, lineEnd);
+    std::unique_ptr<VKBaseObj> obj(VelkoraParseRecord(job.id, cursor));
+    const int id = obj ? obj->ID() : 0;
+    piece.objects.push_back(obj.get());
+    obj.release();
+    piece.lines_.push_back(piece.lines);
+    if (extras)
+        piece.extras.emplace_back(cursor.Rest());
+    if (cursor.Missing() > 0 && piece.diagnostics.size() < kMaxDiagnostics + 1) {
+        const bool blank = lineEnd == p || (lineEnd == p + 1 && *p == '\r');
+        Diag(piece.diagnostics, Code::BadLine, VelkoraSeverity::Warning, job.name, piece.lines,
+             blank ? std::wstring(L"empty line")
+                   : L"line has " + std::to_wstring(columns - cursor.Missing()) + L" of " +
+                         std::to_wstring(columns) + L" fields; the rest read as 0",
+             id);
+    }
+    for (const VelkoraRecordCursor::Issue& issue : cursor.Issues()) {
+        if (piece.diagnostics.size() > kMaxDiagnostics)
+            break;
+        const bool range = issue.status == velkora_detail::NumberStatus::OutOfRange;
+        Diag(piece.diagnostics, range ? Code::NumberOutOfRange : Code::NotANumber, VelkoraSeverity::Warning,
+             job.name, piece.lines, NumberReason(issue, job.id), id, issue.column);
+    }
+}
+
+void ParsePiece(Piece& piece)
+{
+    Job& job = *piece.job;
+    const size_t size = job.size;
+    // The byte before the piece tells whether a line starts at its first byte.
+    const size_t first = piece.begin == job.recordsBegin ? piece.begin : piece.begin - 1;
+    std::optional<Window> own;
+    if (!job.whole)
+        own.emplace(job, first);
+    Window& w = job.whole ? *job.whole : *own; // the whole text is only read here
+    if (!w.ReadTo(piece.end + 1)) {
+        job.readFailed = true;
+        return;
+    }
+    size_t p = piece.begin;
+    if (first < piece.begin) {
+        const size_t lf = w.FindLf(first, piece.end - 1);
+        if (lf == std::string::npos)
+            return; // no line starts here
+        p = lf + 1;
+    }
+    const size_t owned = p;
+    size_t expected = 1;
+    for (size_t lf = w.FindLf(p, piece.end); lf != std::string::npos; lf = w.FindLf(lf + 1, piece.end))
+        ++expected;
+    piece.objects.reserve(expected);
+    piece.lines_.reserve(expected);
     const int columns = static_cast<int>(VelkoraColumns(job.id).size());
     const bool extras = !job.extraColumns.empty();
-    piece.objects.reserve(static_cast<size_t>((end - p) / 24 + 1));
-    piece.lines_.reserve(piece.objects.capacity());
-    while (p < end) {
+    while (p < piece.end) {
         if ((piece.lines & 4095) == 0 && ((job.cancel && job.cancel->load(std::memory_order_relaxed)) ||
                                           job.oom.load(std::memory_order_relaxed)))
             break;
-        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-        const char* lineEnd = lf ? lf : end;
-        ++piece.lines;
-        VelkoraRecordCursor cursor(p, lineEnd);
-        std::unique_ptr<VKBaseObj> obj(VelkoraParseRecord(job.id, cursor));
-        const int id = obj ? obj->ID() : 0;
-        piece.objects.push_back(obj.get());
-        obj.release();
-        piece.lines_.push_back(piece.lines);
-        if (extras)
-            piece.extras.emplace_back(cursor.Rest());
-        if (cursor.Missing() > 0 && piece.diagnostics.size() < kMaxDiagnostics + 1) {
-            const bool blank = lineEnd == p || (lineEnd == p + 1 && *p == '\r');
-            Diag(piece.diagnostics, Code::BadLine, VelkoraSeverity::Warning, job.name, piece.lines,
-                 blank ? std::wstring(L"empty line")
-                       : L"line has " + std::to_wstring(columns - cursor.Missing()) + L" of " +
-                             std::to_wstring(columns) + L" fields; the rest read as 0",
-                 id);
+        size_t lineEnd = w.FindLf(p, w.Done());
+        while (lineEnd == std::string::npos && w.Done() < size) {
+            const size_t from = w.Done();
+            if (!w.Grow()) {
+                job.readFailed = true;
+                return;
+            }
+            lineEnd = w.FindLf(from, w.Done());
         }
-        for (const VelkoraRecordCursor::Issue& issue : cursor.Issues()) {
-            if (piece.diagnostics.size() > kMaxDiagnostics)
-                break;
-            const bool range = issue.status == velkora_detail::NumberStatus::OutOfRange;
-            Diag(piece.diagnostics, range ? Code::NumberOutOfRange : Code::NotANumber,
-                 VelkoraSeverity::Warning, job.name, piece.lines, NumberReason(issue, job.id), id,
-                 issue.column);
-        }
-        p = lf ? lf + 1 : end;
+        if (lineEnd == std::string::npos)
+            lineEnd = size;
+        ParseLine(piece, w.At(p), w.At(lineEnd), columns, extras);
+        p = lineEnd < size ? lineEnd + 1 : size;
     }
+    if (p > owned) {
+        if (const void* nul = std::memchr(w.At(owned), '\0', p - owned)) {
+            const char* at = static_cast<const char*>(nul);
+            piece.nulLine = 1 + static_cast<int>(std::count(static_cast<const char*>(w.At(owned)), at, '\n'));
+        }
+    }
+}
+
+void DeleteObjects(Piece& piece)
+{
+    for (VKBaseObj* o : piece.objects)
+        delete o;
+    std::vector<VKBaseObj*>().swap(piece.objects);
 }
 
 // Appends the parsed pieces of one job in order and finishes its container.
 void Finish(Job& job, std::vector<Piece*>& pieces)
 {
     VelkoraFileData& data = *job.data;
+    std::vector<VelkoraDiagnostic>& diags = data.Diagnostics();
+    const std::wstring name = LastComponent(job.path);
+    if (job.readFailed) {
+        job.whole.reset();
+        for (Piece* piece : pieces)
+            DeleteObjects(*piece);
+        CloseTable(job);
+        Diag(diags, Code::Truncated, VelkoraSeverity::Error, name, 0,
+             L"cannot read the file, or it shrank while read");
+        job.result = VelkoraCannotOpen;
+        return;
+    }
+    job.whole.reset();
+    NoteGrowth(job);
+    CloseTable(job);
+    data.FileName() = name;
     size_t total = 0;
     for (Piece* piece : pieces)
         total += piece->objects.size();
@@ -531,6 +695,7 @@ void Finish(Job& job, std::vector<Piece*>& pieces)
     data.SetExtraColumns(job.extraColumns);
     int lineBase = 1; // the header
     size_t dropped = 0;
+    int nulLine = job.firstNul != std::string::npos ? 1 : 0;
     for (Piece* piece : pieces) {
         for (size_t k = 0; k < piece->objects.size(); ++k) {
             // A cancel leaves the rest in the piece, for the caller to free.
@@ -542,44 +707,36 @@ void Finish(Job& job, std::vector<Piece*>& pieces)
             if (k < piece->extras.size() && !piece->extras[k].empty())
                 data.SetExtraText(data.Count() - 1, std::move(piece->extras[k]));
         }
-        piece->objects.clear();
-        piece->extras.clear();
+        // What the container holds now goes from the piece at once.
+        std::vector<VKBaseObj*>().swap(piece->objects);
+        std::vector<int>().swap(piece->lines_);
+        std::vector<std::string>().swap(piece->extras);
         for (VelkoraDiagnostic& d : piece->diagnostics) {
-            if (data.Diagnostics().size() >= kMaxDiagnostics) {
+            if (diags.size() >= kMaxDiagnostics) {
                 ++dropped;
                 continue;
             }
             d.Line += lineBase;
-            data.Diagnostics().push_back(std::move(d));
+            diags.push_back(std::move(d));
         }
+        std::vector<VelkoraDiagnostic>().swap(piece->diagnostics);
+        if (nulLine == 0 && piece->nulLine > 0)
+            nulLine = lineBase + piece->nulLine;
         lineBase += piece->lines;
     }
     if (dropped > 0)
-        Diag(data.Diagnostics(), Code::LeftOut, VelkoraSeverity::Warning, job.name, 0,
-             L"further diagnostics left out");
-    size_t nul = job.firstNul;
-    for (Piece* piece : pieces)
-        nul = std::min(nul, piece->firstNul);
-    if (nul != std::string::npos) {
-        const char* text = job.text.get();
-        const int line = 1 + static_cast<int>(std::count(text, text + nul, '\n'));
-        data.Diagnostics().insert(data.Diagnostics().begin(),
-                                  VelkoraDiagnostic{VelkoraSeverity::Warning, job.name, line, 0,
-                                                    L"NUL byte: binary data in a text table",
-                                                    Code::BinaryData});
-    }
+        Diag(diags, Code::LeftOut, VelkoraSeverity::Warning, job.name, 0, L"further diagnostics left out");
+    if (nulLine > 0)
+        diags.insert(diags.begin(),
+                     VelkoraDiagnostic{VelkoraSeverity::Warning, job.name, nulLine, 0,
+                                       L"NUL byte: binary data in a text table", Code::BinaryData});
     data.ID() = job.id;
-    job.text.reset();
 }
 
 // A table whose reading ran out of memory: nothing of it is kept but its diagnostics.
 void FailForMemory(Job& job)
 {
-    if (job.fd >= 0) {
-        ::close(job.fd);
-        job.fd = -1;
-    }
-    job.text.reset();
+    CloseTable(job);
     job.pending = false;
     job.result = VelkoraCannotOpen;
     if (!job.data)
@@ -606,24 +763,15 @@ void Guarded(Job& job, F&& f)
     }
 }
 
-bool Cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(); }
-
 void RunStages(std::vector<Job>& jobs, int threads, const std::atomic<bool>* cancel,
                const std::function<void(int, int)>* progress, std::vector<Piece>& pieces)
 {
-    std::vector<std::vector<Chunk>> perJob(jobs.size());
-    ParallelFor(jobs.size(), threads, [&](size_t i) { Guarded(jobs[i], [&] { Open(jobs[i], perJob[i]); }); });
-    std::vector<Chunk> chunks;
-    for (auto& list : perJob)
-        chunks.insert(chunks.end(), list.begin(), list.end());
-    // Chunks not yet read when a cancel comes stay unread; the files are closed behind.
-    ParallelFor(chunks.size(), threads, [&](size_t i) {
-        if (!Cancelled(cancel))
-            ReadChunk(chunks[i]);
-    });
+    std::atomic<std::ptrdiff_t> wholeBudget{static_cast<std::ptrdiff_t>(kWholeBudget)};
+    ParallelFor(jobs.size(), threads,
+                [&](size_t i) { Guarded(jobs[i], [&] { Open(jobs[i], wholeBudget); }); });
+    // Tables opened after a cancel read no more than their header; none is parsed.
     if (Cancelled(cancel))
         return;
-    ParallelFor(jobs.size(), threads, [&](size_t i) { Guarded(jobs[i], [&] { Check(jobs[i]); }); });
     for (Job& job : jobs)
         if (job.pending && !job.oom && !Cancelled(cancel))
             SplitIntoPieces(job, threads, pieces);
@@ -636,8 +784,10 @@ void RunStages(std::vector<Job>& jobs, int threads, const std::atomic<bool>* can
     });
     ParallelFor(order.size(), threads, [&](size_t i) {
         Piece& piece = pieces[order[i]];
-        Guarded(*piece.job, [&] { ParsePiece(piece); });
+        if (!piece.job->readFailed)
+            Guarded(*piece.job, [&] { ParsePiece(piece); });
     });
+    t_spare = Buffer();
     if (Cancelled(cancel))
         return;
     std::vector<std::vector<Piece*>> byJob(jobs.size());
@@ -734,12 +884,7 @@ void RunJobs(std::vector<Job>& jobs, int threads, const std::atomic<bool>* cance
     for (Job& job : jobs) {
         if (job.oom)
             FailForMemory(job);
-        else if (cancelled)
-            job.text.reset();
-        if (job.fd >= 0) {
-            ::close(job.fd);
-            job.fd = -1;
-        }
+        CloseTable(job);
     }
 }
 
@@ -1056,3 +1201,10 @@ std::vector<int> VelkoraFileRead::ReadAll(VelkoraFileData* const* tables, int co
 void VelkoraFileRead::SetThreadCount(int threads) { m->threads = std::max(threads, 0); }
 
 const std::vector<VelkoraDiagnostic>& VelkoraFileRead::GetDiagnostics() const { return m->diagnostics; }
+
+VelkoraReadPieceBytesForTesting::VelkoraReadPieceBytesForTesting(unsigned long bytes)
+{
+    g_pieceBytes = std::max<size_t>(bytes, 1);
+}
+
+VelkoraReadPieceBytesForTesting::~VelkoraReadPieceBytesForTesting() { g_pieceBytes = 0; }

@@ -44,11 +44,18 @@ thread_local ThreadBlock t_block;
 
 std::atomic<int> g_failBlocks{0};
 
+// Map objects hold ints, doubles, chars and strings only: 8-byte alignment is all they need.
+constexpr std::size_t kAlign = 8;
+static_assert(alignof(VKPointObj) <= kAlign && alignof(VKRoadMarkObj) <= kAlign &&
+              alignof(VKDtlaneObj) <= kAlign);
+
+std::size_t Rounded(std::size_t size) { return (size + kAlign - 1) & ~(kAlign - 1); }
+
 } // namespace
 
 void* VKBaseObj::operator new(std::size_t size)
 {
-    size = (size + 15) & ~std::size_t{15};
+    size = Rounded(size);
     if (size > kMaxPooled)
         return ::operator new(size);
     Block* b = t_block.current;
@@ -73,7 +80,7 @@ void VKBaseObj::operator delete(void* p, std::size_t size) noexcept
 {
     if (!p)
         return;
-    size = (size + 15) & ~std::size_t{15};
+    size = Rounded(size);
     if (size > kMaxPooled) {
         ::operator delete(p);
         return;

@@ -10,3 +10,15 @@ public:
     VelkoraFailObjectAllocationsForTesting(const VelkoraFailObjectAllocationsForTesting&) = delete;
     VelkoraFailObjectAllocationsForTesting& operator=(const VelkoraFailObjectAllocationsForTesting&) = delete;
 };
+
+// Test hook: while one of these lives, tables are read in pieces of `bytes` (at least 1),
+// each piece reading its own bytes (no table is read whole first), so that a small table
+// crosses many piece boundaries.
+class VelkoraReadPieceBytesForTesting
+{
+public:
+    explicit VelkoraReadPieceBytesForTesting(unsigned long bytes);
+    ~VelkoraReadPieceBytesForTesting();
+    VelkoraReadPieceBytesForTesting(const VelkoraReadPieceBytesForTesting&) = delete;
+    VelkoraReadPieceBytesForTesting& operator=(const VelkoraReadPieceBytesForTesting&) = delete;
+};

@@ -5,6 +5,7 @@
 #include "VelkoraBlocks.h"
 #include "VelkoraBuildCount.h"
 #include "VelkoraLoad.h"
+#include "VelkoraMemory.h"
 #include "VistaDocItemVKV.h"
 #include "VistaVKV.h"
 
@@ -86,6 +87,8 @@ bool ListFolder(const InspectOptions& options, InspectListing& listing, std::str
     if (!options.format.empty())
         VelkoraParseLayout(options.format, layout);
     listing.read = VelkoraReadFolder(options.folder, layout);
+    // What the reading threads freed goes back to the system before the next stage grows.
+    VelkoraReleaseFreeMemory();
     listing.format = VelkoraLayoutName(listing.read.layout);
     if (listing.read.listing == VelkoraOk)
         return true;

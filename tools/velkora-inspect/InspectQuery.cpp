@@ -94,12 +94,36 @@ bool Read(const InspectOptions& options, InspectListing& listing, std::ostream& 
 
 } // namespace
 
+std::vector<VelkoraReferrer> InspectReferrersOf(const VelkoraRefGraph& graph, VelkoraRecordKey key)
+{
+    std::vector<VelkoraReferrer> out;
+    if (!graph.Object(key))
+        return out;
+    for (int t = 0; t < graph.TableCount(); ++t) {
+        const std::span<const VelkoraRefColumn> refs = VelkoraRefColumns(graph.Table(t).FileTypeId);
+        const std::span<const VelkoraRecordKey> targets = graph.RefTargets(t);
+        if (refs.empty())
+            continue;
+        for (size_t at = 0; at < targets.size(); ++at) {
+            if (targets[at] != key)
+                continue;
+            VelkoraReferrer r;
+            r.Source = {t, static_cast<int>(at / refs.size())};
+            r.Slot = static_cast<int>(at % refs.size());
+            r.Field = refs[static_cast<size_t>(r.Slot)].Name;
+            out.push_back(r);
+        }
+    }
+    return out;
+}
+
 int RunInspectRecord(const InspectOptions& options, std::ostream& out, std::ostream& err)
 {
     InspectListing listing;
     if (!Read(options, listing, err))
         return 1;
-    const VelkoraRefGraph graph(VelkoraQueryMapOf(listing.read, options.folder));
+    // One record's referrers need no index of every record's.
+    const VelkoraRefGraph graph(VelkoraQueryMapOf(listing.read, options.folder), 0, false);
     const std::vector<int> tables = VelkoraTablesNamed(graph, VelkoraDecodeText(options.recordFile));
     if (tables.empty()) {
         err << "velkora-inspect: no listed table is named " << options.recordFile << "\n";
@@ -134,7 +158,7 @@ int RunInspectRecord(const InspectOptions& options, std::ostream& out, std::ostr
         out << "ref " << r.Field << " " << U(target) << " " << r.TargetId << (r.Missing() ? " missing" : "")
             << "\n";
     }
-    for (const VelkoraReferrer& r : graph.Referrers(key))
+    for (const VelkoraReferrer& r : InspectReferrersOf(graph, key))
         out << "referrer " << U(graph.Table(r.Source.Table).FileName) << " " << graph.Object(r.Source)->ID()
             << " " << r.Field << "\n";
     return 0;

@@ -6,6 +6,9 @@
 #include <vector>
 
 struct InspectOptions;
+class VelkoraRefGraph;
+struct VelkoraRecordKey;
+struct VelkoraReferrer;
 
 // Takes the query option at args[k] (and its values, moving k past them): 1 taken, 0 not a
 // query option, 2 bad arguments (reason in message).
@@ -21,6 +24,11 @@ std::string InspectQueryUsage();
 // there), and "referrer <file> <id> <field>". Exit 0; 3 when the table holds no such id;
 // 2 when no listed table goes by FILE; 1 when the folder cannot be listed.
 int RunInspectRecord(const InspectOptions& options, std::ostream& out, std::ostream& err);
+
+// The records that name `key`, as VelkoraRefGraph::Referrers lists them (by table, record and
+// column), found in one pass over the graph's references: a graph without its index of
+// referrers answers for one record at a fraction of that index's memory.
+std::vector<VelkoraReferrer> InspectReferrersOf(const VelkoraRefGraph& graph, VelkoraRecordKey key);
 
 // --check: one "problem …" line per problem (or a JSON object with --json), then the summary.
 // Exit 0 without errors (with --strict: without errors or warnings), 3 when the check found

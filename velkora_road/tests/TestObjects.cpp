@@ -1,6 +1,8 @@
+#include <atomic>
 #include <climits>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -216,4 +218,43 @@ TEST(VKObjects, ObjectsMadeOnThreadsLiveAndDieAnywhere)
     std::unique_ptr<VKBaseObj> clone = data.Get(0)->Clone();
     data.Clear();
     EXPECT_NE(clone->GetFileTypeId(), 0);
+}
+
+TEST(VelkoraFileData, LookUpsAndLinesAcrossLaterAdds)
+{
+    // The id index is made on the first look-up and the lines are kept only once one is not
+    // the next after the header: both must hold whatever comes before or after.
+    VelkoraFileData d;
+    for (int i = 0; i < 3; ++i)
+        d.Add(std::make_unique<VKNodeObj>(10 + i, i), i + 2);
+    EXPECT_EQ(d.GetData(11), d.Get(1));
+    d.Add(std::make_unique<VKNodeObj>(20, 0), 5);
+    d.Add(std::make_unique<VKNodeObj>(11, 0), 9); // a later 11 takes the id
+    d.Add(std::make_unique<VKNodeObj>(30, 0), 10);
+    EXPECT_EQ(d.GetData(20), d.Get(3));
+    EXPECT_EQ(d.GetData(11), d.Get(4));
+    EXPECT_EQ(d.GetData(30), d.Get(5));
+    EXPECT_EQ(d.GetMaxId(), 31);
+    const int lines[] = {2, 3, 4, 5, 9, 10};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(d.LineOf(i), lines[i]) << i;
+    EXPECT_EQ(d.LineOf(6), 0);
+    EXPECT_EQ(d.LineOf(-1), 0);
+
+    // First look-ups from several threads at once.
+    VelkoraFileData shared;
+    for (int id = 1; id <= 50000; ++id)
+        shared.Add(std::make_unique<VKNodeObj>(id, id), id + 1);
+    const VelkoraFileData& view = shared;
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int id = 1 + t; id <= 50000; id += 97)
+                if (view.GetData(id) != view.Get(id - 1) || view.LineOf(id - 1) != id + 1)
+                    ++wrong;
+        });
+    for (std::thread& th : threads)
+        th.join();
+    EXPECT_EQ(wrong.load(), 0);
 }

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "Inspect.h"
+#include "InspectQuery.h"
+#include "VelkoraQuery.h"
 #include "MapGen.h"
 
 namespace fs = std::filesystem;
@@ -258,5 +260,42 @@ TEST(InspectQuery, FaultyTownGivesExactlyItsFaults)
     EXPECT_EQ(summary["errors"].toInt(), 9);
     EXPECT_EQ(summary["warnings"].toInt(), 5);
     EXPECT_EQ(summary["checked_tables"].toInt(), 36);
+    fs::remove_all(out);
+}
+
+TEST(InspectQuery, ReferrersFoundByAPassEqualTheGraphsIndex)
+{
+    // The generator's faulty town: references to nothing, duplicate ids, chains and features
+    // on lanes. Every record's referrers, from the pass and from the index of referrers.
+    const fs::path out = fs::path(VELKORA_TEST_BINARY_DIR) / "inspect-query" / "referrers-town";
+    fs::remove_all(out);
+    MapGenOptions gen;
+    gen.out = out;
+    gen.faults = true;
+    std::string error;
+    ASSERT_TRUE(GenerateTown(gen, error)) << error;
+    InspectOptions o;
+    o.folder = out;
+    InspectListing listing;
+    ListFolder(o, listing, error);
+    const VelkoraRefGraph indexed(VelkoraQueryMapOf(listing.read, out));
+    const VelkoraRefGraph plain(VelkoraQueryMapOf(listing.read, out), 0, false);
+    long long named = 0;
+    for (int t = 0; t < indexed.TableCount(); ++t) {
+        for (int i = 0; i < indexed.RecordCount(t); ++i) {
+            const VelkoraRecordKey key{t, i};
+            const std::vector<VelkoraReferrer> want = indexed.Referrers(key);
+            const std::vector<VelkoraReferrer> got = InspectReferrersOf(plain, key);
+            ASSERT_EQ(got.size(), want.size()) << "table " << t << " record " << i;
+            for (size_t k = 0; k < want.size(); ++k) {
+                EXPECT_EQ(got[k].Source, want[k].Source) << "table " << t << " record " << i;
+                EXPECT_EQ(got[k].Slot, want[k].Slot) << "table " << t << " record " << i;
+                EXPECT_STREQ(got[k].Field, want[k].Field) << "table " << t << " record " << i;
+            }
+            named += static_cast<long long>(want.size());
+        }
+    }
+    EXPECT_GT(named, 1000);
+    EXPECT_TRUE(InspectReferrersOf(plain, VelkoraRecordKey{}).empty());
     fs::remove_all(out);
 }
