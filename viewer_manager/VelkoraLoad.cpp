@@ -262,12 +262,9 @@ bool buildFromRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMon
         monitor.SetPos(VelkoraFolderProgressColour);
         monitor.SetMsg(L"Velkoraデータ色設定中...");
         const std::atomic<bool>* cancel = monitor.CancelFlag();
-        GLShapeDrawing& elements = doc.GetRDXElmDB();
-        VelkoraSetDataColor(doc.GetLastFolder(), elements.Property().ColorTable(), cancel);
-        double arrow = 0.0;
-        if (!monitor.IsCancel() &&
-            doc.GetNPoints().ToNormalValue(doc.GetAppConfig().RDQDataArrowSize(), arrow))
-            VelkoraSetArrowPoints(elements, arrow, cancel);
+        doc.SetRDXDataColor(doc.GetLastFolder(), cancel);
+        if (!monitor.IsCancel())
+            doc.SetRDXArrowPoint(doc.GetAppConfig().RDQDataArrowSize(), cancel);
         if (!monitor.IsCancel()) {
             monitor.SetPos(VelkoraFolderProgressEnd);
             VelkoraMemoryStage("colour");

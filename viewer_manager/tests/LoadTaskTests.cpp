@@ -207,6 +207,56 @@ TEST(FolderTask, FailuresLeaveTableEmpty)
     EXPECT_EQ(doc.GetRDXElmDB().TopShape(), nullptr);
 }
 
+// A cancel flag raised at a progress position reaches the reader and the build through the
+// flag itself: while the reader finishes its tables it stops at the next one, and at every
+// position the task fails and keeps neither elements nor tables.
+TEST(FolderTask, CancelFlagStopsEveryStageAtItsPosition)
+{
+    class FlagMonitor : public RecordingMonitor
+    {
+    public:
+        explicit FlagMonitor(int from) : m_from(from) {}
+        void SetPos(int p) override
+        {
+            RecordingMonitor::SetPos(p);
+            if (p >= m_from)
+                flag = true;
+        }
+        bool IsCancel() const override { return flag.load(); }
+        const std::atomic<bool>* CancelFlag() const override { return &flag; }
+        std::atomic<bool> flag{false};
+
+    private:
+        int m_from;
+    };
+    struct Case
+    {
+        const char* name;
+        int from;
+        int readPositions; // progress positions of the reader (1 ... Build - 1) at most
+    } cases[] = {
+        {"while the reader finishes its tables", 1, 1},
+        {"while building", VelkoraFolderProgressBuild, 3},
+        {"once every record is built", VelkoraFolderProgressColour - 1, 3},
+        {"while colouring", VelkoraFolderProgressColour, 3},
+    };
+    for (const Case& c : cases) {
+        VelkoraFixture f;
+        writeSmallMap(f);
+        VistaDocItemVKV doc;
+        ASSERT_TRUE(doc.LoadFilePoint((f.Dir() / "point.csv").wstring())) << c.name;
+        FlagMonitor m(c.from);
+        EXPECT_FALSE(VelkoraLoadFolderTask(doc, f.Folder(), VelkoraFormat110, m, false)) << c.name;
+        EXPECT_EQ(doc.GetRDXElmDB().TopShape(), nullptr) << c.name;
+        EXPECT_FALSE(doc.LoadedMap()) << c.name << ": no tables kept";
+        const auto reading = std::count_if(m.positions.begin(), m.positions.end(),
+                                           [](int p) { return p > 0 && p < VelkoraFolderProgressBuild; });
+        EXPECT_EQ(reading, c.readPositions) << c.name;
+        EXPECT_TRUE(std::any_of(m.positions.begin(), m.positions.end(), [&c](int p) { return p >= c.from; }))
+            << c.name << ": the cancel came at its position";
+    }
+}
+
 // Memory running out while the elements are made fails the stage cleanly: no map, and a
 // diagnostic naming the table; the document loads again afterwards.
 TEST(FolderTask, OutOfMemoryWhileBuildingFailsCleanly)
