@@ -315,20 +315,12 @@ void Manager::keepView(KeptView& kept) const
         m_data->view->IsModelPoint() && ToMapCoordinates(m_data->view->GetModelPoint(), kept.modelMap);
     kept.peculiar = IsRDXDataPeculiar();
     kept.arrows = IsRDXDataArrow();
-    for (GLShape* top = doc->GetRDXElmDB().TopShape(); top; top = top->GetNextShape()) {
-        auto* folder = dynamic_cast<ElmRDXFolderBlock*>(top);
-        if (!folder)
-            continue;
-        for (GLShape* child = folder->TopShape(); child; child = child->GetNextShape()) {
-            auto* block = dynamic_cast<ElementRDXDataBlock*>(child);
-            if (!block)
-                continue;
-            KeptView::Block& b = kept.blocks[{block->GetBlockDataId(), block->GetBlockDataType()}];
-            b.draw = block->IsDrawFlag();
-            b.colorIndex = block->Attribute().color;
-            b.color = block->VkvAttribute().color;
-        }
-    }
+    ForEachDataBlock(doc->GetRDXElmDB(), [&kept](ElementRDXDataBlock& block) {
+        KeptView::Block& b = kept.blocks[{block.GetBlockDataId(), block.GetBlockDataType()}];
+        b.draw = block.IsDrawFlag();
+        b.colorIndex = block.Attribute().color;
+        b.color = block.VkvAttribute().color;
+    });
 }
 
 void Manager::restoreView(const KeptView& kept)

@@ -2,6 +2,7 @@
 
 #include <Figura.h>
 #include <VKShape.h>
+#include <VelkoraBlocks.h>
 
 #include <algorithm>
 #include <memory>
@@ -102,48 +103,41 @@ std::vector<VelkoraBlockMemory> VelkoraElementMemory(const GLShapeTable& table, 
     const bool counted = VelkoraHeapInUse() > 0;
     auto& t = const_cast<GLShapeTable&>(table);
     const int want = std::max(1, samples);
-    for (GLShape* top = t.TopShape(); top; top = top->GetNextShape()) {
-        auto* folder = dynamic_cast<ElmRDXFolderBlock*>(top);
-        if (!folder)
-            continue;
-        for (GLShape* c = folder->TopShape(); c; c = c->GetNextShape()) {
-            auto* block = dynamic_cast<ElementRDXDataBlock*>(c);
-            if (!block)
-                continue;
-            VelkoraBlockMemory m;
-            m.fileName = block->GetFileName();
-            m.name = block->GetName();
-            m.elements = block->GetCount();
-            const int step = std::max(1, m.elements / want);
-            std::size_t sum = 0;
-            int copied = 0, i = 0;
-            // The copies stay until the block is measured, and the allocator's per-thread cache
-            // of the elements' size is emptied first: a block freed there and taken again
-            // would count as nothing.
-            std::vector<std::unique_ptr<GLShape>> copies;
-            std::vector<void*> drained;
+    ForEachDataBlock(t, [&](ElementRDXDataBlock& b) {
+        ElementRDXDataBlock* block = &b;
+        VelkoraBlockMemory m;
+        m.fileName = block->GetFileName();
+        m.name = block->GetName();
+        m.elements = block->GetCount();
+        const int step = std::max(1, m.elements / want);
+        std::size_t sum = 0;
+        int copied = 0, i = 0;
+        // The copies stay until the block is measured, and the allocator's per-thread cache
+        // of the elements' size is emptied first: a block freed there and taken again
+        // would count as nothing.
+        std::vector<std::unique_ptr<GLShape>> copies;
+        std::vector<void*> drained;
 #if defined(__GLIBC__)
-            if (GLShape* first = counted ? block->TopShape() : nullptr)
-                for (int k = 0; k < 16; ++k)
-                    drained.push_back(std::malloc(malloc_usable_size(first)));
+        if (GLShape* first = counted ? block->TopShape() : nullptr)
+            for (int k = 0; k < 16; ++k)
+                drained.push_back(std::malloc(malloc_usable_size(first)));
 #endif
-            for (GLShape* e = counted ? block->TopShape() : nullptr; e && copied < want;
-                 e = e->GetNextShape(), ++i) {
-                if (i % step != 0)
-                    continue;
-                const std::size_t before = VelkoraHeapInUse();
-                copies.emplace_back(e->Clone());
-                const std::size_t after = VelkoraHeapInUse();
-                sum += after > before ? after - before : 0;
-                ++copied;
-            }
-            copies.clear();
-            for (void* d : drained)
-                std::free(d);
-            if (copied > 0)
-                m.bytes = static_cast<std::size_t>(static_cast<double>(sum) / copied * m.elements);
-            out.push_back(std::move(m));
+        for (GLShape* e = counted ? block->TopShape() : nullptr; e && copied < want;
+             e = e->GetNextShape(), ++i) {
+            if (i % step != 0)
+                continue;
+            const std::size_t before = VelkoraHeapInUse();
+            copies.emplace_back(e->Clone());
+            const std::size_t after = VelkoraHeapInUse();
+            sum += after > before ? after - before : 0;
+            ++copied;
         }
-    }
+        copies.clear();
+        for (void* d : drained)
+            std::free(d);
+        if (copied > 0)
+            m.bytes = static_cast<std::size_t>(static_cast<double>(sum) / copied * m.elements);
+        out.push_back(std::move(m));
+    });
     return out;
 }
