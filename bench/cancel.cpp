@@ -6,10 +6,12 @@
 // that worker says it is done), then the follow-up inspection (picking index, reference graph,
 // map checks), which a new load or closing the map stops and waits for. A load without
 // cancel times the stages; then each run cancels at one moment and reports the time from the
-// request to the worker's end (for the inspection: until the stop-and-wait returns), by the stage
-// the load was in when the request came.
+// request to the worker's end and to the load call's return on the caller's thread (for the
+// inspection: until the stop-and-wait returns), by the stage the load was in when the request came.
 //
-// VELKORA_CANCEL_MOMENTS: moments per stage (default 4). VELKORA_CANCEL_VERBOSE=1 prints every run.
+// VELKORA_CANCEL_MOMENTS: moments per stage (default 4). VELKORA_CANCEL_STAGES: the stages to
+// cancel in (names as printed, comma-separated; default all). VELKORA_CANCEL_VERBOSE=1 prints
+// every run.
 
 #include "BenchSupport.h"
 
@@ -32,6 +34,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -126,10 +129,11 @@ public:
 
     struct Result
     {
-        int stage = Idle; // where the cancel found the load (Idle: not cancelled)
-        double latencyMs = 0;
-        bool loaded = false; // the whole load ran to its end
-        bool clean = true;   // a cancelled load left no element, no kept map and no index
+        int stage = Idle;      // where the cancel found the load (Idle: not cancelled)
+        double latencyMs = 0;  // from the request to the worker's end
+        double returnedMs = 0; // from the request to the load call's return on the caller's thread
+        bool loaded = false;   // the whole load ran to its end
+        bool clean = true;     // a cancelled load left no element, no kept map and no index
     };
 
     // Loads the folder; with a stage other than Idle a cancel is asked for `afterMs` after the
@@ -175,6 +179,7 @@ public:
             m_doc.LoadVelkoraFolder(folder, VelkoraFormatDetect);
             ok = !m_cancel && m_doc.LoadedMap() != nullptr;
         }
+        const Clock::time_point returned = Clock::now();
         if (ok) {
             // What the first picture of the map does.
             m_doc.FollowUp().OnPictureDrawn();
@@ -189,6 +194,8 @@ public:
             canceller.join();
         if (marker.joinable())
             marker.join();
+        if (result.stage != Idle)
+            result.returnedMs = result.stage < Index ? msBetween(m_asked, returned) : result.latencyMs;
         std::shared_ptr<VelkoraLoadedMap> map = m_doc.LoadedMap();
         if (result.stage != Idle && result.stage < Index) {
             // A stage that ended OK although asked to cancel (the request came too late) keeps
@@ -247,6 +254,7 @@ private:
         if (!m_running || m_done)
             return r; // between two stages: nothing to cancel
         const Clock::time_point asked = Clock::now();
+        m_asked = asked;
         m_cancel = true;
         m_wake.wait(lock, [this] { return m_done; });
         r.stage = stage;
@@ -264,6 +272,7 @@ private:
     bool m_done = false;
     bool m_lateOk = false;
     double m_lastMs = 0;
+    Clock::time_point m_asked;
     Clock::time_point m_ended;
 };
 
@@ -293,6 +302,7 @@ int main(int argc, char** argv)
     const int perStage = std::max(
         1, std::atoi(std::getenv("VELKORA_CANCEL_MOMENTS") ? std::getenv("VELKORA_CANCEL_MOMENTS") : "4"));
     const bool verbose = std::getenv("VELKORA_CANCEL_VERBOSE") != nullptr;
+    const char* only = std::getenv("VELKORA_CANCEL_STAGES");
 
     Load load;
     std::array<double, StageCount> marks{};
@@ -322,34 +332,44 @@ int main(int argc, char** argv)
                 end = marks[static_cast<size_t>(n)];
                 break;
             }
+        if (only && !std::strstr(only, kStageNames[s]))
+            continue;
         for (int k = 0; k < perStage; ++k)
             moments.emplace_back(s, (end - begin) * (k + 0.5) / perStage);
     }
 
-    std::map<int, std::vector<double>> byStage;
+    std::map<int, std::vector<double>> byStage, backByStage;
     int unclean = 0;
     for (const auto& [stage, after] : moments) {
         const Load::Result r = load.Run(folder, stage, after, nullptr);
         if (r.stage == Idle)
             continue;
         byStage[r.stage].push_back(r.latencyMs);
+        backByStage[r.stage].push_back(r.returnedMs);
         if (!r.clean)
             ++unclean;
         if (verbose)
-            std::printf("run %s + %.0f ms: cancelled in %s, %.1f ms%s\n", kStageNames[stage], after,
-                        kStageNames[r.stage], r.latencyMs, r.clean ? "" : " (left something behind)");
+            std::printf("run %s + %.0f ms: cancelled in %s, %.1f ms, returned %.1f ms%s\n",
+                        kStageNames[stage], after, kStageNames[r.stage], r.latencyMs, r.returnedMs,
+                        r.clean ? "" : " (left something behind)");
     }
 
-    std::printf("%-13s %5s %10s %8s\n", "stage", "runs", "median ms", "max ms");
-    std::vector<double> all;
+    // "worker": until the stage's worker ended (the wait dialog then closes); "returned": until
+    // the load call came back on the caller's thread (what the window waits for).
+    std::printf("%-13s %5s %14s %11s %16s %13s\n", "stage", "runs", "worker med ms", "worker max",
+                "returned med ms", "returned max");
+    std::vector<double> all, allBack;
+    auto row = [](const char* name, const std::vector<double>& a, const std::vector<double>& b) {
+        std::printf("%-13s %5zu %14.1f %11.1f %16.1f %13.1f\n", name, a.size(), median(a),
+                    *std::max_element(a.begin(), a.end()), median(b), *std::max_element(b.begin(), b.end()));
+    };
     for (const auto& [stage, list] : byStage) {
-        std::printf("%-13s %5zu %10.1f %8.1f\n", kStageNames[stage], list.size(), median(list),
-                    *std::max_element(list.begin(), list.end()));
+        row(kStageNames[stage], list, backByStage[stage]);
         all.insert(all.end(), list.begin(), list.end());
+        allBack.insert(allBack.end(), backByStage[stage].begin(), backByStage[stage].end());
     }
     if (!all.empty())
-        std::printf("%-13s %5zu %10.1f %8.1f\n", "all", all.size(), median(all),
-                    *std::max_element(all.begin(), all.end()));
+        row("all", all, allBack);
     if (unclean > 0)
         std::printf("%d cancelled runs left something behind\n", unclean);
     std::printf("peak %.0f MiB\n", BenchPeakRssMiB());

@@ -27,7 +27,11 @@ class GLList : public GLListItem
 {
 public:
     GLList() = default;
+    // A list that belongs to holder (its items' parent, as the holder tells them).
+    explicit GLList(GLListItem* holder) : m_holder(holder) {}
     ~GLList() override;
+
+    GLListItem* Holder() const { return m_holder; }
 
     int Count() const { return m_count; }
     GLListItem* Top() const { return m_top; }
@@ -50,5 +54,6 @@ public:
 private:
     GLListItem* m_top = nullptr;
     GLListItem* m_tail = nullptr;
+    GLListItem* m_holder = nullptr;
     int m_count = 0;
 };

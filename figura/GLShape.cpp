@@ -62,16 +62,18 @@ bool GLShape::Contains(GPoint3d&) const { return false; }
 
 GLShapeGroup* GLShape::GetBelongingGroup() const
 {
-    if (!m_parent)
+    GLShapeBlock* parent = GetParentBlock();
+    if (!parent)
         return nullptr;
-    if (m_parent->GetFlag() & GLShapeFlagGroup)
-        return static_cast<GLShapeGroup*>(m_parent);
-    return m_parent->GetBelongingGroup();
+    if (parent->GetFlag() & GLShapeFlagGroup)
+        return static_cast<GLShapeGroup*>(parent);
+    return parent->GetBelongingGroup();
 }
 
 GLShapeTable* GLShape::GetBelongingTable() const
 {
-    return m_parent ? m_parent->GetBelongingTable() : nullptr;
+    GLShapeBlock* parent = GetParentBlock();
+    return parent ? parent->GetBelongingTable() : nullptr;
 }
 
 const std::wstring& GLShape::GetNote() const { return m_texts ? m_texts->note : noText(); }
@@ -95,11 +97,8 @@ void GLShape::SetAtrCode(const std::wstring& code)
         texts().atrcode = code;
 }
 
-void GLShape::SetParent(GLShape* child)
-{
-    if (child)
-        child->m_parent = m_parent;
-}
+// A shape's parent is the holder of its list; a plain shape holds no list and links nothing.
+void GLShape::SetParent(GLShape*) {}
 
 GLShape* GLShape::GetNextShape()
 {
@@ -117,9 +116,9 @@ const GLShape* GLShape::GetPrevShape() const { return OwnerList() ? asShape(Prev
 
 // GLShapeBlock ------------------------------------------------------------------------------
 
-GLShapeBlock::GLShapeBlock() : m_list(new GLList) { m_flag = GLShapeFlagBlock; }
+GLShapeBlock::GLShapeBlock() : m_list(new GLList(this)) { m_flag = GLShapeFlagBlock; }
 
-GLShapeBlock::GLShapeBlock(const GLShapeBlock& src) : GLShape(src), m_list(new GLList)
+GLShapeBlock::GLShapeBlock(const GLShapeBlock& src) : GLShape(src), m_list(new GLList(this))
 {
     for (const GLListItem* item = src.m_list->Top(); item; item = item->NextItem())
         if (GLShape* clone = asShape(item)->Clone())
@@ -169,7 +168,6 @@ void GLShapeBlock::SetParent(GLShape* child)
 {
     if (!child)
         return;
-    child->m_parent = this;
     if (child->m_flag & GLShapeFlagBlock)
         static_cast<GLShapeBlock*>(child)->m_group = m_group;
 }
@@ -188,7 +186,7 @@ bool GLShapeBlock::canTake(const GLShape* shape) const
     if (!shape || shape->OwnerList())
         return false;
     // A block cannot hold itself or a subtree that holds it.
-    for (const GLShape* s = this; s; s = s->m_parent)
+    for (const GLShape* s = this; s; s = s->GetParentBlock())
         if (s == shape)
             return false;
     const GLShapeTable* table = GetBelongingTable();
@@ -202,7 +200,6 @@ void GLShapeBlock::linkSubtree(GLShapeBlock* block)
         (block->m_flag & GLShapeFlagGroup) ? static_cast<GLShapeGroup*>(block) : block->m_group;
     for (GLListItem* item = block->m_list->Top(); item; item = item->NextItem()) {
         auto* child = static_cast<GLShape*>(item);
-        child->m_parent = block;
         if (!(child->m_flag & GLShapeFlagBlock))
             continue;
         auto* sub = static_cast<GLShapeBlock*>(child);
@@ -277,8 +274,6 @@ void GLShapeBlock::DrawChild(Brushwork& draw, GLShape* child)
     const unsigned flag = child->m_flag;
     if (flag & GLShapeFlagExcluded)
         return;
-    if (!child->m_parent)
-        SetParent(child);
     if (flag & GLShapeFlagNoDraw)
         return;
     const short layer = child->m_attr.layer;
@@ -332,7 +327,6 @@ void GLShapeGroup::SetParent(GLShape* child)
 {
     if (!child)
         return;
-    child->m_parent = this;
     if (child->m_flag & GLShapeFlagBlock) {
         static_cast<GLShapeBlock*>(child)->m_group = this;
         if (child->m_flag & GLShapeFlagGroup)
@@ -344,8 +338,8 @@ bool GLShapeGroup::MoveShape(GLShape* shape, GLShape* after)
 {
     if (!shape || shape->GetBelongingGroup() != this)
         return false;
-    GLShapeBlock* parent = shape->m_parent;
-    if (!parent || shape->OwnerList() != parent->m_list)
+    GLShapeBlock* parent = shape->GetParentBlock();
+    if (!parent)
         return false;
     if (after == shape)
         return true;

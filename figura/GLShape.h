@@ -55,7 +55,8 @@ public:
     bool GetSelect() const { return m_select; }
     void SetSelect(bool s) { m_select = s; }
 
-    GLShapeBlock* GetParentBlock() const { return m_parent; }
+    // The block whose list holds the shape, or null.
+    GLShapeBlock* GetParentBlock() const;
     GLShape* GetNextShape();
     const GLShape* GetNextShape() const;
     GLShape* GetPrevShape();
@@ -87,11 +88,11 @@ private:
     };
     Texts& texts();
 
+    // The parent block is the holder of the list the shape is in (GLList::Holder), not kept here.
     bool m_select = false;
     GLShapeAttr m_attr;
     unsigned m_flag = 0;
     unsigned m_number = 0;
-    GLShapeBlock* m_parent = nullptr;
     std::unique_ptr<Texts> m_texts;
 };
 
@@ -145,6 +146,13 @@ private:
     GLList* m_list;
     GLShapeGroup* m_group = nullptr;
 };
+
+inline GLShapeBlock* GLShape::GetParentBlock() const
+{
+    // Only blocks give their lists a holder.
+    const GLList* list = OwnerList();
+    return list ? static_cast<GLShapeBlock*>(list->Holder()) : nullptr;
+}
 
 class GLShapeGroup : public GLShapeBlock
 {

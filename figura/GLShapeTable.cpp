@@ -297,7 +297,6 @@ std::vector<GLShape*> GLShapeTable::DetachAll()
         m_body->store.Clear();
     for (GLShape* shape : out) {
         top.Remove(shape, false);
-        shape->m_parent = nullptr;
         shape->m_number = 0;
     }
     return out;
@@ -310,7 +309,6 @@ bool GLShapeTable::DetachShape(GLShape* shape)
         return false;
     removeShape(shape);
     top.Remove(shape, false);
-    shape->m_parent = nullptr;
     shape->m_number = 0;
     return true;
 }

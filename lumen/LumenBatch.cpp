@@ -97,9 +97,11 @@ struct FrameView
             out[r] = clip[r] * x + clip[4 + r] * y + clip[8 + r] * z + clip[12 + r];
     }
 
-    bool Visible(const double box[6]) const
+    // Whether the box is in view and the level it needs, from its corners once.
+    void Classify(const double box[6], bool& visible, int& level) const
     {
         int outside[6] = {0, 0, 0, 0, 0, 0};
+        double w = 1e300;
         for (int i = 0; i < 8; ++i) {
             double c[4];
             Corner(box, i, c);
@@ -109,26 +111,15 @@ struct FrameView
             outside[3] += c[1] > c[3];
             outside[4] += c[2] < -c[3];
             outside[5] += c[2] > c[3];
-        }
-        for (int k : outside)
-            if (k == 8)
-                return false;
-        return true;
-    }
-
-    // The finest level (power of two of pixels per unit) anything in the box needs.
-    int Level(const double box[6]) const
-    {
-        double w = 1e300;
-        for (int i = 0; i < 8; ++i) {
-            double c[4];
-            Corner(box, i, c);
             w = std::min(w, c[3]);
         }
-        if (w <= 1e-12)
-            return kMaxLevel;
-        const double ppu = rowScale / w;
-        return std::clamp(static_cast<int>(std::ceil(std::log2(ppu))), kMinLevel, kMaxLevel);
+        visible = true;
+        for (int k : outside)
+            if (k == 8)
+                visible = false;
+        level = w <= 1e-12
+                    ? kMaxLevel
+                    : std::clamp(static_cast<int>(std::ceil(std::log2(rowScale / w))), kMinLevel, kMaxLevel);
     }
 };
 
@@ -198,8 +189,9 @@ struct TileNeeds
                     continue;
                 }
             }
-            visible[static_cast<std::size_t>(t)] = v.Visible(box);
-            need[static_cast<std::size_t>(t)] = v.Level(box);
+            bool in = true;
+            v.Classify(box, in, need[static_cast<std::size_t>(t)]);
+            visible[static_cast<std::size_t>(t)] = in;
         }
     }
 
@@ -259,12 +251,11 @@ int followDetail(Entry& e, const FrameView& v, TileNeeds& needs, Brushwork& draw
 // A kind captured whole: all its elements, sorted into tiles by where they draw, at the level
 // each tile needs. Returns the number of tiles captured again for the level of detail.
 int captureKind(Entry& e, const FrameView& v, Brushwork& draw, const BrushworkBatchState& now, GLenum glFront,
-                GLenum glBack, std::vector<void*>& all, const PaintItem& paintItem)
+                GLenum glBack, std::vector<void*>& all, const PaintItem& paintItem, TileNeeds& needs)
 {
     BrushworkBatch::Grid grid;
     grid.n = gridSize(static_cast<int>(all.size()));
     const int tiles = grid.Count();
-    TileNeeds needs;
     needs.Measure(e, v, grid, false);
     auto paintAll = [&](Brushwork& b) {
         for (void* item : all)
@@ -315,9 +306,10 @@ int captureKind(Entry& e, const FrameView& v, Brushwork& draw, const BrushworkBa
     needs.Measure(e, v, grid, true);
     // Where the kind lies and how tall it is are known now: tiles in view once more at the
     // detail their bounds ask for.
-    if (g_detail && e.batch->IsExact())
-        return recaptureTiles(e, v, needs, draw, now, needs.Moved(e), paintItem);
-    return 0;
+    if (!g_detail || !e.batch->IsExact())
+        return 0;
+    const std::vector<int> which = needs.Moved(e);
+    return which.empty() ? 0 : recaptureTiles(e, v, needs, draw, now, which, paintItem);
 }
 
 // Runs job(i) for i in 0..count-1 on up to as many threads as the machine has cores.
@@ -365,10 +357,13 @@ struct LumenBatchCache::Data
     {
         Entry entry;
         int tileBuilds = 0;
+        TileNeeds needs;
     };
     std::unordered_map<const void*, Ahead> ahead;
-    // Kinds whose level of detail Prepare followed in this frame.
+    // Kinds whose level of detail Prepare followed in this frame: tiles captured.
     std::unordered_map<const void*, int> followed;
+    // What Prepare measured of the kinds it did not capture whole, for their draws.
+    std::unordered_map<const void*, TileNeeds> measured;
 };
 
 LumenBatchCache& LumenBatchCache::Of(Lumen* view)
@@ -411,6 +406,7 @@ void LumenBatchCache::BeginFrame()
     d.frame = FrameStats();
     d.ahead.clear();
     d.followed.clear();
+    d.measured.clear();
     for (auto& [key, e] : d.entries)
         e.used = false;
     double mv[16], pr[16];
@@ -515,8 +511,10 @@ void LumenBatchCache::Prepare(const Brushwork& draw, const std::vector<Kind>& ki
                 if (!g_detail || !e->batch->IsExact())
                     continue;
                 job.needs.Measure(*e, d.view, e->batch->GetGrid(), true);
-                if (job.needs.Moved(*e).empty())
+                if (job.needs.Moved(*e).empty()) {
+                    d.measured[k.key] = std::move(job.needs);
                     continue;
+                }
                 job.entry = e;
             }
             jobOf[i] = static_cast<int>(jobs.size());
@@ -584,8 +582,9 @@ void LumenBatchCache::Prepare(const Brushwork& draw, const std::vector<Kind>& ki
                 e = Entry();
                 e.batch = std::make_unique<BrushworkBatch>();
                 e.batch->SetDeferred(true);
-                job.ahead.tileBuilds = captureKind(e, view, local, job.from, job.from.glFront,
-                                                   job.from.glBack, items, job.kind->paintItem);
+                job.ahead.tileBuilds =
+                    captureKind(e, view, local, job.from, job.from.glFront, job.from.glBack, items,
+                                job.kind->paintItem, job.ahead.needs);
                 e.batch->SetDeferred(false);
                 e.signature = job.kind->signature;
             }
@@ -641,6 +640,7 @@ void LumenBatchCache::Prepare(const Brushwork& draw, const std::vector<Kind>& ki
         } else if (job.entry) {
             job.entry->batch->Upload();
             d.followed[job.kind->key] = job.ahead.tileBuilds;
+            d.measured[job.kind->key] = std::move(job.needs);
         } else if (job.ok) {
             d.ahead[job.kind->key] = std::move(job.ahead);
         }
@@ -661,8 +661,11 @@ void LumenBatchCache::Draw(const void* key, std::uint64_t signature, Brushwork& 
         !e.batch || e.signature != signature || !e.batch->EntryState().Matches(now, e.batch->StateRead());
 
     bool captured = false;
+    TileNeeds needs;
+    bool measured = false;
     if (fresh) {
         captured = true;
+        measured = true;
         auto ahead = d.ahead.find(key);
         if (ahead != d.ahead.end() && ahead->second.entry.signature == signature &&
             ahead->second.entry.batch->IsExact() &&
@@ -676,6 +679,7 @@ void LumenBatchCache::Draw(const void* key, std::uint64_t signature, Brushwork& 
             e.builds = builds;
             e.batch->Upload();
             d.frame.tileBuilds += ahead->second.tileBuilds;
+            needs = std::move(ahead->second.needs);
             ++d.frame.ahead;
             d.ahead.erase(ahead);
         } else {
@@ -683,28 +687,40 @@ void LumenBatchCache::Draw(const void* key, std::uint64_t signature, Brushwork& 
             list(all);
             if (!e.batch)
                 e.batch = std::make_unique<BrushworkBatch>();
-            d.frame.tileBuilds += captureKind(e, d.view, draw, now, d.glFront, d.glBack, all, paintItem);
+            d.frame.tileBuilds +=
+                captureKind(e, d.view, draw, now, d.glFront, d.glBack, all, paintItem, needs);
         }
         d.view.Include(*e.batch);
         e.signature = signature;
         ++d.frame.builds;
         ++e.builds;
         ++d.totalBuilds;
-    } else if (auto followed = d.followed.find(key); followed != d.followed.end()) {
-        // Prepare followed its level of detail.
-        ++d.frame.detailBuilds;
-        ++d.frame.ahead;
-        d.frame.tileBuilds += followed->second;
-        d.view.Include(*e.batch);
-        d.followed.erase(followed);
-    } else if (g_detail && e.batch->IsExact()) {
-        TileNeeds needs;
-        needs.Measure(e, d.view, e.batch->GetGrid(), true);
-        if (!needs.Moved(e).empty()) {
-            captured = true;
+    } else {
+        bool followed = false;
+        if (auto m = d.measured.find(key); m != d.measured.end()) {
+            needs = std::move(m->second);
+            measured = true;
+            d.measured.erase(m);
+        }
+        if (auto f = d.followed.find(key); f != d.followed.end()) {
+            // Prepare followed its level of detail.
             ++d.frame.detailBuilds;
-            d.frame.tileBuilds += followDetail(e, d.view, needs, draw, now, paintItem);
+            ++d.frame.ahead;
+            d.frame.tileBuilds += f->second;
             d.view.Include(*e.batch);
+            d.followed.erase(f);
+            followed = true;
+        }
+        if (!followed && g_detail && e.batch->IsExact()) {
+            if (!measured)
+                needs.Measure(e, d.view, e.batch->GetGrid(), true);
+            measured = true;
+            if (!needs.Moved(e).empty()) {
+                captured = true;
+                ++d.frame.detailBuilds;
+                d.frame.tileBuilds += followDetail(e, d.view, needs, draw, now, paintItem);
+                d.view.Include(*e.batch);
+            }
         }
     }
 
@@ -721,15 +737,15 @@ void LumenBatchCache::Draw(const void* key, std::uint64_t signature, Brushwork& 
         d.glBack = static_cast<GLenum>(modes[1]);
         return;
     }
-    TileNeeds shown;
-    shown.Measure(e, d.view, e.batch->GetGrid(), true);
+    if (!measured || needs.visible.size() != static_cast<std::size_t>(e.batch->GetGrid().Count()))
+        needs.Measure(e, d.view, e.batch->GetGrid(), true);
     for (int t = 0; t < e.batch->GetGrid().Count(); ++t) {
         double box[6];
         if (!e.batch->TileBox(t, box))
             continue;
-        shown.visible[static_cast<std::size_t>(t)] ? ++d.frame.tilesDrawn : ++d.frame.tilesCulled;
+        needs.visible[static_cast<std::size_t>(t)] ? ++d.frame.tilesDrawn : ++d.frame.tilesCulled;
     }
-    e.batch->Draw([&](int t) { return shown.visible[static_cast<std::size_t>(t)] != 0; }, &d.frame.drawn,
+    e.batch->Draw([&](int t) { return needs.visible[static_cast<std::size_t>(t)] != 0; }, &d.frame.drawn,
                   d.glFront, d.glBack);
     e.batch->ExitState().ApplyTo(draw, e.batch->StateSet());
 }
@@ -739,6 +755,7 @@ void LumenBatchCache::EndFrame()
     Data& d = *m_data;
     d.ahead.clear();
     d.followed.clear();
+    d.measured.clear();
     for (auto it = d.entries.begin(); it != d.entries.end();) {
         if (!it->second.used) {
             if (it->second.batch)

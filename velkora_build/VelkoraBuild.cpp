@@ -167,17 +167,23 @@ bool areaFill(const BuildContext& ctx, int id, ElmRDXArea& e)
             takenSet.insert(taken.begin(), taken.end());
         takenSet.insert(lid);
     };
+    std::vector<int> chain;
     const VKLineObj* line = ctx.lines.Get(a->SLID());
     while (line) {
         if (isTaken(line->ID()))
             break;
         take(line->ID());
-        ElmRDXLine tmp;
-        lineFill(ctx, line->ID(), tmp);
-        e.Add(tmp);
+        chain.push_back(line->ID());
         if (line->ID() == a->ELID())
             break;
         line = ctx.lines.Get(line->FLID());
+    }
+    // The outline is made once at its size (lines are large, a grown array keeps up to twice).
+    e.Reserve(static_cast<int>(chain.size()));
+    for (const int lid : chain) {
+        ElmRDXLine tmp;
+        lineFill(ctx, lid, tmp);
+        e.Add(tmp);
     }
     return true;
 }
@@ -714,6 +720,7 @@ unsigned resolve(const KindGroup& g, int id)
 struct PrimitiveSource
 {
     ChangeParam param;
+    std::shared_ptr<const void> owner; // of the tables read in place
     std::vector<VelkoraFileData> tables;
     std::vector<VKPointObj> pointCopies;
     std::vector<VKLineObj> lineCopies;
@@ -754,11 +761,12 @@ bool copyRecords(std::vector<const Obj*>& refs, std::vector<Obj>& copies, Cancel
 // The rows after the 41: every area and every line of the primitive tables in blocks of their
 // own, hidden at first and filled when first shown (most maps are never looked at that way,
 // and the elements cost several times the records). They take no part in the links. With
-// `take` the point, line and area tables move into the blocks' source instead of being copied.
-// False (and no block added) when `cancelled` said so while the records were copied.
+// `take` the point, line and area tables move into the blocks' source instead of being copied;
+// with an `owner` of the tables the records are read where they are. False (and no block
+// added) when `cancelled` said so while the records were copied.
 template <class Cancelled>
 bool addPrimitiveBlocks(const BuildContext& ctx, ElmRDXFolderBlock& folder, VelkoraFileData* tables,
-                        int count, bool take, Cancelled cancelled)
+                        int count, bool take, const std::shared_ptr<const void>& owner, Cancelled cancelled)
 {
     auto source = std::make_shared<PrimitiveSource>();
     ctx.lines.ForEachAscending([&](int, const VKLineObj* l) { source->lines.push_back(l); });
@@ -774,6 +782,8 @@ bool addPrimitiveBlocks(const BuildContext& ctx, ElmRDXFolderBlock& folder, Velk
             if (id >= 1 && id <= 3)
                 source->tables.push_back(std::move(tables[i])); // the objects stay where they are
         }
+    } else if (owner) {
+        source->owner = owner;
     } else if (!copyRecords(source->points, source->pointCopies, cancelled) ||
                !copyRecords(source->lines, source->lineCopies, cancelled) ||
                !copyRecords(source->areas, source->areaCopies, cancelled)) {
@@ -1106,7 +1116,9 @@ bool buildElements(GLShapeTable& table, const ChangeParam& param, VelkoraFileDat
         }
         const auto cancelled = [&run] { return run.cancelled(); };
         if (stopped || !resolveLinks(ctx, cancelled) ||
-            !addPrimitiveBlocks(ctx, *folder, tables, count, run.options.releaseTables, cancelled)) {
+            (run.options.extraRows &&
+             !addPrimitiveBlocks(ctx, *folder, tables, count, run.options.releaseTables,
+                                 run.options.tablesOwner, cancelled))) {
             // Cancelled: the folder and whatever did not reach it go behind the build's end.
             std::vector<GLShape*> shapes;
             for (KindGroup& g : ctx.groups) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 
 class ElementRDXDataBlock;
@@ -27,6 +28,13 @@ struct VelkoraBuildOptions
     // Empties every table as soon as its elements are built (primitive tables at the end),
     // so that the read objects and the elements are not all held at once.
     bool releaseTables = false;
+    // Without releaseTables: what keeps `tables` alive after the build, when something does.
+    // The "エリア" and "ライン" blocks then hold it and read the tables' records in place
+    // instead of copying them.
+    std::shared_ptr<const void> tablesOwner;
+    // The hidden "エリア" and "ライン" rows after the 41 kinds; without them nothing keeps the
+    // point, line and area records after the build.
+    bool extraRows = true;
     // Set: the build decides every record as it would, but makes no element; the data blocks
     // are added empty and `counts` gets how many elements each kind row would hold.
     VelkoraElementCounts* counts = nullptr;

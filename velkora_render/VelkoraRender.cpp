@@ -7,6 +7,7 @@
 #include <VelkoraFollowUp.h>
 #include <VelkoraLoad.h>
 #include <VelkoraLoadedMap.h>
+#include <VelkoraMemory.h>
 #include <VelkoraRoad.h>
 #include <VelkoraSelection.h>
 #include <VistaVKV.h>
@@ -21,12 +22,15 @@ std::string VelkoraRenderUsage()
     return "usage: velkora-render FOLDER --out FILE.png [--format 1.00|1.10|names]\n"
            "                      [--view east|west|south|north|above] [--size WxH]\n"
            "                      [--peculiar] [--arrows] [--compass] [--no-bottom]\n"
-           "                      [--pick X,Y] [--select FILE:ID]\n"
+           "                      [--pick X,Y] [--select FILE:ID] [--memory]\n"
            "Renders a map folder from a preset viewpoint into a PNG file. The reader's warnings\n"
            "go to stderr (at most 20); exit 1 when the folder cannot be listed or yields no point.\n"
            "  --pick X,Y       prints 'pick <file> <id>' for the element shown at pixel X,Y of\n"
            "                   the picture, or 'pick none' (--out may then be left out)\n"
-           "  --select FILE:ID draws record ID of table FILE selected\n";
+           "  --select FILE:ID draws record ID of table FILE selected\n"
+           "  --memory         prints where the heap goes once the picture is made: 'memory heap',\n"
+           "                   one 'memory block' line per data block, 'memory elements' and\n"
+           "                   'memory peak' (bytes; --out may then be left out)\n";
 }
 
 bool VelkoraParseRenderArgs(const QStringList& args, VelkoraRenderOptions& o, std::string& error)
@@ -85,6 +89,8 @@ bool VelkoraParseRenderArgs(const QStringList& args, VelkoraRenderOptions& o, st
             o.compass = true;
         } else if (a == "--no-bottom") {
             o.bottom = false;
+        } else if (a == "--memory") {
+            o.memory = true;
         } else if (a == "--pick") {
             if (!value(i, a, v))
                 return false;
@@ -126,7 +132,7 @@ bool VelkoraParseRenderArgs(const QStringList& args, VelkoraRenderOptions& o, st
         error = "no map folder given";
         return false;
     }
-    if (o.out.empty() && !o.pick) {
+    if (o.out.empty() && !o.pick && !o.memory) {
         error = "no output file given (--out FILE.png)";
         return false;
     }
@@ -154,10 +160,10 @@ bool VelkoraOffscreenMap::Create(const QSize& size)
     return true;
 }
 
-bool VelkoraOffscreenMap::Load(const std::wstring& folder, VelkoraFormatVersion version)
+bool VelkoraOffscreenMap::Load(const std::wstring& folder, VelkoraFormatVersion version, bool keep)
 {
     m_view.RemoveAll();
-    return VelkoraLoadMap(m_doc, folder, version);
+    return VelkoraLoadMap(m_doc, folder, version, nullptr, keep);
 }
 
 QImage VelkoraOffscreenMap::Render() { return GL().RenderOffscreen(m_size); }
@@ -165,7 +171,8 @@ QImage VelkoraOffscreenMap::Render() { return GL().RenderOffscreen(m_size); }
 void VelkoraOffscreenMap::WaitFollowUp() { m_doc.FollowUp().RunAndWait(); }
 
 bool VelkoraRenderImage(const VelkoraRenderOptions& o, QImage& image, std::string& error,
-                        std::vector<VelkoraDiagnostic>* diagnostics, std::string* pickLine)
+                        std::vector<VelkoraDiagnostic>* diagnostics, std::string* pickLine,
+                        std::vector<std::string>* memoryLines)
 {
     std::error_code ec;
     const std::filesystem::path folder(VelkoraToUtf8(o.folder));
@@ -199,7 +206,8 @@ bool VelkoraRenderImage(const VelkoraRenderOptions& o, QImage& image, std::strin
         error = "no offscreen OpenGL context";
         return false;
     }
-    const bool loaded = map.Load(o.folder, listed.layout);
+    // The read records serve picking and selection only.
+    const bool loaded = map.Load(o.folder, listed.layout, o.pick || !o.selectFile.empty());
     if (diagnostics)
         *diagnostics = map.Doc().LoadDiagnostics();
     if (!loaded) {
@@ -234,6 +242,23 @@ bool VelkoraRenderImage(const VelkoraRenderOptions& o, QImage& image, std::strin
     }
     map.View().SetHomePosition(o.view);
     image = map.Render();
+    VelkoraMemoryStage("rendered");
+    if (o.memory && memoryLines) {
+        const std::size_t heap = VelkoraHeapInUse();
+        memoryLines->push_back("memory heap " + std::to_string(heap));
+        long long elements = 0;
+        std::size_t bytes = 0;
+        for (const VelkoraBlockMemory& b : VelkoraElementMemory(map.Doc().GetRDXElmDB())) {
+            memoryLines->push_back("memory block " + VelkoraToUtf8(b.name) + " file " +
+                                   VelkoraToUtf8(b.fileName) + " elements " + std::to_string(b.elements) +
+                                   " bytes " + std::to_string(b.bytes));
+            elements += b.elements;
+            bytes += b.bytes;
+        }
+        memoryLines->push_back("memory elements " + std::to_string(elements) + " bytes " +
+                               std::to_string(bytes));
+        memoryLines->push_back("memory peak " + std::to_string(VelkoraPeakResidentBytes()));
+    }
     if (image.isNull()) {
         error = "rendering failed";
         return false;
@@ -270,7 +295,8 @@ int VelkoraRenderMain(const QStringList& args)
     QImage image;
     std::vector<VelkoraDiagnostic> diagnostics;
     std::string pick;
-    const bool rendered = VelkoraRenderImage(o, image, error, &diagnostics, &pick);
+    std::vector<std::string> memory;
+    const bool rendered = VelkoraRenderImage(o, image, error, &diagnostics, &pick, &memory);
     for (const std::string& line : VelkoraDiagnosticLines(diagnostics))
         std::fprintf(stderr, "%s\n", line.c_str());
     if (!rendered) {
@@ -279,6 +305,8 @@ int VelkoraRenderMain(const QStringList& args)
     }
     if (o.pick)
         std::printf("%s\n", pick.c_str());
+    for (const std::string& line : memory)
+        std::printf("%s\n", line.c_str());
     if (!o.out.empty() && !image.save(QString::fromStdWString(o.out), "PNG")) {
         std::fprintf(stderr, "velkora-render: cannot write %s\n",
                      QString::fromStdWString(o.out).toStdString().c_str());

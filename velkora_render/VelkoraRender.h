@@ -29,6 +29,7 @@ struct VelkoraRenderOptions
     QPoint pickPixel;
     std::wstring selectFile; // --select FILE:ID: drawn selected
     int selectId = 0;
+    bool memory = false; // --memory: where the heap goes once the picture is made
 };
 
 // Parses the arguments after the program name. False with a message on a bad command line.
@@ -47,8 +48,9 @@ public:
 
     // Creates the offscreen view (with the near distance halved as the viewer's start-up does).
     bool Create(const QSize& size);
-    // Loads a folder in one call; true when both stages succeeded.
-    bool Load(const std::wstring& folder, VelkoraFormatVersion version);
+    // Loads a folder in one call; true when both stages succeeded. Without keep only the
+    // elements stay (no picking, selection or follow-up jobs).
+    bool Load(const std::wstring& folder, VelkoraFormatVersion version, bool keep = true);
     // One repaint with the 2D pass.
     QImage Render();
     // Runs the follow-up jobs of the last load (picking index, reference graph, checks) now,
@@ -68,11 +70,14 @@ private:
 
 // Renders a folder as the options say into an image; false with a message on failure (a
 // listing that failed or ended early, or no point). The reader's diagnostics go to
-// `diagnostics` when given; with --pick, pickLine receives "pick <file> <id>" or "pick none".
+// `diagnostics` when given; with --pick, pickLine receives "pick <file> <id>" or "pick none";
+// with --memory, memoryLines receives the heap after the picture ("memory heap <bytes>"), one
+// line per data block ("memory block <name> file <file> elements <n> bytes <b>"), their sum
+// ("memory elements <n> bytes <b>") and the peak resident memory ("memory peak <bytes>").
 // The application's AppConfig is restored afterwards.
 bool VelkoraRenderImage(const VelkoraRenderOptions& options, QImage& image, std::string& error,
                         std::vector<VelkoraDiagnostic>* diagnostics = nullptr,
-                        std::string* pickLine = nullptr);
+                        std::string* pickLine = nullptr, std::vector<std::string>* memoryLines = nullptr);
 
 // velkora-render: render and write the PNG. Returns the exit code (0, 1 failure, 2 bad arguments).
 int VelkoraRenderMain(const QStringList& args);

@@ -116,10 +116,9 @@ bool fillPointStore(VistaDocItemVKV& doc, const VelkoraFileData& data, VelkoraLo
 }
 
 // A cancelled load's tables are freed behind its end.
-void freeLater(std::unique_ptr<VelkoraFileData[]> tables)
+void freeLater(std::shared_ptr<VelkoraFileData[]> tables)
 {
-    std::shared_ptr<VelkoraFileData[]> held(tables.release());
-    VelkoraFreeLater([held]() mutable { held.reset(); });
+    VelkoraFreeLater([held = std::move(tables)]() mutable { held.reset(); });
 }
 
 } // namespace
@@ -141,11 +140,12 @@ namespace {
 
 // With keep, the read tables stay with the map (VistaDocItemVKV::LoadedMap) for the questions
 // asked of single records; else the build frees them as it goes.
+// Without extraRows the hidden rows of every area and line ("エリア", "ライン") are left out.
 bool buildFromRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMonitor& monitor, bool parallel,
-                   bool keep);
+                   bool keep, bool extraRows = true);
 
 bool loadFolder(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
-                VelkoraLoadMonitor& monitor, bool parallel)
+                VelkoraLoadMonitor& monitor, bool parallel, bool keep)
 {
     // What a cancelled load left to be freed is back before this one takes its own.
     VelkoraWaitFreed();
@@ -183,12 +183,14 @@ bool loadFolder(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatV
     reading = false;
     if (watch.joinable())
         watch.join();
-    return buildFromRead(doc, read, monitor, parallel, true);
+    VelkoraMemoryStage("read");
+    // A load that keeps nothing for the panes has no data list to show the hidden rows in.
+    return buildFromRead(doc, read, monitor, parallel, keep, keep);
 }
 
 // The element tree of a read folder: its tables' elements, colours and arrow heads.
 bool buildFromRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMonitor& monitor, bool parallel,
-                   bool keep)
+                   bool keep, bool extraRows)
 {
     // The point task told what it found in point.csv already.
     std::vector<VelkoraDiagnostic>& diagnostics = doc.LoadDiagnostics();
@@ -203,7 +205,7 @@ bool buildFromRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMon
     }
     doc.LoadRecordCount() = read.RecordCount();
     const int n = static_cast<int>(read.tables.size());
-    std::unique_ptr<VelkoraFileData[]> tables(new VelkoraFileData[static_cast<std::size_t>(std::max(n, 1))]);
+    std::shared_ptr<VelkoraFileData[]> tables(new VelkoraFileData[static_cast<std::size_t>(std::max(n, 1))]);
     auto kept = std::make_shared<VelkoraLoadedMap>();
     kept->version = read.layout;
     if (!read.tables.empty())
@@ -229,6 +231,9 @@ bool buildFromRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMon
     building.threads = parallel ? 0 : 1;
     building.cancel = monitor.CancelFlag();
     building.releaseTables = !keep;
+    building.extraRows = extraRows;
+    if (keep)
+        building.tablesOwner = tables;
     int shown = VelkoraFolderProgressBuild;
     building.progress = [&](long long done, long long total) {
         const int span = VelkoraFolderProgressColour - VelkoraFolderProgressBuild - 1;
@@ -241,6 +246,7 @@ bool buildFromRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMon
     };
     VelkoraBuildStatus status;
     const bool ok = doc.AddVelkoraData(tables.get(), n, building, &status);
+    VelkoraMemoryStage("build");
     if (status.cancelled)
         freeLater(std::move(tables));
     if (keep && ok && !status.cancelled) {
@@ -256,14 +262,12 @@ bool buildFromRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMon
         monitor.SetPos(VelkoraFolderProgressColour);
         monitor.SetMsg(L"Velkoraデータ色設定中...");
         const std::atomic<bool>* cancel = monitor.CancelFlag();
-        GLShapeDrawing& elements = doc.GetRDXElmDB();
-        VelkoraSetDataColor(doc.GetLastFolder(), elements.Property().ColorTable(), cancel);
-        double arrow = 0.0;
-        if (!monitor.IsCancel() &&
-            doc.GetNPoints().ToNormalValue(doc.GetAppConfig().RDQDataArrowSize(), arrow))
-            VelkoraSetArrowPoints(elements, arrow, cancel);
+        doc.SetRDXDataColor(doc.GetLastFolder(), cancel);
+        if (!monitor.IsCancel())
+            doc.SetRDXArrowPoint(doc.GetAppConfig().RDQDataArrowSize(), cancel);
         if (!monitor.IsCancel()) {
             monitor.SetPos(VelkoraFolderProgressEnd);
+            VelkoraMemoryStage("colour");
             return true;
         }
     }
@@ -275,12 +279,14 @@ bool buildFromRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMon
 
 } // namespace
 
-bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
-                           VelkoraLoadMonitor& monitor, bool parallel)
+namespace {
+
+bool loadFolderLocked(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
+                      VelkoraLoadMonitor& monitor, bool parallel, bool keep)
 {
     std::unique_lock<std::shared_mutex> lock(doc.DataMutex());
     try {
-        return loadFolder(doc, folder, version, monitor, parallel);
+        return loadFolder(doc, folder, version, monitor, parallel, keep);
     } catch (const std::bad_alloc&) {
         // Out of memory outside the element build (which tells its table itself).
         doc.RemoveVelkora();
@@ -288,6 +294,14 @@ bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, Vel
         doc.LoadDiagnostics().push_back(outOfMemory(name.empty() ? folder : name.wstring()));
         return false;
     }
+}
+
+} // namespace
+
+bool VelkoraLoadFolderTask(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
+                           VelkoraLoadMonitor& monitor, bool parallel)
+{
+    return loadFolderLocked(doc, folder, version, monitor, parallel, true);
 }
 
 bool VelkoraLoadRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadMonitor* monitor)
@@ -363,14 +377,17 @@ bool VelkoraLoadInspectTask(VistaDocItemVKV& doc, VelkoraLoadMonitor& monitor)
                                        cancelled);
         if (!pick || monitor.IsCancel())
             return dropped();
+        VelkoraMemoryStage("pick");
         monitor.SetPos(1);
         monitor.SetMsg(L"地図検査中...");
         graph = std::make_unique<VelkoraRefGraph>(map->QueryMap(), 0, true, cancelled);
         if (graph->Cancelled() || monitor.IsCancel())
             return dropped();
+        VelkoraMemoryStage("graph");
         check = VelkoraCheckMap(*graph, 0, cancelled);
         if (check.Cancelled)
             return dropped();
+        VelkoraMemoryStage("check");
     }
     if (monitor.IsCancel())
         return dropped();
@@ -389,12 +406,14 @@ bool VelkoraLoadInspectTask(VistaDocItemVKV& doc, VelkoraLoadMonitor& monitor)
         }
     }
     dropped(); // what the map it was made for, now gone, did not take
+    // What building them used on the way goes back to the system.
+    VelkoraReleaseFreeMemory();
     monitor.SetPos(2);
     return true;
 }
 
 bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
-                    VelkoraLoadMonitor* monitor)
+                    VelkoraLoadMonitor* monitor, bool keep)
 {
     VelkoraLoadMonitor none;
     VelkoraLoadMonitor& m = monitor ? *monitor : none;
@@ -405,9 +424,11 @@ bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFor
         return false;
     if (doc.GetNPoints().GetPointCount() <= 0)
         return false;
-    const bool ok = VelkoraLoadFolderTask(doc, folder, version, m);
+    VelkoraMemoryStage("points");
+    const bool ok = loadFolderLocked(doc, folder, version, m, true, keep);
     VelkoraReleaseFreeMemory();
-    if (ok)
+    VelkoraMemoryStage("loaded");
+    if (ok && keep)
         doc.FollowUp().Arm(folder, static_cast<short>(version));
     return ok;
 }

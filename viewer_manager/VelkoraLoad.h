@@ -123,8 +123,11 @@ bool VelkoraLoadRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadM
 // A whole load in one call, without dialogs: empties the document, loads folder/point.csv,
 // then the folder, and arms the follow-up jobs (the inspection among them): they start with
 // the first picture, or with doc.FollowUp().RunAndWait(). True when the first two succeeded.
+// Without keep only what draws stays: the read tables are freed as their elements are built,
+// the hidden rows of every area and line are left out and no follow-up job is armed (a
+// picture that asks nothing of single records).
 bool VelkoraLoadMap(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatVersion version,
-                    VelkoraLoadMonitor* monitor = nullptr);
+                    VelkoraLoadMonitor* monitor = nullptr, bool keep = true);
 
 // The diagnostic of a load that ran out of memory, or null.
 const VelkoraDiagnostic* VelkoraFindOutOfMemory(const std::vector<VelkoraDiagnostic>& diagnostics);

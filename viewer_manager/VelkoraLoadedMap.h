@@ -33,7 +33,7 @@ struct VelkoraLoadedMap
 
     std::wstring folder;
     int version = 1;                           // the layout read
-    std::unique_ptr<VelkoraFileData[]> tables; // in listing order
+    std::shared_ptr<VelkoraFileData[]> tables; // in listing order (the extra blocks share them)
     int count = 0;
     std::vector<VelkoraLoadedTable> listing;    // one per table
     std::vector<VelkoraDiagnostic> diagnostics; // the listing's, then every table's

@@ -1,10 +1,21 @@
 #include "VelkoraMemory.h"
 
+#include <Figura.h>
+#include <VKShape.h>
+
+#include <algorithm>
+#include <memory>
+
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+#endif
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 void VelkoraBoundMallocArenas()
@@ -23,4 +34,116 @@ void VelkoraReleaseFreeMemory()
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+}
+
+// Under AddressSanitizer the allocator is the sanitizer's, which the C library cannot count.
+#if defined(__SANITIZE_ADDRESS__)
+#define VELKORA_FOREIGN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELKORA_FOREIGN_ALLOCATOR 1
+#endif
+#endif
+
+std::size_t VelkoraHeapInUse()
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33)) &&                    \
+    !defined(VELKORA_FOREIGN_ALLOCATOR)
+    const struct mallinfo2 mi = mallinfo2();
+    return mi.uordblks + mi.hblkhd;
+#else
+    return 0;
+#endif
+}
+
+std::size_t VelkoraResidentBytes()
+{
+#if defined(__linux__)
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f)
+        return 0;
+    unsigned long size = 0, resident = 0;
+    const int got = std::fscanf(f, "%lu %lu", &size, &resident);
+    std::fclose(f);
+    return got == 2 ? static_cast<std::size_t>(resident) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE))
+                    : 0;
+#else
+    return 0;
+#endif
+}
+
+std::size_t VelkoraPeakResidentBytes()
+{
+#if defined(__linux__)
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0)
+        return 0;
+    return static_cast<std::size_t>(usage.ru_maxrss) * 1024u;
+#else
+    return 0;
+#endif
+}
+
+void VelkoraMemoryStage(const char* stage)
+{
+    static const bool trace = std::getenv("VELKORA_MEMORY_TRACE") != nullptr;
+    if (!trace)
+        return;
+    const double mib = 1024.0 * 1024.0;
+    std::fprintf(stderr, "memory %s heap %.0f resident %.0f peak %.0f\n", stage,
+                 static_cast<double>(VelkoraHeapInUse()) / mib,
+                 static_cast<double>(VelkoraResidentBytes()) / mib,
+                 static_cast<double>(VelkoraPeakResidentBytes()) / mib);
+}
+
+std::vector<VelkoraBlockMemory> VelkoraElementMemory(const GLShapeTable& table, int samples)
+{
+    std::vector<VelkoraBlockMemory> out;
+    const bool counted = VelkoraHeapInUse() > 0;
+    auto& t = const_cast<GLShapeTable&>(table);
+    const int want = std::max(1, samples);
+    for (GLShape* top = t.TopShape(); top; top = top->GetNextShape()) {
+        auto* folder = dynamic_cast<ElmRDXFolderBlock*>(top);
+        if (!folder)
+            continue;
+        for (GLShape* c = folder->TopShape(); c; c = c->GetNextShape()) {
+            auto* block = dynamic_cast<ElementRDXDataBlock*>(c);
+            if (!block)
+                continue;
+            VelkoraBlockMemory m;
+            m.fileName = block->GetFileName();
+            m.name = block->GetName();
+            m.elements = block->GetCount();
+            const int step = std::max(1, m.elements / want);
+            std::size_t sum = 0;
+            int copied = 0, i = 0;
+            // The copies stay until the block is measured, and the allocator's per-thread cache
+            // of the elements' size is emptied first: a block freed there and taken again
+            // would count as nothing.
+            std::vector<std::unique_ptr<GLShape>> copies;
+            std::vector<void*> drained;
+#if defined(__GLIBC__)
+            if (GLShape* first = counted ? block->TopShape() : nullptr)
+                for (int k = 0; k < 16; ++k)
+                    drained.push_back(std::malloc(malloc_usable_size(first)));
+#endif
+            for (GLShape* e = counted ? block->TopShape() : nullptr; e && copied < want;
+                 e = e->GetNextShape(), ++i) {
+                if (i % step != 0)
+                    continue;
+                const std::size_t before = VelkoraHeapInUse();
+                copies.emplace_back(e->Clone());
+                const std::size_t after = VelkoraHeapInUse();
+                sum += after > before ? after - before : 0;
+                ++copied;
+            }
+            copies.clear();
+            for (void* d : drained)
+                std::free(d);
+            if (copied > 0)
+                m.bytes = static_cast<std::size_t>(static_cast<double>(sum) / copied * m.elements);
+            out.push_back(std::move(m));
+        }
+    }
+    return out;
 }

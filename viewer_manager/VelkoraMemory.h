@@ -1,6 +1,12 @@
 #pragma once
 // The process's heap between loads.
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class GLShapeTable;
+
 // Bounds the allocator's per-thread arenas (the reading and building threads would otherwise
 // each keep an arena of their own, whose freed memory no other thread reuses). Once per
 // process, before the first load; MALLOC_ARENA_MAX in the environment wins.
@@ -8,3 +14,28 @@ void VelkoraBoundMallocArenas();
 
 // Gives the memory freed by a load (its read tables, a previous map) back to the system.
 void VelkoraReleaseFreeMemory();
+
+// Bytes the allocator has handed out and not got back; 0 where it cannot tell.
+std::size_t VelkoraHeapInUse();
+// Resident memory of the process now and at its peak, in bytes; 0 where it cannot tell.
+std::size_t VelkoraResidentBytes();
+std::size_t VelkoraPeakResidentBytes();
+
+// With VELKORA_MEMORY_TRACE in the environment, one line on stderr:
+// "memory <stage> heap <MiB> resident <MiB> peak <MiB>".
+void VelkoraMemoryStage(const char* stage);
+
+// Heap held by the elements of one data block.
+struct VelkoraBlockMemory
+{
+    std::wstring fileName; // the table the block is built from
+    std::wstring name;     // the block's name (its kind and type)
+    int elements = 0;
+    std::size_t bytes = 0; // estimated: the mean heap of copies of up to `samples` of its elements
+};
+
+// The data blocks of every folder of `table`, in tree order. Copies are made and freed on the
+// calling thread, so the figures hold while nothing else allocates (a tool, a test); a copy
+// holds its arrays at their size, so elements grown past theirs count a little less. The bytes
+// are 0 where the allocator cannot tell its heap.
+std::vector<VelkoraBlockMemory> VelkoraElementMemory(const GLShapeTable& table, int samples = 64);

@@ -224,6 +224,82 @@ bool ellipseOf(const std::vector<std::pair<Vec3, Vec3>>& edges, const Vec3* cent
     return true;
 }
 
+// Whether two edges share an end.
+bool touches(const std::pair<Vec3, Vec3>& e, const std::pair<Vec3, Vec3>& f)
+{
+    return e.first == f.first || e.first == f.second || e.second == f.first || e.second == f.second;
+}
+
+// The run as one closed ring when it is one cycle in drawing order, each edge sharing one end
+// with the edge before and the other with the edge after (as the elements draw their rings and
+// fans, either way round): the test of ellipseOf without sorting the points. 0: no ring,
+// 1: a ring (out), 2: not such a cycle.
+int orderedEllipseOf(const std::vector<std::pair<Vec3, Vec3>>& edges, const Vec3* centre, unsigned char kind,
+                     CapturedPrim& out)
+{
+    const std::size_t m = edges.size();
+    // The point after each edge: the end it shares with the next one.
+    std::vector<Vec3> pts(m);
+    for (std::size_t k = 0; k < m; ++k) {
+        const auto& e = edges[k];
+        const auto& f = edges[(k + 1) % m];
+        if (e.second == f.first || e.second == f.second)
+            pts[k] = e.second;
+        else if (e.first == f.first || e.first == f.second)
+            pts[k] = e.first;
+        else
+            return 2;
+    }
+    for (std::size_t k = 0; k < m; ++k) {
+        const auto& e = edges[k];
+        const Vec3& before = pts[(k + m - 1) % m];
+        if (pts[k] == before ||
+            !((e.first == before && e.second == pts[k]) || (e.second == before && e.first == pts[k])))
+            return 2;
+    }
+    if (m < kCircleMin || m % 4 != 0)
+        return 0;
+    std::size_t s = 0;
+    for (std::size_t k = 1; k < m; ++k)
+        if (pts[k] < pts[s])
+            s = k;
+    Vec3 o{0, 0, 0};
+    for (const Vec3& v : pts)
+        for (int k = 0; k < 3; ++k)
+            o[k] += v[k] / static_cast<double>(m);
+    const double scale = std::max({std::fabs(o[0]), std::fabs(o[1]), std::fabs(o[2]), 1e-300});
+    Vec3 a, b;
+    for (int k = 0; k < 3; ++k) {
+        a[k] = pts[s][k] - o[k];
+        b[k] = pts[(s + m / 4) % m][k] - o[k];
+    }
+    const double size = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]) +
+                        std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+    const double tol = 1e-6 * size + 1e-12 * scale;
+    if (!(size > 0))
+        return 0;
+    if (centre)
+        for (int k = 0; k < 3; ++k)
+            if (std::fabs((*centre)[k] - o[k]) > tol)
+                return 0;
+    // Every point on the ellipse at its place (which also makes them distinct).
+    for (std::size_t i = 0; i < m; ++i) {
+        const double t = 6.283185307179586 * static_cast<double>(i) / static_cast<double>(m);
+        const double ct = std::cos(t), st = std::sin(t);
+        const Vec3& p = pts[(s + i) % m];
+        for (int k = 0; k < 3; ++k)
+            if (std::fabs(o[k] + ct * a[k] + st * b[k] - p[k]) > tol)
+                return 0;
+    }
+    out = CapturedPrim{kind, {}};
+    for (int k = 0; k < 3; ++k) {
+        out.v[static_cast<std::size_t>(k)] = static_cast<float>(o[k]);
+        out.v[static_cast<std::size_t>(3 + k)] = static_cast<float>(o[k] + a[k]);
+        out.v[static_cast<std::size_t>(6 + k)] = static_cast<float>(o[k] + b[k]);
+    }
+    return 1;
+}
+
 // Replaces the runs of what was captured that draw a ring (consecutive connected segments) or
 // a disc (consecutive triangles fanned from one centre) by one primitive each.
 void collapseCircles(Capture& cap)
@@ -260,7 +336,13 @@ void collapseCircles(Capture& cap)
             for (std::size_t k = i; k < j; ++k)
                 edges.emplace_back(v3(k, kind == 2 ? 0 : 1), v3(k, kind == 2 ? 1 : 2));
             const Vec3 centre = v3(i, 0);
-            found = ellipseOf(edges, kind == 3 ? &centre : nullptr, kind == 2 ? kCircle : kDisc, circle);
+            const unsigned char as = kind == 2 ? kCircle : kDisc;
+            const Vec3* c = kind == 3 ? &centre : nullptr;
+            // A run whose last edge leaves its first one is an open line, no ring.
+            if (touches(edges.back(), edges.front())) {
+                const int ordered = orderedEllipseOf(edges, c, as, circle);
+                found = ordered == 1 || (ordered == 2 && ellipseOf(edges, c, as, circle));
+            }
         }
         if (found) {
             out.push_back(circle);
@@ -377,13 +459,23 @@ struct Box
 constexpr std::size_t kLeafSize = 8;
 
 // An implicit complete binary tree over leaves of kLeafSize consecutive items, the items in
-// the order of the Morton code of their box centres.
+// the order of the Morton code of their box centres. L leaves take nodes L - 1 ... 2L - 2 (the
+// last level holding the first leaves when L is no power of two), so that every level is in
+// that order and the tree has 2L - 1 nodes.
 struct Bvh
 {
     std::vector<std::uint32_t> items; // item numbers in tree order
     std::vector<Box> nodes;           // heap order: children of i at 2i+1 and 2i+2
-    std::size_t leafBase = 0;         // node number of the first leaf
-    std::size_t count = 0;            // items (kept when the item numbers are dropped)
+    std::size_t leafBase = 0;         // node number of the first leaf node (L - 1)
+    std::size_t leaves = 0;
+    std::size_t deep = 0;  // node number of the last level's first node
+    std::size_t count = 0; // items (kept when the item numbers are dropped)
+
+    // The node of leaf l and the leaf of a leaf node.
+    std::size_t LeafNode(std::size_t l) const { return leafBase + (l + leaves - shift()) % leaves; }
+    std::size_t LeafOf(std::size_t node) const { return (node - leafBase + shift()) % leaves; }
+    // Leaf of node leafBase: the leaves of the last level come first.
+    std::size_t shift() const { return (leafBase + leaves - deep) % leaves; }
 
     static std::uint64_t spread(std::uint64_t v)
     {
@@ -399,12 +491,19 @@ struct Bvh
     // False when `cancel` said so on the way (polled every 65536 boxes and comparisons).
     bool Build(const std::vector<Box>& boxes, const std::function<bool()>& cancel = {})
     {
+        return Build(
+            boxes.size(), [&boxes](std::size_t i) { return boxes[i]; }, cancel);
+    }
+
+    // The same over n items whose boxes boxOf(i) makes (so that they need not be kept).
+    template <class BoxOf>
+    bool Build(std::size_t n, BoxOf&& boxOf, const std::function<bool()>& cancel = {})
+    {
         auto cancelled = [&cancel] { return cancel && cancel(); };
-        const std::size_t n = boxes.size();
         count = n;
         Box all;
-        for (const Box& b : boxes)
-            all.Add(b);
+        for (std::size_t i = 0; i < n; ++i)
+            all.Add(boxOf(i));
         std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(n);
         double scale[3];
         for (int k = 0; k < 3; ++k) {
@@ -415,8 +514,9 @@ struct Bvh
             if ((i & 65535) == 0 && cancelled())
                 return false;
             std::uint64_t code = 0;
+            const Box b = boxOf(i);
             for (int k = 0; k < 3; ++k) {
-                const double c = (double(boxes[i].lo[k]) + boxes[i].hi[k]) / 2.0;
+                const double c = (double(b.lo[k]) + b.hi[k]) / 2.0;
                 const auto q =
                     static_cast<std::uint64_t>(std::clamp((c - all.lo[k]) * scale[k], 0.0, 2097151.0));
                 code |= spread(q) << k;
@@ -438,16 +538,17 @@ struct Bvh
         items.resize(n);
         for (std::size_t i = 0; i < n; ++i)
             items[i] = keyed[i].second;
-        const std::size_t leaves = std::max<std::size_t>(1, (n + kLeafSize - 1) / kLeafSize);
+        leaves = std::max<std::size_t>(1, (n + kLeafSize - 1) / kLeafSize);
         std::size_t p = 1;
-        while (p < leaves)
+        while (p <= leaves - 1)
             p *= 2;
-        leafBase = p - 1;
-        nodes.assign(2 * p - 1, Box());
+        leafBase = leaves - 1;
+        deep = leaves > 1 ? p - 1 : 0; // first node of the level below the first leaf node
+        nodes.assign(2 * leaves - 1, Box());
         for (std::size_t l = 0; l < leaves; ++l) {
-            Box& b = nodes[leafBase + l];
+            Box& b = nodes[LeafNode(l)];
             for (std::size_t i = l * kLeafSize; i < std::min(n, (l + 1) * kLeafSize); ++i)
-                b.Add(boxes[items[i]]);
+                b.Add(boxOf(items[i]));
         }
         for (std::size_t i = leafBase; i-- > 0;) {
             nodes[i].Add(nodes[2 * i + 1]);
@@ -486,7 +587,7 @@ struct Bvh
             if (b.Empty() || !enter(b))
                 continue;
             if (i >= leafBase) {
-                const std::size_t l = i - leafBase;
+                const std::size_t l = LeafOf(i);
                 const std::size_t end = std::min(count, (l + 1) * kLeafSize);
                 for (std::size_t k = l * kLeafSize; k < end; ++k)
                     visit(items.empty() ? static_cast<std::uint32_t>(k) : items[k], k, b);
@@ -720,16 +821,51 @@ struct VelkoraPickIndex::Data
     struct Part
     {
         std::vector<std::uint32_t> tags;
-        std::vector<std::uint16_t> quant; // 9 per primitive
-        Bvh prims;                        // items dropped: the primitives are in tree order
+        std::vector<std::uint16_t> quant;     // 3 per vertex: 1, 2 or 3 vertices by kind
+        std::vector<std::uint32_t> leafQuant; // where each leaf's values begin in quant
+        // The values of the primitive at a slot.
+        const std::uint16_t* Quant(std::size_t slot) const
+        {
+            const std::size_t first = slot - slot % kLeafSize;
+            std::size_t at = leafQuant[slot / kLeafSize];
+            for (std::size_t s = first; s < slot; ++s)
+                at += 3 * std::min<std::size_t>(((tags[s] >> 28) & 3) + 1, 3);
+            return &quant[at];
+        }
+        Bvh prims; // items dropped: the primitives are in tree order
     };
     std::vector<Part> parts;
     std::vector<float> pointCoords; // 3 floats per map point
     std::vector<int> pointIds;
-    std::unordered_map<int, int> pointById;
-    std::unordered_map<std::wstring, std::unordered_map<int, int>> byRecord;
-    std::unordered_map<const GLShape*, int> byShape;
+    // Lookups as sorted element and point numbers: map points by (id, number), elements by
+    // shape and by (file of their block, id, number).
+    std::vector<std::uint32_t> pointsById;
+    std::vector<std::uint32_t> byShape;
+    std::vector<std::uint32_t> byRecord;
+    std::vector<std::wstring> files;   // file names of the blocks
+    std::vector<std::uint32_t> fileOf; // per block, into files
     Bvh points;
+
+    bool RecordLess(std::uint32_t a, std::uint32_t b) const
+    {
+        const Element& x = elements[a];
+        const Element& y = elements[b];
+        const std::uint32_t fx = fileOf[static_cast<std::size_t>(x.blockIndex)];
+        const std::uint32_t fy = fileOf[static_cast<std::size_t>(y.blockIndex)];
+        if (fx != fy)
+            return fx < fy;
+        return x.id != y.id ? x.id < y.id : a < b;
+    }
+    // The lookups over the elements from `first` on, merged into those before.
+    void IndexElements(std::size_t first);
+    std::uint32_t FileNumber(const std::wstring& name)
+    {
+        for (std::size_t i = 0; i < files.size(); ++i)
+            if (files[i] == name)
+                return static_cast<std::uint32_t>(i);
+        files.push_back(name);
+        return static_cast<std::uint32_t>(files.size() - 1);
+    }
 
     // Captures the elements from `first` on into a new part; false when cancelled.
     bool AddPart(std::size_t first, int threads, const std::function<bool()>& cancel);
@@ -747,7 +883,9 @@ struct Chunk
     std::vector<std::uint32_t> counts; // per element
 };
 
-void captureElement(GLShape* shape, Capture& cap, std::vector<CapturedPrim>& plain,
+// `draw` may serve every element of a thread: what an element sends does not depend on the
+// state a drawing before it left.
+void captureElement(GLShape* shape, Capture& cap, Brushwork& draw, std::vector<CapturedPrim>& plain,
                     std::vector<CapturedPrim>& pec, Chunk& out)
 {
     plain.clear();
@@ -771,7 +909,6 @@ void captureElement(GLShape* shape, Capture& cap, std::vector<CapturedPrim>& pla
         std::unique_ptr<GLShape> copy(shape->Clone());
         auto* fig = dynamic_cast<VKVFigura*>(copy.get());
         if (fig) {
-            Brushwork draw(nullptr, QRect(0, 0, 1, 1));
             fig->ClearFlagEx(0xFFFFFFFFu);
             cap.prims.clear();
             cap.exact.clear();
@@ -781,10 +918,9 @@ void captureElement(GLShape* shape, Capture& cap, std::vector<CapturedPrim>& pla
                 collapseCircles(cap);
             plain.swap(cap.prims);
             fig->SetFlagEx(kPeculiarFlag);
-            Brushwork draw2(nullptr, QRect(0, 0, 1, 1));
             cap.prims.clear();
             cap.exact.clear();
-            fig->Draw(draw2);
+            fig->Draw(draw);
             cap.end();
             if (cap.circles)
                 collapseCircles(cap);
@@ -854,11 +990,12 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
                 t_capture = &cap;
                 const BrushworkGL* previous = BrushworkGL::Install(&kCaptureTable);
                 std::vector<CapturedPrim> plain, pec;
+                Brushwork draw(nullptr, QRect(0, 0, 1, 1));
                 const std::size_t from = n * w / nt, to = n * (w + 1) / nt;
                 for (std::size_t i = from; i < to; ++i) {
                     if ((i & 63) == 0 && cancelled()) // one element may take 100 us
                         break;
-                    captureElement(d.elements[first + i].shape, cap, plain, pec, chunks[w]);
+                    captureElement(d.elements[first + i].shape, cap, draw, plain, pec, chunks[w]);
                 }
                 BrushworkGL::Install(previous);
                 t_capture = nullptr;
@@ -875,12 +1012,17 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
         total += c.prims.size();
     if (total >= (1u << 28) || d.elements.size() >= kElementMask)
         return false; // beyond what a tag can number
-    std::vector<Box> boxes;
+    // Primitive i of the part, where the chunks keep it (no second copy of the vertices).
+    std::vector<std::size_t> starts(chunks.size() + 1, 0);
+    for (std::size_t c = 0; c < chunks.size(); ++c)
+        starts[c + 1] = starts[c] + chunks[c].prims.size();
+    auto prim = [&](std::size_t i) -> const CapturedPrim& {
+        const std::size_t c =
+            static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), i) - starts.begin()) - 1;
+        return chunks[c].prims[i - starts[c]];
+    };
     std::vector<std::uint32_t> tags;
-    std::vector<std::array<float, 9>> coords;
-    boxes.reserve(total);
     tags.reserve(total);
-    coords.reserve(total);
     std::size_t e = first;
     for (Chunk& c : chunks) {
         if (cancelled())
@@ -889,13 +1031,11 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
         for (std::uint32_t cnt : c.counts) {
             Box box;
             for (std::uint32_t j = 0; j < cnt; ++j, ++p) {
-                const CapturedPrim& prim = c.prims[p];
-                boxes.push_back(primBox(prim.kind, prim.v.data()));
-                box.Add(boxes.back());
+                const CapturedPrim& pr = c.prims[p];
+                box.Add(primBox(pr.kind, pr.v.data()));
                 tags.push_back(static_cast<std::uint32_t>(e) |
-                               (std::uint32_t(std::min(prim.kind, kCircle) - 1) << 28) |
-                               (prim.kind == kDisc ? kDiscBit : 0u) | (std::uint32_t(c.masks[p]) << 30));
-                coords.push_back(prim.v);
+                               (std::uint32_t(std::min(pr.kind, kCircle) - 1) << 28) |
+                               (pr.kind == kDisc ? kDiscBit : 0u) | (std::uint32_t(c.masks[p]) << 30));
             }
             Element& el = d.elements[e];
             for (int k = 0; k < 3; ++k) {
@@ -904,46 +1044,72 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
             }
             ++e;
         }
-        c = Chunk();
+        c.masks = std::vector<unsigned char>();
+        c.counts = std::vector<std::uint32_t>();
     }
+    // The boxes are made again from the vertices rather than kept for every primitive.
     Part part;
-    if (!part.prims.Build(boxes, cancel))
+    if (!part.prims.Build(
+            total,
+            [&](std::size_t i) {
+                const CapturedPrim& pr = prim(i);
+                return primBox(pr.kind, pr.v.data());
+            },
+            cancel))
         return false;
-    boxes = std::vector<Box>();
-    // Into tree order, each vertex within its leaf's box.
+    // Into tree order, each vertex within its leaf's box, as many vertices as the kind has.
     part.tags.resize(total);
-    part.quant.resize(total * 9);
+    std::size_t values = 0;
+    for (std::size_t slot = 0; slot < total; ++slot)
+        values += 3 * static_cast<std::size_t>(
+                          std::min(prim(part.prims.items[slot]).kind, static_cast<unsigned char>(3)));
+    part.quant.resize(values);
+    part.leafQuant.resize((total + kLeafSize - 1) / kLeafSize);
+    std::size_t at = 0;
     for (std::size_t slot = 0; slot < total; ++slot) {
         if ((slot & 65535) == 0 && cancelled())
             return false;
         const std::uint32_t i = part.prims.items[slot];
-        const Box& leaf = part.prims.nodes[part.prims.leafBase + slot / kLeafSize];
+        const Box& leaf = part.prims.nodes[part.prims.LeafNode(slot / kLeafSize)];
+        if (slot % kLeafSize == 0)
+            part.leafQuant[slot / kLeafSize] = static_cast<std::uint32_t>(at);
         part.tags[slot] = tags[i];
-        const int kind = static_cast<int>((tags[i] >> 28) & 3) + 1;
-        for (int j = 0; j < 3; ++j)
+        const CapturedPrim& pr = prim(i);
+        const int nv = std::min(static_cast<int>(pr.kind), 3);
+        for (int j = 0; j < nv; ++j)
             for (int k = 0; k < 3; ++k) {
                 const double ext = double(leaf.hi[k]) - leaf.lo[k];
-                const double v =
-                    j < std::min(kind, 3) ? coords[i][static_cast<std::size_t>(j * 3 + k)] : leaf.lo[k];
+                const double v = pr.v[static_cast<std::size_t>(j * 3 + k)];
                 const double t = ext > 0 ? (v - leaf.lo[k]) / ext : 0.0;
-                part.quant[slot * 9 + static_cast<std::size_t>(j * 3 + k)] =
-                    static_cast<std::uint16_t>(std::lround(std::clamp(t, 0.0, 1.0) * 65535.0));
+                part.quant[at++] = static_cast<std::uint16_t>(std::lround(std::clamp(t, 0.0, 1.0) * 65535.0));
             }
     }
+    chunks.clear();
     part.prims.items = std::vector<std::uint32_t>();
     if (cancelled())
         return false;
 
-    for (std::size_t i = first; i < d.elements.size(); ++i) {
-        if (((i - first) & 4095) == 0 && cancelled())
-            return false;
-        const Element& el = d.elements[i];
-        d.byShape.emplace(el.shape, static_cast<int>(i));
-        // A repeated id names the last element, as the reader registers the last record.
-        d.byRecord[el.block->GetFileName()][el.id] = static_cast<int>(i);
-    }
+    d.IndexElements(first);
     parts.push_back(std::move(part));
     return true;
+}
+
+void VelkoraPickIndex::Data::IndexElements(std::size_t first)
+{
+    while (fileOf.size() < blocks.size())
+        fileOf.push_back(FileNumber(blocks[fileOf.size()]->GetFileName()));
+    auto merge = [&](std::vector<std::uint32_t>& order, auto less) {
+        const std::size_t before = order.size();
+        for (std::size_t i = first; i < elements.size(); ++i)
+            order.push_back(static_cast<std::uint32_t>(i));
+        std::sort(order.begin() + static_cast<std::ptrdiff_t>(before), order.end(), less);
+        std::inplace_merge(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(before), order.end(),
+                           less);
+    };
+    merge(byShape, [this](std::uint32_t a, std::uint32_t b) {
+        return std::less<const GLShape*>()(elements[a].shape, elements[b].shape);
+    });
+    merge(byRecord, [this](std::uint32_t a, std::uint32_t b) { return RecordLess(a, b); });
 }
 
 std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& table, const ChangeParam& param,
@@ -986,6 +1152,7 @@ std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& ta
         }
     }
 
+    d.elements.shrink_to_fit();
     if (!d.AddPart(0, threads, cancel))
         return dropped();
 
@@ -994,6 +1161,8 @@ std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& ta
         const VelkoraFileData& td = tables[ti];
         if (td.ID() != 1)
             continue;
+        d.pointCoords.reserve(d.pointCoords.size() + static_cast<std::size_t>(td.Count()) * 3);
+        d.pointIds.reserve(d.pointIds.size() + static_cast<std::size_t>(td.Count()));
         for (int j = 0; j < td.Count(); ++j) {
             if ((j & 4095) == 0 && cancelled())
                 return dropped();
@@ -1004,10 +1173,15 @@ std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& ta
             d.pointCoords.push_back(static_cast<float>(q.x));
             d.pointCoords.push_back(static_cast<float>(q.y));
             d.pointCoords.push_back(static_cast<float>(q.z));
-            d.pointById.emplace(p->ID(), static_cast<int>(d.pointIds.size()));
             d.pointIds.push_back(p->ID());
         }
     }
+    d.pointsById.resize(d.pointIds.size());
+    for (std::size_t i = 0; i < d.pointsById.size(); ++i)
+        d.pointsById[i] = static_cast<std::uint32_t>(i);
+    std::sort(d.pointsById.begin(), d.pointsById.end(), [&d](std::uint32_t a, std::uint32_t b) {
+        return d.pointIds[a] != d.pointIds[b] ? d.pointIds[a] < d.pointIds[b] : a < b;
+    });
     {
         std::vector<Box> boxes(d.pointIds.size());
         for (std::size_t i = 0; i < boxes.size(); ++i)
@@ -1036,17 +1210,35 @@ ElementRDXDataBlock* VelkoraPickIndex::GetBlock(int i) const
 
 int VelkoraPickIndex::FindElement(const std::wstring& fileName, int id) const
 {
-    const auto f = m->byRecord.find(fileName);
-    if (f == m->byRecord.end())
+    const Data& d = *m;
+    const auto file = std::find(d.files.begin(), d.files.end(), fileName);
+    if (file == d.files.end())
         return -1;
-    const auto e = f->second.find(id);
-    return e == f->second.end() ? -1 : e->second;
+    const auto f = static_cast<std::uint32_t>(file - d.files.begin());
+    // A repeated id names the last element, as the reader registers the last record.
+    const auto after = std::upper_bound(d.byRecord.begin(), d.byRecord.end(), std::pair{f, id},
+                                        [&d](const std::pair<std::uint32_t, int>& key, std::uint32_t e) {
+                                            const Element& el = d.elements[e];
+                                            const std::uint32_t fe =
+                                                d.fileOf[static_cast<std::size_t>(el.blockIndex)];
+                                            return fe != key.first ? key.first < fe : key.second < el.id;
+                                        });
+    if (after == d.byRecord.begin())
+        return -1;
+    const Element& el = d.elements[*(after - 1)];
+    if (d.fileOf[static_cast<std::size_t>(el.blockIndex)] != f || el.id != id)
+        return -1;
+    return static_cast<int>(*(after - 1));
 }
 
 int VelkoraPickIndex::FindShape(const GLShape* shape) const
 {
-    const auto e = m->byShape.find(shape);
-    return e == m->byShape.end() ? -1 : e->second;
+    const Data& d = *m;
+    const auto e =
+        std::lower_bound(d.byShape.begin(), d.byShape.end(), shape, [&d](std::uint32_t i, const GLShape* s) {
+            return std::less<const GLShape*>()(d.elements[i].shape, s);
+        });
+    return e != d.byShape.end() && d.elements[*e].shape == shape ? static_cast<int>(*e) : -1;
 }
 
 std::vector<VelkoraPickIndex::Primitive> VelkoraPickIndex::Primitives(int element, bool peculiar) const
@@ -1062,7 +1254,8 @@ std::vector<VelkoraPickIndex::Primitive> VelkoraPickIndex::Primitives(int elemen
     const BrushworkGL* previous = BrushworkGL::Install(&kCaptureTable);
     Chunk chunk;
     std::vector<CapturedPrim> plain, pec;
-    captureElement(m->elements[static_cast<std::size_t>(element)].shape, cap, plain, pec, chunk);
+    Brushwork draw(nullptr, QRect(0, 0, 1, 1));
+    captureElement(m->elements[static_cast<std::size_t>(element)].shape, cap, draw, plain, pec, chunk);
     BrushworkGL::Install(previous);
     t_capture = previousCapture;
     const unsigned want = peculiar ? kPeculiarMask : kPlain;
@@ -1252,7 +1445,7 @@ VelkoraPickHit VelkoraPickIndex::Pick(const VelkoraPickCamera& camera, double x,
             return false;
         const int kind = static_cast<int>((tag >> 28) & 3) + 1;
         double v[9];
-        const std::uint16_t* q = &part->quant[slot * 9];
+        const std::uint16_t* q = part->Quant(slot);
         for (int j = 0; j < std::min(kind, 3); ++j)
             for (int k = 0; k < 3; ++k)
                 v[j * 3 + k] = leaf.lo[k] + (double(leaf.hi[k]) - leaf.lo[k]) * (q[j * 3 + k] / 65535.0);
@@ -1464,8 +1657,11 @@ GPoint3d VelkoraPickIndex::MapPoint(int i, int* id) const
 
 int VelkoraPickIndex::FindMapPoint(int id) const
 {
-    const auto f = m->pointById.find(id);
-    return f == m->pointById.end() ? -1 : f->second;
+    // A repeated id names the first point.
+    const Data& d = *m;
+    const auto f = std::lower_bound(d.pointsById.begin(), d.pointsById.end(), id,
+                                    [&d](std::uint32_t i, int v) { return d.pointIds[i] < v; });
+    return f != d.pointsById.end() && d.pointIds[*f] == id ? static_cast<int>(*f) : -1;
 }
 
 std::size_t VelkoraPickIndex::PrimitiveCount() const
@@ -1484,7 +1680,7 @@ bool VelkoraPickIndex::Append(ElementRDXDataBlock* block)
         return false;
     const std::size_t first = d.elements.size();
     for (GLShape* e = block->TopShape(); e; e = e->GetNextShape()) {
-        if (d.byShape.count(e))
+        if (FindShape(e) >= 0)
             continue;
         Element el;
         el.shape = e;
@@ -1505,13 +1701,11 @@ std::size_t VelkoraPickIndex::MemoryBytes() const
     std::size_t b = sizeof(Data);
     b += d.elements.capacity() * sizeof(Element) + d.blocks.capacity() * sizeof(void*);
     for (const Data::Part& p : d.parts)
-        b += p.tags.capacity() * 4 + p.quant.capacity() * 2 + p.prims.Bytes();
+        b += p.tags.capacity() * 4 + p.quant.capacity() * 2 + p.leafQuant.capacity() * 4 + p.prims.Bytes();
     b += d.pointCoords.capacity() * 4 + d.pointIds.capacity() * 4;
-    // hash tables: nodes of key, value and link, and their buckets
-    b += d.pointById.size() * 32 + d.pointById.bucket_count() * 8;
-    b += d.byShape.size() * 32 + d.byShape.bucket_count() * 8;
-    for (const auto& f : d.byRecord)
-        b += f.first.capacity() * sizeof(wchar_t) + f.second.size() * 32 + f.second.bucket_count() * 8;
+    b += (d.pointsById.capacity() + d.byShape.capacity() + d.byRecord.capacity() + d.fileOf.capacity()) * 4;
+    for (const std::wstring& f : d.files)
+        b += sizeof(f) + f.capacity() * sizeof(wchar_t);
     b += d.points.Bytes();
     return b;
 }

@@ -156,8 +156,13 @@ bool VistaDocItemVKV::LoadVelkoraFolder(const std::wstring& folder, VelkoraForma
 {
     VelkoraFolderTask task(*this, folder, version);
     const bool ok = runTask(m_holder->runner, task);
-    // The read tables (and a cancelled build) are gone: hand their memory back.
-    VelkoraReleaseFreeMemory();
+    // The read tables (and a cancelled build) are gone: hand their memory back. What a
+    // cancelled or failed load made is freed on the reaper thread, which trims behind it, so
+    // that the window is free at once.
+    if (ok)
+        VelkoraReleaseFreeMemory();
+    else
+        VelkoraFreeLater([] { VelkoraReleaseFreeMemory(); });
     if (ok) {
         if (m_holder->folderLoaded)
             m_holder->folderLoaded();
@@ -204,17 +209,17 @@ bool VistaDocItemVKV::ClearShapeFlagRDXElmDB(unsigned int flag)
     return VelkoraApplyShapeFlag(m_holder->elements, flag, false);
 }
 
-bool VistaDocItemVKV::SetRDXArrowPoint(double size)
+bool VistaDocItemVKV::SetRDXArrowPoint(double size, const std::atomic<bool>* cancel)
 {
     double s = 0.0;
     if (!m_holder->points.ToNormalValue(size, s))
         return false;
-    return VelkoraSetArrowPoints(m_holder->elements, s);
+    return VelkoraSetArrowPoints(m_holder->elements, s, cancel);
 }
 
-bool VistaDocItemVKV::SetRDXDataColor(ElmRDXFolderBlock* folder)
+bool VistaDocItemVKV::SetRDXDataColor(ElmRDXFolderBlock* folder, const std::atomic<bool>* cancel)
 {
-    return VelkoraSetDataColor(folder, m_holder->elements.Property().ColorTable());
+    return VelkoraSetDataColor(folder, m_holder->elements.Property().ColorTable(), cancel);
 }
 
 ElmRDXFolderBlock* VistaDocItemVKV::GetLastFolder() { return VelkoraLastFolder(m_holder->elements); }

@@ -9,6 +9,7 @@
 #include <VelkoraDiagnostic.h>
 #include <VelkoraReadFolder.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <shared_mutex>
@@ -77,10 +78,12 @@ public:
     bool ClearShapeFlagRDXElmDB(unsigned int flag);
 
     // Recomputes the arrow heads of lanes, line and area elements for `size` map units.
-    bool SetRDXArrowPoint(double size);
+    // False when *cancel turned true on the way (some are left as they were).
+    bool SetRDXArrowPoint(double size, const std::atomic<bool>* cancel = nullptr);
 
-    // Gives every data block of `folder` the colour of its kind.
-    bool SetRDXDataColor(ElmRDXFolderBlock* folder);
+    // Gives every data block of `folder` the colour of its kind; false when *cancel turned
+    // true on the way.
+    bool SetRDXDataColor(ElmRDXFolderBlock* folder, const std::atomic<bool>* cancel = nullptr);
     // The last folder among the element table's top shapes, or null.
     ElmRDXFolderBlock* GetLastFolder();
 

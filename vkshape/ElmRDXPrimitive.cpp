@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "VKVColor.h"
 #include "VKVDetail.h"
@@ -51,33 +52,73 @@ const DegreeTable& degrees()
 
 } // namespace
 
-Point3dCircle::Point3dCircle() = default;
-Point3dCircle::Point3dCircle(const Point3dCircle& src) = default;
-Point3dCircle& Point3dCircle::operator=(const Point3dCircle& src) = default;
-Point3dCircle::~Point3dCircle() = default;
+Point3dCircle::Point3dCircle() : m_points() {}
 
-void Point3dCircle::Reset()
+Point3dCircle::Point3dCircle(const Point3dCircle& src) : m_center(src.m_center), m_count(src.m_count)
 {
-    m_points.clear();
-    m_count = 0;
+    if (m_count > 0)
+        new (&m_ellipse) Ellipse(src.m_ellipse);
+    else
+        new (&m_points) std::vector<GPoint3d>(src.m_points);
 }
+
+Point3dCircle& Point3dCircle::operator=(const Point3dCircle& src)
+{
+    if (this == &src)
+        return *this;
+    m_center = src.m_center;
+    if (src.m_count > 0)
+        toEllipse(src.m_ellipse, src.m_count);
+    else if (m_count > 0)
+        toPoints(src.m_points);
+    else
+        m_points = src.m_points;
+    return *this;
+}
+
+Point3dCircle::~Point3dCircle()
+{
+    if (m_count <= 0)
+        m_points.~vector();
+}
+
+void Point3dCircle::toPoints(std::vector<GPoint3d> points)
+{
+    if (m_count > 0) {
+        m_ellipse.~Ellipse();
+        new (&m_points) std::vector<GPoint3d>(std::move(points));
+        m_count = 0;
+    } else {
+        m_points = std::move(points);
+    }
+}
+
+void Point3dCircle::toEllipse(const Ellipse& e, int n)
+{
+    if (m_count <= 0) {
+        m_points.~vector();
+        new (&m_ellipse) Ellipse(e);
+    } else {
+        m_ellipse = e;
+    }
+    m_count = n;
+}
+
+void Point3dCircle::Reset() { toPoints({}); }
 
 void Point3dCircle::Add(const GPoint3d& p)
 {
-    if (m_count > 0) {
-        m_points = Points();
-        m_count = 0;
-    }
+    if (m_count > 0)
+        toPoints(Points());
     m_points.push_back(p);
 }
 
 void Point3dCircle::SetRing(const GPoint3d& origin, const GVector3d& a, const GVector3d& b, int n)
 {
-    m_points.clear();
-    m_origin = origin;
-    m_a = a;
-    m_b = b;
-    m_count = std::max(0, n);
+    if (n > 0)
+        toEllipse(Ellipse{origin, a, b}, n);
+    else
+        toPoints({});
 }
 
 int Point3dCircle::GetCount() const { return m_count > 0 ? m_count : static_cast<int>(m_points.size()); }
@@ -96,8 +137,9 @@ GPoint3d Point3dCircle::Get(int i) const
         c = std::cos(t);
         s = std::sin(t);
     }
-    return GPoint3d(m_origin.x + c * m_a.x + s * m_b.x, m_origin.y + c * m_a.y + s * m_b.y,
-                    m_origin.z + c * m_a.z + s * m_b.z);
+    const Ellipse& e = m_ellipse;
+    return GPoint3d(e.origin.x + c * e.a.x + s * e.b.x, e.origin.y + c * e.a.y + s * e.b.y,
+                    e.origin.z + c * e.a.z + s * e.b.z);
 }
 
 std::vector<GPoint3d> Point3dCircle::Points() const
@@ -237,6 +279,11 @@ void ElmRDXArea::ClearFlagEx(unsigned flag)
 }
 
 void ElmRDXArea::Add(const ElmRDXLine& line) { m_lines.push_back(line); }
+void ElmRDXArea::Reserve(int n)
+{
+    if (n > 0)
+        m_lines.reserve(static_cast<size_t>(n));
+}
 void ElmRDXArea::Clear() { m_lines.clear(); }
 int ElmRDXArea::GetCount() const { return static_cast<int>(m_lines.size()); }
 

@@ -33,11 +33,22 @@ public:
     void Reset();
 
 private:
+    struct Ellipse
+    {
+        GPoint3d origin;
+        GVector3d a, b;
+    };
+    // Which of the two the ring is held as: the ellipse while it is sampled, else the list.
+    void toPoints(std::vector<GPoint3d> points);
+    void toEllipse(const Ellipse& e, int n);
+
     GPoint3d m_center;
-    GPoint3d m_origin;
-    GVector3d m_a, m_b;
-    int m_count = 0; // points of the sampled ring
-    std::vector<GPoint3d> m_points;
+    int m_count = 0; // points of the sampled ring; 0: the ring is m_points
+    union
+    {
+        Ellipse m_ellipse;
+        std::vector<GPoint3d> m_points;
+    };
 };
 
 // Accessor pair of one field: a reference and a const reference.
@@ -125,6 +136,8 @@ public:
 
     // appends a copy of line
     void Add(const ElmRDXLine& line);
+    // room for n lines, so that adding up to n moves none
+    void Reserve(int n);
     void Clear();
     int GetCount() const;
     // null when i is out of range; pointers stay valid until the outline changes

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Cancel latency of a load, for a map of scale 100 (VELKORA_CANCEL_SCALES for others): the time
-# from a cancel request to the end of the stage's worker, at moments spread over the point table,
+# from a cancel request to the end of the stage's worker and to the return of the load call on the
+# caller's thread (what the window waits for), at moments spread over the point table,
 # the read, the reader's finishing, the element build (early, middle, late), colours and the
 # inspection after the first picture; median and maximum per stage. The scale-100 map is
 # /tmp/s100 when it is there (VELKORA_CANCEL_MAP names another), else it is made in a temporary
 # folder and removed; smaller ones are kept in bench-data/. VELKORA_CANCEL_MOMENTS sets the
-# moments per stage (default 4).
+# moments per stage (default 4), VELKORA_CANCEL_STAGES limits the stages.
 set -euo pipefail
 root="${VELKORA_ROOT:?}"
 build="${VELKORA_BUILD_DIR:?}"

@@ -10,13 +10,18 @@
 #include <VelkoraViewerManager.h>
 
 #include <VelkoraLoadedMap.h>
+#include <VelkoraRoad.h>
 #include <VelkoraPickIndex.h>
+#include <VelkoraMemory.h>
 #include <VelkoraSelection.h>
 
 #include <Figura.h>
 #include <VKShape.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
 
 namespace {
 
@@ -365,4 +370,110 @@ TEST_F(PickTest, CancelAtEveryPollMakesNoIndex)
     }
     VelkoraWaitFreed();
     EXPECT_EQ(pickAt(pixel(0, 25, 0)), "lane.csv 1");
+}
+
+// Lookups by record, by shape and by point id: white lines of two types (two blocks of one
+// file) where id 2 is in both, and a point id given twice. A repeated record id names the last
+// element in tree order, a repeated point id the first point.
+TEST(PickLookups, RecordsShapesAndPoints)
+{
+    VelkoraTestGuiApp();
+    VelkoraFixture f;
+    f.Write("point.csv", "ID,B,L,H,Bx,Ly,Ref,MCode1,MCode2,MCode3",
+            {"1,0,0,0,0,0,0,0,0,0", "2,0,0,0,0,50,0,0,0,0", "3,0,0,0,10,0,0,0,0,0", "4,0,0,0,10,50,0,0,0,0",
+             "3,0,0,0,20,0,0,0,0,0"});
+    f.Write("line.csv", "ID,BPID,FPID,BLID,FLID", {"1,1,2,0,0", "2,3,4,0,0"});
+    f.Write("whiteline.csv", "ID,LID,Width,Color,Type,LinkID",
+            {"2,1,0.15,W,1,0", "1,1,0.15,W,0,0", "2,2,0.15,W,0,0", "7,2,0.15,W,1,0"});
+    f.Write("idx.csv", "No,Code,FileName", {"1,P001,whiteline.csv"});
+    VelkoraOffscreenMap map;
+    ASSERT_TRUE(map.Create(QSize(200, 150)));
+    ASSERT_TRUE(map.Load(f.Folder(), VelkoraFormat110));
+    map.WaitFollowUp();
+    const auto loaded = map.Doc().LoadedMap();
+    ASSERT_TRUE(loaded && loaded->pick);
+    const VelkoraPickIndex& pick = *loaded->pick;
+
+    std::set<const ElementRDXDataBlock*> lineBlocks;
+    for (int i = 0; i < pick.ElementCount(); ++i) {
+        const VelkoraPickIndex::Element& e = pick.GetElement(i);
+        EXPECT_EQ(pick.FindShape(e.shape), i) << i;
+        if (e.block->GetFileName() == L"whiteline.csv")
+            lineBlocks.insert(e.block);
+    }
+    EXPECT_EQ(lineBlocks.size(), 2u) << "one block per type";
+    for (const int id : {1, 2, 7, 3}) {
+        int last = -1;
+        for (int i = 0; i < pick.ElementCount(); ++i) {
+            const VelkoraPickIndex::Element& e = pick.GetElement(i);
+            if (e.block->GetFileName() == L"whiteline.csv" && e.id == id)
+                last = i;
+        }
+        EXPECT_EQ(pick.FindElement(L"whiteline.csv", id), last) << "id " << id;
+        EXPECT_EQ(last < 0, id == 3) << "id " << id;
+    }
+    EXPECT_EQ(pick.FindElement(L"lane.csv", 1), -1);
+    EXPECT_EQ(pick.FindShape(nullptr), -1);
+
+    for (const int id : {1, 3, 4, 9}) {
+        int first = -1;
+        for (int i = pick.MapPointCount(); i-- > 0;) {
+            int got = 0;
+            pick.MapPoint(i, &got);
+            if (got == id)
+                first = i;
+        }
+        EXPECT_EQ(pick.FindMapPoint(id), first) << "point " << id;
+        EXPECT_EQ(first < 0, id == 9) << "point " << id;
+    }
+    EXPECT_EQ(pick.MapPointCount(), 5);
+}
+
+// --memory: one line per data block of what was drawn, with the block's elements, and their
+// sum; a picture that asks nothing of records leaves the hidden area and line rows out.
+TEST(RenderMemory, OneLinePerBlockAndTheirSum)
+{
+    VelkoraTestGuiApp();
+    VelkoraRenderOptions o;
+    std::string error;
+    ASSERT_TRUE(
+        VelkoraParseRenderArgs({VELKORA_SAMPLES_DIR "/town-1.10", "--memory", "--size", "160x120"}, o, error))
+        << error;
+    EXPECT_TRUE(o.memory);
+    EXPECT_TRUE(o.out.empty()) << "the figures need no picture written";
+    QImage image;
+    std::vector<std::string> lines;
+    ASSERT_TRUE(VelkoraRenderImage(o, image, error, nullptr, nullptr, &lines)) << error;
+
+    VistaDocItemVKV doc;
+    ASSERT_TRUE(VelkoraLoadMap(doc, VELKORA_SAMPLES_DIR L"/town-1.10", VelkoraFormat110, nullptr, false));
+    const std::vector<VelkoraBlockInfo> blocks = VelkoraListDataBlocks(doc.GetRDXElmDB());
+    ASSERT_FALSE(blocks.empty());
+    std::vector<std::string> got;
+    long long sum = 0, bytes = 0;
+    for (const std::string& l : lines) {
+        ASSERT_EQ(l.rfind("memory ", 0), 0u) << l;
+        if (l.rfind("memory block ", 0) == 0) {
+            got.push_back(l);
+            const std::size_t at = l.rfind(" bytes ");
+            bytes += std::stoll(l.substr(at + 7));
+        }
+    }
+    ASSERT_EQ(got.size(), blocks.size());
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const VelkoraBlockInfo& b = blocks[i];
+        EXPECT_NE(b.dataId, VKV_ID_LINE) << "no hidden line row";
+        EXPECT_NE(b.dataId, VKV_ID_AREA) << "no hidden area row";
+        const std::string want = "memory block " + VelkoraToUtf8(b.name) + " file " +
+                                 VelkoraToUtf8(b.fileName) + " elements " + std::to_string(b.elements) +
+                                 " bytes ";
+        EXPECT_EQ(got[i].rfind(want, 0), 0u) << got[i] << " / " << want;
+        sum += b.elements;
+    }
+    const std::string total = "memory elements " + std::to_string(sum) + " bytes " + std::to_string(bytes);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), total), lines.end()) << total;
+    if (VelkoraHeapInUse() > 0) {
+        EXPECT_GT(bytes, sum * static_cast<long long>(sizeof(ElmRDXBase)))
+            << "every element is at least a base";
+    }
 }

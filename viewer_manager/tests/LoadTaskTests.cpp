@@ -8,6 +8,7 @@
 
 #include <Figura.h>
 #include <Nimbus.h>
+#include <VKShape.h>
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,56 @@ TEST(FolderTask, FailuresLeaveTableEmpty)
     EXPECT_EQ(doc.GetRDXElmDB().TopShape(), nullptr);
 }
 
+// A cancel flag raised at a progress position reaches the reader and the build through the
+// flag itself: while the reader finishes its tables it stops at the next one, and at every
+// position the task fails and keeps neither elements nor tables.
+TEST(FolderTask, CancelFlagStopsEveryStageAtItsPosition)
+{
+    class FlagMonitor : public RecordingMonitor
+    {
+    public:
+        explicit FlagMonitor(int from) : m_from(from) {}
+        void SetPos(int p) override
+        {
+            RecordingMonitor::SetPos(p);
+            if (p >= m_from)
+                flag = true;
+        }
+        bool IsCancel() const override { return flag.load(); }
+        const std::atomic<bool>* CancelFlag() const override { return &flag; }
+        std::atomic<bool> flag{false};
+
+    private:
+        int m_from;
+    };
+    struct Case
+    {
+        const char* name;
+        int from;
+        int readPositions; // progress positions of the reader (1 ... Build - 1) at most
+    } cases[] = {
+        {"while the reader finishes its tables", 1, 1},
+        {"while building", VelkoraFolderProgressBuild, 3},
+        {"once every record is built", VelkoraFolderProgressColour - 1, 3},
+        {"while colouring", VelkoraFolderProgressColour, 3},
+    };
+    for (const Case& c : cases) {
+        VelkoraFixture f;
+        writeSmallMap(f);
+        VistaDocItemVKV doc;
+        ASSERT_TRUE(doc.LoadFilePoint((f.Dir() / "point.csv").wstring())) << c.name;
+        FlagMonitor m(c.from);
+        EXPECT_FALSE(VelkoraLoadFolderTask(doc, f.Folder(), VelkoraFormat110, m, false)) << c.name;
+        EXPECT_EQ(doc.GetRDXElmDB().TopShape(), nullptr) << c.name;
+        EXPECT_FALSE(doc.LoadedMap()) << c.name << ": no tables kept";
+        const auto reading = std::count_if(m.positions.begin(), m.positions.end(),
+                                           [](int p) { return p > 0 && p < VelkoraFolderProgressBuild; });
+        EXPECT_EQ(reading, c.readPositions) << c.name;
+        EXPECT_TRUE(std::any_of(m.positions.begin(), m.positions.end(), [&c](int p) { return p >= c.from; }))
+            << c.name << ": the cancel came at its position";
+    }
+}
+
 // Memory running out while the elements are made fails the stage cleanly: no map, and a
 // diagnostic naming the table; the document loads again afterwards.
 TEST(FolderTask, OutOfMemoryWhileBuildingFailsCleanly)
@@ -258,6 +309,57 @@ TEST(FolderTask, LoadFromAReadFolder)
     VelkoraReadResult none = VelkoraReadFolder(f.Dir() / "no-such-folder", VelkoraFormat110);
     EXPECT_FALSE(VelkoraLoadRead(fromRead, none));
     EXPECT_EQ(fromRead.GetRDXElmDB().TopShape(), nullptr);
+}
+
+// The line row reads the kept tables where they are: it fills after the kept map has gone, with
+// the line the white line is drawn along. A load that keeps no tables leaves the hidden rows
+// out and arms no follow-up job; the kinds are built the same.
+TEST(FolderTask, LineRowFillsFromKeptTablesAndABareLoadLeavesItOut)
+{
+    VelkoraFixture f;
+    writeSmallMap(f);
+    VistaDocItemVKV kept, bare;
+    ASSERT_TRUE(VelkoraLoadMap(kept, f.Folder(), VelkoraFormat110));
+    ASSERT_TRUE(VelkoraLoadMap(bare, f.Folder(), VelkoraFormat110, nullptr, false));
+    ASSERT_NE(kept.LoadedMap(), nullptr);
+    EXPECT_EQ(bare.LoadedMap(), nullptr);
+    EXPECT_TRUE(kept.FollowUp().IsPending());
+    EXPECT_FALSE(bare.FollowUp().IsPending());
+    EXPECT_EQ(blockCount(kept), blockCount(bare));
+    kept.FollowUp().CancelAndWait();
+    kept.SetLoadedMap(nullptr);
+
+    auto find = [](VistaDocItemVKV& doc, int dataId) -> ElementRDXDataBlock* {
+        ElmRDXFolderBlock* folder = VelkoraLastFolder(doc.GetRDXElmDB());
+        for (GLShape* c = folder ? folder->TopShape() : nullptr; c; c = c->GetNextShape()) {
+            auto* b = dynamic_cast<ElementRDXDataBlock*>(c);
+            if (b && b->GetBlockDataId() == dataId)
+                return b;
+        }
+        return nullptr;
+    };
+    EXPECT_EQ(find(bare, VKV_ID_LINE), nullptr);
+    ElementRDXDataBlock* row = find(kept, VKV_ID_LINE);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(VelkoraIsPendingPrimitiveBlock(*row));
+    ASSERT_TRUE(VelkoraFillPrimitiveBlock(*row));
+    ASSERT_EQ(row->GetCount(), 1);
+    auto* line = dynamic_cast<ElmRDXLine*>(row->TopShape());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->RDXID(), 1);
+
+    ElementRDXDataBlock* white = find(bare, VKV_ID_WHITELINE);
+    ASSERT_NE(white, nullptr);
+    auto* along = dynamic_cast<ElmRDXInstBaseLine*>(white->TopShape());
+    ASSERT_NE(along, nullptr);
+    const GPoint3d got[2] = {line->BPID().GetNPoint(), line->FPID().GetNPoint()};
+    const GPoint3d want[2] = {along->LID().BPID().GetNPoint(), along->LID().FPID().GetNPoint()};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(got[i].x, want[i].x) << i;
+        EXPECT_EQ(got[i].y, want[i].y) << i;
+        EXPECT_EQ(got[i].z, want[i].z) << i;
+    }
+    EXPECT_NE(got[0].x, got[1].x) << "the two ends are the two points";
 }
 
 TEST(FolderTask, EmptyPointTableBuildsNothing)

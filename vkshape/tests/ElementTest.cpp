@@ -652,3 +652,37 @@ TEST(Point3dCircle, SampledRingPointsAndCopies)
         EXPECT_EQ(copy.GetCount(), c.n) << c.name << ": the copy keeps its ring";
     }
 }
+
+// Assignment between the two forms of a ring (sampled, a list of points, empty) in every
+// direction: the target reads as the source, and the source stays as it was.
+TEST(Point3dCircle, AssignmentBetweenForms)
+{
+    auto make = [](int form) {
+        Point3dCircle r;
+        r.Center() = GPoint3d(form, 0, 0);
+        if (form == 1)
+            r.SetRing(GPoint3d(1, 2, 3), GVector3d(0.5, 0, 0), GVector3d(0, 0.5, 0), 12);
+        else if (form == 2)
+            for (int i = 0; i < 5; ++i)
+                r.Add(GPoint3d(i, i * 2, 1));
+        return r;
+    };
+    const char* names[] = {"empty", "sampled", "list"};
+    for (int from = 0; from < 3; ++from)
+        for (int to = 0; to < 3; ++to) {
+            const Point3dCircle src = make(from);
+            Point3dCircle dst = make(to);
+            dst = src;
+            const std::string what = std::string(names[from]) + " over " + names[to];
+            EXPECT_EQ(dst.Center(), src.Center()) << what;
+            ASSERT_EQ(dst.GetCount(), src.GetCount()) << what;
+            EXPECT_EQ(dst.Points(), src.Points()) << what;
+            dst.Add(GPoint3d(9, 9, 9));
+            EXPECT_EQ(dst.GetCount(), src.GetCount() + 1) << what;
+            EXPECT_EQ(src.GetCount(), make(from).GetCount()) << what << ": the source is untouched";
+        }
+    Point3dCircle self = make(1);
+    const Point3dCircle& alias = self;
+    self = alias;
+    EXPECT_EQ(self.GetCount(), 12);
+}
