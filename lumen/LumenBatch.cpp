@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -341,6 +343,59 @@ void parallelFor(int count, const std::function<void(int)>& job)
         t.join();
 }
 
+// As parallelFor, but the calling thread runs none of the jobs: it runs done(i) for each job as
+// it ends, while the others still run.
+void parallelForThen(int count, const std::function<void(int)>& job, const std::function<void(int)>& done)
+{
+    const int threads =
+        std::min<int>(count, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    std::atomic<int> next{0};
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::vector<int> finished;
+    auto work = [&] {
+        for (int i = next++; i < count; i = next++) {
+            job(i);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                finished.push_back(i);
+            }
+            ended.notify_one();
+        }
+    };
+    std::vector<std::thread> pool;
+    if (threads > 1) {
+        pool.reserve(static_cast<std::size_t>(threads));
+        for (int t = 0; t < threads; ++t) {
+            try {
+                pool.emplace_back(work);
+            } catch (...) {
+                break; // no more threads: the others do the rest
+            }
+        }
+    }
+    if (pool.empty()) {
+        for (int i = 0; i < count; ++i) {
+            job(i);
+            done(i);
+        }
+        return;
+    }
+    for (int handled = 0; handled < count;) {
+        std::vector<int> now;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            ended.wait(lock, [&] { return !finished.empty(); });
+            now.swap(finished);
+        }
+        for (int i : now)
+            done(i);
+        handled += static_cast<int>(now.size());
+    }
+    for (std::thread& t : pool)
+        t.join();
+}
+
 } // namespace
 
 struct LumenBatchCache::Data
@@ -360,6 +415,14 @@ struct LumenBatchCache::Data
         TileNeeds needs;
     };
     std::unordered_map<const void*, Ahead> ahead;
+    // Frees what the draws did not take; needs the context current.
+    void ReleaseAhead()
+    {
+        for (auto& [key, a] : ahead)
+            if (a.entry.batch)
+                a.entry.batch->Release(true);
+        ahead.clear();
+    }
     // Kinds whose level of detail Prepare followed in this frame: tiles captured.
     std::unordered_map<const void*, int> followed;
     // What Prepare measured of the kinds it did not capture whole, for their draws.
@@ -404,7 +467,7 @@ void LumenBatchCache::BeginFrame()
 {
     Data& d = *m_data;
     d.frame = FrameStats();
-    d.ahead.clear();
+    d.ReleaseAhead();
     d.followed.clear();
     d.measured.clear();
     for (auto& [key, e] : d.entries)
@@ -505,9 +568,7 @@ void LumenBatchCache::Prepare(const Brushwork& draw, const std::vector<Kind>& ki
             Job job;
             job.kind = &k;
             job.from = now;
-            if (fresh) {
-                k.list(job.items);
-            } else {
+            if (!fresh) {
                 if (!g_detail || !e->batch->IsExact())
                     continue;
                 job.needs.Measure(*e, d.view, e->batch->GetGrid(), true);
@@ -523,6 +584,18 @@ void LumenBatchCache::Prepare(const Brushwork& draw, const std::vector<Kind>& ki
     }
     if (jobs.empty())
         return;
+    // The elements of the kinds to capture whole, listed on all cores too.
+    parallelFor(static_cast<int>(jobs.size()), [&](int i) {
+        Job& job = jobs[static_cast<std::size_t>(i)];
+        if (job.entry)
+            return;
+        try {
+            job.kind->list(job.items);
+        } catch (...) {
+            job.items.clear();
+            job.run = false; // left to the draws
+        }
+    });
     // What stays of the tiles to capture again comes back from the buffer objects here, where
     // the context is current.
     for (Job& job : jobs)
@@ -607,9 +680,19 @@ void LumenBatchCache::Prepare(const Brushwork& draw, const std::vector<Kind>& ki
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             return weight(jobs[static_cast<std::size_t>(a)]) > weight(jobs[static_cast<std::size_t>(b)]);
         });
-        parallelFor(static_cast<int>(order.size()), [&](int i) {
-            runJob(jobs[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])]);
-        });
+        // What the workers have captured goes to the GPU meanwhile.
+        parallelForThen(
+            static_cast<int>(order.size()),
+            [&](int i) { runJob(jobs[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])]); },
+            [&](int i) {
+                Job& job = jobs[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])];
+                if (!job.ok)
+                    return;
+                if (job.entry)
+                    job.entry->batch->Upload();
+                else if (job.ahead.entry.batch && job.ahead.entry.batch->IsExact())
+                    job.ahead.entry.batch->Upload();
+            });
         for (Job& job : jobs)
             job.run = false;
         StateChain chain(draw, d.glFront, d.glBack);
@@ -625,6 +708,8 @@ void LumenBatchCache::Prepare(const Brushwork& draw, const std::vector<Kind>& ki
                     job->run = true;
                 }
                 chain.After(b, true);
+                if (job->run)
+                    job->ahead.entry.batch->Release(true); // captured again
                 continue;
             }
             auto it = d.entries.find(kinds[i].key);
@@ -753,7 +838,7 @@ void LumenBatchCache::Draw(const void* key, std::uint64_t signature, Brushwork& 
 void LumenBatchCache::EndFrame()
 {
     Data& d = *m_data;
-    d.ahead.clear();
+    d.ReleaseAhead();
     d.followed.clear();
     d.measured.clear();
     for (auto it = d.entries.begin(); it != d.entries.end();) {
