@@ -106,12 +106,14 @@ public:
         lineState.resize(static_cast<size_t>(g.TableCount()));
         told.resize(static_cast<size_t>(g.TableCount()));
         areaEL = SlotOf(3, "ELID");
+        long long base = 0;
         for (int t = 0; t < g.TableCount(); ++t) {
-            values.push_back(g.RefValues(t));
-            targets.push_back(g.RefTargets(t));
-            ids.push_back(g.RecordIds(t));
+            refSlots.push_back(g.RefSlots(t));
+            bases.push_back(base);
+            base += g.RecordCount(t);
             widths.push_back(VelkoraRefColumns(g.Table(t).FileTypeId).size());
         }
+        ids = g.RecordIds();
         // Lines the reader read in part: their zeros are its finding, not the map's.
         partLines.resize(static_cast<size_t>(g.TableCount()));
         for (int t = 0; t < g.TableCount(); ++t) {
@@ -203,7 +205,7 @@ public:
         const auto& part = partLines[static_cast<size_t>(table)];
         const bool duplicates = g.HasDuplicateIds(table);
         // A map too large for the graph has no references to check.
-        const bool linked = values[static_cast<size_t>(table)].size() ==
+        const bool linked = refSlots[static_cast<size_t>(table)].size() ==
                             static_cast<size_t>(g.RecordCount(table)) * widths[static_cast<size_t>(table)];
         for (int i = begin; i < end; ++i) {
             const VelkoraRecordKey key{table, i};
@@ -223,8 +225,10 @@ public:
             if (!linked)
                 continue;
             for (size_t k = 0; k < refs.size(); ++k) {
-                const int v = Value(key, static_cast<int>(k));
-                if (v <= 0 || Target(key, static_cast<int>(k)).Valid())
+                if (Slot(key, static_cast<int>(k)) != VelkoraRefGraph::kOtherRef)
+                    continue; // a target, or 0
+                const int v = g.RefValue(key, static_cast<int>(k));
+                if (v <= 0)
                     continue;
                 const int target = refs[k].Target;
                 const std::wstring file = VelkoraTargetFile(g, target);
@@ -445,9 +449,10 @@ public:
         auto set = [&](int i, unsigned char v) {
             std::atomic_ref<unsigned char>(state[static_cast<size_t>(i)]).store(v, std::memory_order_relaxed);
         };
+        const long long base = bases[static_cast<size_t>(table)], count = g.RecordCount(table);
         auto next = [&](int i) {
-            const VelkoraRecordKey k = Target({table, i}, lineFL);
-            return k.Valid() && k.Table == table ? k.Index : -1;
+            const long long n = static_cast<long long>(Slot({table, i}, lineFL)) - base;
+            return n >= 0 && n < count ? static_cast<int>(n) : -1;
         };
         std::vector<int> path;
         for (int s = begin; s < end; ++s) {
@@ -509,27 +514,38 @@ public:
 
 private:
     // The graph's tables read directly: keys come from the graph, slots from the key's kind.
+    uint32_t Slot(VelkoraRecordKey k, int slot) const
+    {
+        return refSlots[static_cast<size_t>(k.Table)]
+                       [static_cast<size_t>(k.Index) * widths[static_cast<size_t>(k.Table)] +
+                        static_cast<size_t>(slot)];
+    }
+    // A target's ID is the value that named it; values without a target are kept aside.
     int Value(VelkoraRecordKey k, int slot) const
     {
-        return values[static_cast<size_t>(k.Table)]
-                     [static_cast<size_t>(k.Index) * widths[static_cast<size_t>(k.Table)] +
-                      static_cast<size_t>(slot)];
+        const uint32_t w = Slot(k, slot);
+        if (w < VelkoraRefGraph::kOtherRef)
+            return ids[w];
+        return w == VelkoraRefGraph::kZeroRef ? 0 : g.RefValue(k, slot);
     }
     VelkoraRecordKey Target(VelkoraRecordKey k, int slot) const
     {
-        return targets[static_cast<size_t>(k.Table)]
-                      [static_cast<size_t>(k.Index) * widths[static_cast<size_t>(k.Table)] +
-                       static_cast<size_t>(slot)];
+        const uint32_t w = Slot(k, slot);
+        if (w >= VelkoraRefGraph::kOtherRef)
+            return {};
+        const auto it = std::upper_bound(bases.begin(), bases.end(), static_cast<long long>(w));
+        const int table = static_cast<int>(it - bases.begin()) - 1;
+        return {table, static_cast<int>(w - bases[static_cast<size_t>(table)])};
     }
     int Id(VelkoraRecordKey k) const
     {
-        return ids[static_cast<size_t>(k.Table)][static_cast<size_t>(k.Index)];
+        return ids[static_cast<size_t>(bases[static_cast<size_t>(k.Table)] + k.Index)];
     }
 
     const VelkoraRefGraph& g;
-    std::vector<std::span<const int>> values;
-    std::vector<std::span<const VelkoraRecordKey>> targets;
-    std::vector<std::span<const int>> ids;
+    std::vector<std::span<const uint32_t>> refSlots;
+    std::vector<long long> bases; // global number of each table's first record
+    std::span<const int> ids;     // by global number
     std::vector<size_t> widths;
     static constexpr unsigned char kUnknown = 0, kReachesEnd = 1, kInCycle = 2;
     mutable std::vector<std::vector<unsigned char>> lineState, told;

@@ -33,7 +33,6 @@ const VelkoraRefRule kRules[] = {
 
 constexpr int kMaxKind = 38;
 constexpr int kMaxColumns = 32; // more than any kind has
-constexpr uint32_t kNone = UINT32_MAX;
 
 // Reference columns of every kind, resolved once from the rules and the column tables.
 struct RefColumnTable
@@ -106,17 +105,23 @@ std::span<const VelkoraRefColumn> VelkoraRefColumns(int fileTypeId)
 
 struct VelkoraRefGraph::Impl
 {
+    // A field value with no target record (not 0): by its slot's position in the table.
+    struct Other
+    {
+        uint32_t at;
+        int value;
+    };
     struct TableIndex
     {
         int kind = -1;
         int count = 0;
-        long long base = 0; // global number of the first record
+        long long base = 0;    // global number of the first record
+        uint32_t slotBase = 0; // global number of the first slot
         std::span<const VelkoraRefColumn> refs;
-        std::vector<int> ids;                  // count x refs: the field values
-        std::vector<VelkoraRecordKey> targets; // count x refs: the target, or none
-        std::vector<int> dense;                // id -> record, -1 none
+        std::vector<uint32_t> refSlots; // count x refs: target's global number, kZeroRef or kOtherRef
+        std::vector<Other> others;      // the values of kOtherRef slots, by position
+        std::vector<int> dense;         // id -> record, -1 none
         std::unordered_map<int, int> sparse;
-        std::vector<int> recordIds;  // the ID of every record
         std::vector<int> onlyTarget; // per reference: the one table of its target kind, or -1
         bool duplicates = false;     // some ID occurs twice
     };
@@ -124,10 +129,12 @@ struct VelkoraRefGraph::Impl
     VelkoraQueryMap map;
     std::vector<TableIndex> tables;
     std::vector<int> byKind[kMaxKind];
-    std::vector<long long> bases; // per table, for the global -> key lookup
+    std::vector<long long> bases;    // per table, for the global -> key lookup
+    std::vector<uint32_t> slotBases; // per table, for the slot -> key lookup
+    std::vector<int> ids;            // the ID of every record, by global number
     long long total = 0;
     std::vector<uint32_t> invStart; // total + 1
-    std::vector<uint64_t> inv;      // global source << 8 | slot
+    std::vector<uint32_t> inv;      // global slots that name the record
     std::once_flag inverseOnce;
     int threads = 1;
     // Pieces of the tables with references, for the passes over them.
@@ -156,6 +163,8 @@ struct VelkoraRefGraph::Impl
     {
         tables.clear();
         bases.clear();
+        slotBases.clear();
+        ids.clear();
         for (std::vector<int>& k : byKind)
             k.clear();
         total = 0;
@@ -212,8 +221,20 @@ struct VelkoraRefGraph::Impl
         return k.Table >= 0 && k.Table < static_cast<int>(tables.size()) && k.Index >= 0 &&
                k.Index < tables[static_cast<size_t>(k.Table)].count;
     }
+    // The target of a slot word, and the value it stands for.
+    VelkoraRecordKey TargetOf(uint32_t w) const { return w < kOtherRef ? KeyOf(w) : VelkoraRecordKey{}; }
+    int ValueAt(const TableIndex& t, size_t at) const
+    {
+        const uint32_t w = t.refSlots[at];
+        if (w < kOtherRef)
+            return ids[w];
+        if (w == kZeroRef)
+            return 0;
+        const auto it = std::lower_bound(t.others.begin(), t.others.end(), at,
+                                         [](const Other& o, size_t a) { return o.at < a; });
+        return it != t.others.end() && it->at == at ? it->value : 0;
+    }
 
-    // Ids of a table whose ids are far beyond its records: a hash map, one thread.
     // Ids of a table whose ids are far beyond its records: a hash map, one thread.
     void IndexSparse(TableIndex& t, const VelkoraFileData& data)
     {
@@ -221,7 +242,7 @@ struct VelkoraRefGraph::Impl
             if ((i & 4095) == 0 && Stop())
                 return;
             const int id = data.Get(i)->ID();
-            t.recordIds[static_cast<size_t>(i)] = id;
+            ids[static_cast<size_t>(t.base + i)] = id;
             if (id > 0) {
                 auto [it, added] = t.sparse.try_emplace(id, i);
                 if (!added) {
@@ -239,11 +260,11 @@ struct VelkoraRefGraph::Impl
         constexpr int kGrain = 65536;
         std::vector<Piece> idPieces;
         std::vector<int> sparse;
+        ids.resize(static_cast<size_t>(total));
         for (int i = 0; i < static_cast<int>(tables.size()); ++i) {
             TableIndex& t = tables[static_cast<size_t>(i)];
             if (t.count == 0)
                 continue;
-            t.recordIds.resize(static_cast<size_t>(t.count));
             const int slots = map.Tables[static_cast<size_t>(i)].Data->GetMaxId();
             if (slots < std::max<long long>(1 << 16, 8LL * t.count)) {
                 t.dense.assign(static_cast<size_t>(slots), -1);
@@ -268,7 +289,7 @@ struct VelkoraRefGraph::Impl
             bool twice = false;
             for (int i = pc.begin; i < pc.end; ++i) {
                 const int id = data.Get(i)->ID();
-                t.recordIds[static_cast<size_t>(i)] = id;
+                ids[static_cast<size_t>(t.base + i)] = id;
                 if (id <= 0 || static_cast<size_t>(id) >= t.dense.size())
                     continue;
                 std::atomic_ref<int> slot(t.dense[static_cast<size_t>(id)]);
@@ -282,7 +303,8 @@ struct VelkoraRefGraph::Impl
         });
     }
 
-    void ResolveRange(int table, int begin, int end)
+    // Resolves records [begin, end) of a table; values without a target go to `others`.
+    void ResolveRange(int table, int begin, int end, std::vector<Other>& others)
     {
         TableIndex& t = tables[static_cast<size_t>(table)];
         const VelkoraFileData& data = *map.Tables[static_cast<size_t>(table)].Data;
@@ -294,16 +316,23 @@ struct VelkoraRefGraph::Impl
                 const int c = t.refs[k].Column;
                 const int id = c < columns ? fields[c] : 0;
                 const size_t at = static_cast<size_t>(i) * n + k;
-                t.ids[at] = id;
-                VelkoraRecordKey target;
+                int r = -1, in = -1;
                 if (const int only = t.onlyTarget[k]; only >= 0) {
-                    const int r = FindIn(tables[static_cast<size_t>(only)], id);
-                    if (r >= 0)
-                        target = {only, r};
-                } else {
-                    target = ResolveKey(t.refs[k].Target, id, table);
+                    r = FindIn(tables[static_cast<size_t>(only)], id);
+                    in = only;
+                } else if (const VelkoraRecordKey key = ResolveKey(t.refs[k].Target, id, table);
+                           key.Valid()) {
+                    r = key.Index;
+                    in = key.Table;
                 }
-                t.targets[at] = target;
+                if (r >= 0) {
+                    t.refSlots[at] = static_cast<uint32_t>(tables[static_cast<size_t>(in)].base + r);
+                } else if (id == 0) {
+                    t.refSlots[at] = kZeroRef;
+                } else {
+                    t.refSlots[at] = kOtherRef;
+                    others.push_back({static_cast<uint32_t>(at), id});
+                }
             }
         }
     }
@@ -313,6 +342,8 @@ struct VelkoraRefGraph::Impl
         const int nt = static_cast<int>(map.Tables.size());
         tables.resize(static_cast<size_t>(nt));
         bases.resize(static_cast<size_t>(nt));
+        slotBases.resize(static_cast<size_t>(nt));
+        unsigned long long slotTotal = 0;
         for (int i = 0; i < nt; ++i) {
             const VelkoraQueryTable& q = map.Tables[static_cast<size_t>(i)];
             TableIndex& t = tables[static_cast<size_t>(i)];
@@ -324,11 +355,20 @@ struct VelkoraRefGraph::Impl
             t.refs = VelkoraRefColumns(t.kind);
             if (q.Data && t.kind > 0 && t.kind < kMaxKind)
                 byKind[t.kind].push_back(i);
+            slotTotal += static_cast<unsigned long long>(t.count) * t.refs.size();
         }
-        // Global record numbers are 32-bit; larger maps keep their records but lose the graph.
-        if (total >= static_cast<long long>(kNone)) {
+        // Global record and slot numbers are 32-bit (the top two words mark values without a
+        // target); larger maps keep their records but lose the references.
+        if (total >= static_cast<long long>(kOtherRef) || slotTotal > UINT32_MAX) {
             for (TableIndex& t : tables)
                 t.refs = {};
+        }
+        uint32_t slotBase = 0;
+        for (int i = 0; i < nt; ++i) {
+            TableIndex& t = tables[static_cast<size_t>(i)];
+            t.slotBase = slotBase;
+            slotBases[static_cast<size_t>(i)] = slotBase;
+            slotBase += static_cast<uint32_t>(static_cast<size_t>(t.count) * t.refs.size());
         }
 
         IndexIds();
@@ -341,27 +381,47 @@ struct VelkoraRefGraph::Impl
             TableIndex& t = tables[static_cast<size_t>(i)];
             if (t.refs.empty() || t.count == 0)
                 continue;
-            t.ids.assign(static_cast<size_t>(t.count) * t.refs.size(), 0);
             for (const VelkoraRefColumn& r : t.refs) {
                 const auto& of = byKind[r.Target];
                 t.onlyTarget.push_back(of.size() == 1 ? of.front() : -1);
             }
-            t.targets.assign(t.ids.size(), VelkoraRecordKey{});
+            t.refSlots.resize(static_cast<size_t>(t.count) * t.refs.size());
             for (int b = 0; b < t.count; b += kGrain)
                 pieces.push_back({i, b, std::min(t.count, b + kGrain)});
         }
+        std::vector<std::vector<Other>> others(pieces.size());
         ParallelTasks(static_cast<int>(pieces.size()), threads, [&](int p) {
             if (Stop())
                 return;
             const Piece& pc = pieces[static_cast<size_t>(p)];
-            ResolveRange(pc.table, pc.begin, pc.end);
+            ResolveRange(pc.table, pc.begin, pc.end, others[static_cast<size_t>(p)]);
         });
+        // Pieces run in table and record order, so each table's values stay in slot order.
+        for (size_t p = 0; p < pieces.size(); ++p) {
+            auto& to = tables[static_cast<size_t>(pieces[p].table)].others;
+            to.insert(to.end(), others[p].begin(), others[p].end());
+        }
+    }
+
+    // The record and the slot of a global slot number.
+    VelkoraReferrer SlotKey(uint32_t s) const
+    {
+        const auto it = std::upper_bound(slotBases.begin(), slotBases.end(), s);
+        // The last table with slots whose first slot is not above s.
+        const int table = static_cast<int>(it - slotBases.begin()) - 1;
+        const TableIndex& t = tables[static_cast<size_t>(table)];
+        const size_t at = s - t.slotBase, n = t.refs.size();
+        VelkoraReferrer r;
+        r.Source = {table, static_cast<int>(at / n)};
+        r.Slot = static_cast<int>(at % n);
+        r.Field = t.refs[at % n].Name;
+        return r;
     }
 
     // Inverse: count per target, place, then order each target's list.
     void BuildInverse()
     {
-        if (total >= static_cast<long long>(kNone))
+        if (total >= static_cast<long long>(kOtherRef))
             return;
         invStart.assign(static_cast<size_t>(total) + 1, 0);
         ParallelTasks(static_cast<int>(pieces.size()), threads, [&](int p) {
@@ -371,9 +431,8 @@ struct VelkoraRefGraph::Impl
             const TableIndex& t = tables[static_cast<size_t>(pc.table)];
             const size_t n = t.refs.size();
             for (size_t at = static_cast<size_t>(pc.begin) * n; at < static_cast<size_t>(pc.end) * n; ++at)
-                if (t.targets[at].Valid())
-                    std::atomic_ref<uint32_t>(invStart[Global(t.targets[at]) + 1])
-                        .fetch_add(1, std::memory_order_relaxed);
+                if (const uint32_t w = t.refSlots[at]; w < kOtherRef)
+                    std::atomic_ref<uint32_t>(invStart[w + 1]).fetch_add(1, std::memory_order_relaxed);
         });
         if (Stop())
             return;
@@ -387,16 +446,14 @@ struct VelkoraRefGraph::Impl
             const Piece& pc = pieces[static_cast<size_t>(p)];
             const TableIndex& t = tables[static_cast<size_t>(pc.table)];
             const size_t n = t.refs.size();
-            for (int i = pc.begin; i < pc.end; ++i)
-                for (size_t k = 0; k < n; ++k) {
-                    const VelkoraRecordKey key = t.targets[static_cast<size_t>(i) * n + k];
-                    if (!key.Valid())
-                        continue;
-                    const uint32_t target = Global(key);
-                    const uint32_t pos =
-                        std::atomic_ref<uint32_t>(cursor[target]).fetch_add(1, std::memory_order_relaxed);
-                    inv[pos] = (static_cast<uint64_t>(t.base + i) << 8) | k;
-                }
+            for (size_t at = static_cast<size_t>(pc.begin) * n; at < static_cast<size_t>(pc.end) * n; ++at) {
+                const uint32_t w = t.refSlots[at];
+                if (w >= kOtherRef)
+                    continue;
+                const uint32_t pos =
+                    std::atomic_ref<uint32_t>(cursor[w]).fetch_add(1, std::memory_order_relaxed);
+                inv[pos] = t.slotBase + static_cast<uint32_t>(at);
+            }
         });
         if (Stop())
             return;
@@ -498,14 +555,15 @@ std::vector<VelkoraRef> VelkoraRefGraph::References(VelkoraRecordKey key) const
     const size_t n = t.refs.size();
     for (size_t k = 0; k < n; ++k) {
         const size_t at = static_cast<size_t>(key.Index) * n + k;
-        if (t.ids[at] <= 0)
+        const int value = m->ValueAt(t, at);
+        if (value <= 0)
             continue;
         VelkoraRef r;
         r.Slot = static_cast<int>(k);
         r.Field = t.refs[k].Name;
         r.TargetKind = t.refs[k].Target;
-        r.TargetId = t.ids[at];
-        r.Target = t.targets[at];
+        r.TargetId = value;
+        r.Target = m->TargetOf(t.refSlots[at]);
         out.push_back(r);
     }
     return out;
@@ -517,14 +575,11 @@ std::vector<VelkoraReferrer> VelkoraRefGraph::Referrers(VelkoraRecordKey key) co
     if (!m->Holds(key))
         return out;
     BuildInverse();
+    if (m->invStart.empty())
+        return out;
     const uint32_t g = m->Global(key);
-    for (uint32_t p = m->invStart[g]; p < m->invStart[g + 1]; ++p) {
-        VelkoraReferrer r;
-        r.Source = m->KeyOf(static_cast<uint32_t>(m->inv[p] >> 8));
-        r.Slot = static_cast<int>(m->inv[p] & 0xFF);
-        r.Field = m->tables[static_cast<size_t>(r.Source.Table)].refs[static_cast<size_t>(r.Slot)].Name;
-        out.push_back(r);
-    }
+    for (uint32_t p = m->invStart[g]; p < m->invStart[g + 1]; ++p)
+        out.push_back(m->SlotKey(m->inv[p]));
     return out;
 }
 
@@ -532,7 +587,7 @@ int VelkoraRefGraph::IdOf(VelkoraRecordKey key) const
 {
     if (!m->Holds(key))
         return 0;
-    return m->tables[static_cast<size_t>(key.Table)].recordIds[static_cast<size_t>(key.Index)];
+    return m->ids[static_cast<size_t>(m->Global(key))];
 }
 
 bool VelkoraRefGraph::HasDuplicateIds(int table) const
@@ -547,7 +602,7 @@ int VelkoraRefGraph::RefValue(VelkoraRecordKey key, int slot) const
     const auto& t = m->tables[static_cast<size_t>(key.Table)];
     if (slot < 0 || static_cast<size_t>(slot) >= t.refs.size())
         return 0;
-    return t.ids[static_cast<size_t>(key.Index) * t.refs.size() + static_cast<size_t>(slot)];
+    return m->ValueAt(t, static_cast<size_t>(key.Index) * t.refs.size() + static_cast<size_t>(slot));
 }
 
 VelkoraRecordKey VelkoraRefGraph::RefTarget(VelkoraRecordKey key, int slot) const
@@ -557,39 +612,47 @@ VelkoraRecordKey VelkoraRefGraph::RefTarget(VelkoraRecordKey key, int slot) cons
     const auto& t = m->tables[static_cast<size_t>(key.Table)];
     if (slot < 0 || static_cast<size_t>(slot) >= t.refs.size())
         return {};
-    return t.targets[static_cast<size_t>(key.Index) * t.refs.size() + static_cast<size_t>(slot)];
+    return m->TargetOf(
+        t.refSlots[static_cast<size_t>(key.Index) * t.refs.size() + static_cast<size_t>(slot)]);
 }
 
-std::span<const int> VelkoraRefGraph::RefValues(int table) const
+uint32_t VelkoraRefGraph::GlobalOf(VelkoraRecordKey key) const
+{
+    return m->Holds(key) ? m->Global(key) : kZeroRef;
+}
+
+VelkoraRecordKey VelkoraRefGraph::KeyOf(uint32_t global) const
+{
+    return global < m->total ? m->KeyOf(global) : VelkoraRecordKey{};
+}
+
+std::span<const uint32_t> VelkoraRefGraph::RefSlots(int table) const
 {
     if (table < 0 || table >= TableCount())
         return {};
-    return m->tables[static_cast<size_t>(table)].ids;
-}
-
-std::span<const VelkoraRecordKey> VelkoraRefGraph::RefTargets(int table) const
-{
-    if (table < 0 || table >= TableCount())
-        return {};
-    return m->tables[static_cast<size_t>(table)].targets;
+    return m->tables[static_cast<size_t>(table)].refSlots;
 }
 
 std::span<const int> VelkoraRefGraph::RecordIds(int table) const
 {
     if (table < 0 || table >= TableCount())
         return {};
-    return m->tables[static_cast<size_t>(table)].recordIds;
+    const auto& t = m->tables[static_cast<size_t>(table)];
+    return std::span<const int>(m->ids).subspan(static_cast<size_t>(t.base), static_cast<size_t>(t.count));
 }
+
+std::span<const int> VelkoraRefGraph::RecordIds() const { return m->ids; }
 
 int VelkoraRefGraph::Threads() const { return m->threads; }
 
 size_t VelkoraRefGraph::MemoryBytes() const
 {
-    size_t bytes = m->invStart.capacity() * sizeof(uint32_t) + m->inv.capacity() * sizeof(uint64_t);
+    size_t bytes = m->invStart.capacity() * sizeof(uint32_t) + m->inv.capacity() * sizeof(uint32_t);
+    bytes += m->ids.capacity() * sizeof(int);
     for (const auto& t : m->tables) {
-        bytes += t.ids.capacity() * sizeof(int) + t.targets.capacity() * sizeof(VelkoraRecordKey);
+        bytes += t.refSlots.capacity() * sizeof(uint32_t) + t.others.capacity() * sizeof(Impl::Other);
         bytes += t.dense.capacity() * sizeof(int) + t.sparse.size() * (sizeof(std::pair<int, int>) + 16);
-        bytes += t.recordIds.capacity() * sizeof(int) + t.onlyTarget.capacity() * sizeof(int);
+        bytes += t.onlyTarget.capacity() * sizeof(int);
     }
     return bytes;
 }

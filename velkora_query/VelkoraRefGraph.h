@@ -4,6 +4,7 @@
 
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -136,11 +137,22 @@ public:
     int RefValue(VelkoraRecordKey key, int slot) const;
     VelkoraRecordKey RefTarget(VelkoraRecordKey key, int slot) const;
 
-    // The same for a whole table, row by row (RecordCount(table) rows of
-    // VelkoraRefColumns(kind).size() entries), and its records' IDs: for passes over many records.
-    std::span<const int> RefValues(int table) const;
-    std::span<const VelkoraRecordKey> RefTargets(int table) const;
+    // Records are numbered across the map table by table in listing order (the global number:
+    // the first record of a table follows the last of the one before); GlobalOf gives kZeroRef
+    // and KeyOf an invalid key for what is outside the map.
+    uint32_t GlobalOf(VelkoraRecordKey key) const;
+    VelkoraRecordKey KeyOf(uint32_t global) const;
+
+    // The reference slots of a whole table, row by row (RecordCount(table) rows of
+    // VelkoraRefColumns(kind).size() slots), for passes over many records: the global number
+    // of the target (whose ID is the field's value), kZeroRef for a value of 0, or kOtherRef
+    // for a value without a target (RefValue gives it).
+    static constexpr uint32_t kZeroRef = 0xFFFFFFFFu;
+    static constexpr uint32_t kOtherRef = 0xFFFFFFFEu;
+    std::span<const uint32_t> RefSlots(int table) const;
+    // The records' IDs of one table, and of the map by global number.
     std::span<const int> RecordIds(int table) const;
+    std::span<const int> RecordIds() const;
 
     // Threads the graph was built with, and the memory its indexes take.
     int Threads() const;

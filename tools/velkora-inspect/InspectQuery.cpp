@@ -99,13 +99,14 @@ std::vector<VelkoraReferrer> InspectReferrersOf(const VelkoraRefGraph& graph, Ve
     std::vector<VelkoraReferrer> out;
     if (!graph.Object(key))
         return out;
+    const uint32_t target = graph.GlobalOf(key);
     for (int t = 0; t < graph.TableCount(); ++t) {
         const std::span<const VelkoraRefColumn> refs = VelkoraRefColumns(graph.Table(t).FileTypeId);
-        const std::span<const VelkoraRecordKey> targets = graph.RefTargets(t);
+        const std::span<const uint32_t> refSlots = graph.RefSlots(t);
         if (refs.empty())
             continue;
-        for (size_t at = 0; at < targets.size(); ++at) {
-            if (targets[at] != key)
+        for (size_t at = 0; at < refSlots.size(); ++at) {
+            if (refSlots[at] != target)
                 continue;
             VelkoraReferrer r;
             r.Source = {t, static_cast<int>(at / refs.size())};

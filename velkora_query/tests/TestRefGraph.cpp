@@ -1,3 +1,4 @@
+#include <climits>
 #include <set>
 #include <tuple>
 
@@ -271,5 +272,56 @@ TEST(RefGraph, CancelStopsTheBuildAndLeavesNoTable)
             EXPECT_TRUE(g.References({0, 0}).empty()) << name;
             EXPECT_TRUE(g.Referrers({0, 0}).empty()) << name;
         }
+    }
+}
+
+// Values that name no record (below 0, dangling, the ends of int) are kept as read, in every
+// piece of a table the build splits, next to values that do name one.
+TEST(RefGraph, ValuesWithoutATargetKeepTheirNumberAcrossPieces)
+{
+    const int values[] = {3, 0, -7, 99, INT_MAX, INT_MIN, 6, -1};
+    auto resolves = [](int v) { return v >= 1 && v <= 6; };
+    constexpr int kNodes = 20000; // more than two pieces
+    auto files = SmallMap();
+    std::string nodes = "ID,PID\n1,1\n2,3\n3,2\n";
+    auto valueOf = [&](int id) { return id <= 3 ? (id == 1 ? 1 : id == 2 ? 3 : 2) : values[id % 8]; };
+    for (int id = 4; id <= kNodes; ++id)
+        nodes += std::to_string(id) + "," + std::to_string(valueOf(id)) + "\n";
+    files["node.csv"] = nodes;
+    files["area.csv"] = "ID,SLID,ELID\n1,1,4\n2,-3,4\n";
+    for (int threads : {1, 8}) {
+        QueryMap map(files, "1.10", threads);
+        const VelkoraRefGraph& g = map.Graph();
+        const int table = map.Key(L"node.csv", 1).Table;
+        ASSERT_EQ(g.RecordCount(table), kNodes);
+        long long dangling = 0;
+        for (int i = 0; i < kNodes; ++i) {
+            const VelkoraRecordKey key{table, i};
+            const int v = valueOf(i + 1);
+            ASSERT_EQ(g.RefValue(key, 0), v) << threads << " threads, line " << i + 2;
+            const VelkoraRecordKey target = g.RefTarget(key, 0);
+            ASSERT_EQ(target.Valid(), resolves(v)) << v;
+            if (target.Valid()) {
+                EXPECT_EQ(g.IdOf(target), v);
+            }
+            const std::vector<VelkoraRef> refs = g.References(key);
+            ASSERT_EQ(refs.size(), v > 0 ? 1u : 0u) << v;
+            if (v > 0) {
+                EXPECT_EQ(refs[0].TargetId, v);
+                EXPECT_EQ(refs[0].Missing(), !resolves(v));
+            }
+            dangling += v > 0 && !resolves(v);
+        }
+        // The checker reads the same numbers: one dangling reference per value that names no
+        // point, and the negative outline line in its text.
+        const VelkoraCheckResult r = VelkoraCheckMap(g, threads);
+        long long told = 0;
+        bool outline = false;
+        for (const VelkoraProblem& p : r.Problems) {
+            told += p.Code == VelkoraProblemCode::DanglingRef && p.File == L"node.csv";
+            outline = outline || p.Text == L"no outline: SLID -3, ELID 4";
+        }
+        EXPECT_EQ(told, dangling);
+        EXPECT_TRUE(outline);
     }
 }
