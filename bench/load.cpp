@@ -4,6 +4,8 @@
 // gets two benchmarks, one reading its tables one after the other and one reading them on
 // several threads. Peak memory is the process's peak resident set, so run one benchmark per
 // process (scripts/bench.d/load.sh does) for a figure that belongs to that benchmark alone.
+// "reload" loads the map ten times in a row, each with the inspection that follows it in the
+// viewer, and compares the resident memory after the tenth load with that after the first.
 
 #include "BenchSupport.h"
 #include <benchmark/benchmark.h>
@@ -12,6 +14,8 @@
 #include <Lumen.h>
 #include <Nimbus.h>
 #include <VelkoraLoad.h>
+#include <VelkoraMemory.h>
+#include <VelkoraReaper.h>
 #include <VistaDocItemVKV.h>
 #include <VistaVKV.h>
 #include <VistaViewItemVKV.h>
@@ -113,6 +117,42 @@ void BM_Load(benchmark::State& state, std::wstring folder, bool parallel)
     state.counters["peak_rss_MiB"] = BenchPeakRssMiB();
 }
 
+void BM_Reload(benchmark::State& state, std::wstring folder)
+{
+    static Scene* scene = new Scene;
+    if (!scene->ready) {
+        state.SkipWithError("no offscreen OpenGL view");
+        return;
+    }
+    VelkoraLoadMonitor monitor;
+    const std::wstring point = folder + L"/point.csv";
+    constexpr int kLoads = 10;
+    const double mib = 1024.0 * 1024.0;
+    double first = 0, last = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < kLoads; ++k) {
+            scene->doc.RemoveAll();
+            scene->view.RemoveAll();
+            if (!VelkoraLoadPointTask(scene->doc, point, monitor)) {
+                state.SkipWithError("point.csv did not load");
+                return;
+            }
+            VelkoraLoadFolderTask(scene->doc, folder, VelkoraFormat110, monitor, true);
+            VelkoraLoadInspectTask(scene->doc, monitor);
+            VelkoraWaitFreed(); // the map before this one is gone
+            VelkoraReleaseFreeMemory();
+            const double rss = static_cast<double>(VelkoraResidentBytes()) / mib;
+            if (k == 0)
+                first = rss;
+            last = rss;
+        }
+    }
+    state.counters["rss_first_MiB"] = first;
+    state.counters["rss_tenth_MiB"] = last;
+    state.counters["growth_pct"] = first > 0 ? (last / first - 1.0) * 100.0 : 0.0;
+    state.counters["peak_rss_MiB"] = BenchPeakRssMiB();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -135,6 +175,12 @@ int main(int argc, char** argv)
                 ->UseRealTime()
                 ->MinTime(1.0);
         }
+        const std::string name = "BM_Reload/scale:" + scale;
+        benchmark::RegisterBenchmark(name.c_str(), BM_Reload,
+                                     QString::fromLocal8Bit(folder.c_str()).toStdWString())
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Load benchmark: time from the load command to the first frame and peak memory, for maps of
 # scale 1, 10 and 100, reading the tables one after the other and on several threads.
-# Each case runs in its own process so that its peak memory is its own.
+# Each case runs in its own process so that its peak memory is its own. Last, ten loads in a
+# row in one process: resident memory after the first and after the tenth.
 set -euo pipefail
 root="${VELKORA_ROOT:?}"
 build="${VELKORA_BUILD_DIR:?}"
@@ -50,4 +51,21 @@ for b in data["benchmarks"]:
           f"{b['frame_ms']:9.1f} {b['peak_rss_MiB']:13.1f} {int(b['shapes']):9d} {int(b['points']):9d}")
 PY
   done
+done
+
+# Ten loads in a row in one process, each followed by the viewer's inspection.
+echo
+printf '%-6s %16s %16s %9s %13s\n' scale "RSS 1st load MiB" "RSS 10th MiB" growth "peak RSS MiB"
+for s in "${scales[@]}"; do
+  json="$out/$s-reload.json"
+  env VELKORA_LOAD_MAPS="$maps" "$bench" "--benchmark_filter=^BM_Reload/scale:$s\$" \
+    --benchmark_out="$json" --benchmark_out_format=json >/dev/null 2>"$out/err" || { cat "$out/err" >&2; exit 1; }
+  python3 - "$json" "$s" <<'PY'
+import json, sys
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b.get("error_occurred"):
+        print(f"{sys.argv[2]:<6} error: {b.get('error_message')}")
+        continue
+    print(f"{sys.argv[2]:<6} {b['rss_first_MiB']:16.1f} {b['rss_tenth_MiB']:16.1f} {b['growth_pct']:8.1f}% {b['peak_rss_MiB']:13.1f}")
+PY
 done
