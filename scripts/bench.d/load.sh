@@ -58,7 +58,7 @@ echo
 printf '%-6s %16s %16s %9s %13s\n' scale "RSS 1st load MiB" "RSS 10th MiB" growth "peak RSS MiB"
 for s in "${scales[@]}"; do
   json="$out/$s-reload.json"
-  env VELKORA_LOAD_MAPS="$maps" "$bench" "--benchmark_filter=^BM_Reload/scale:$s\$" \
+  env VELKORA_LOAD_MAPS="$maps" "$bench" "--benchmark_filter=^BM_Reload/scale:$s/" \
     --benchmark_out="$json" --benchmark_out_format=json >/dev/null 2>"$out/err" || { cat "$out/err" >&2; exit 1; }
   python3 - "$json" "$s" <<'PY'
 import json, sys
