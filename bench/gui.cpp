@@ -8,6 +8,7 @@
 // with the peak memory of the process. Settings go to a temporary folder.
 
 #include "BenchSupport.h"
+#include "BenchView.h"
 #include "CMainFrame.h"
 #include "CVelkoraViewerApp.h"
 #include "ViewerOptions.h"
@@ -87,24 +88,8 @@ void startView(bool street)
 {
     Lumen& gl = lumen();
     gl.SetHomePosition(2);
-    if (street) {
-        const NormalizedPointArray& points =
-            g_app->GetMainFrame()->GetManager().GetViewItem()->GetDocItemVKV()->GetNPoints();
-        double across = 0.0;
-        points.ToNormalValue(200.0, across);
-        double fovy = 0, aspect = 0, zNear = 0, zFar = 0;
-        gl.getPerspectiveParam(fovy, aspect, zNear, zFar);
-        const double height = across / (2.0 * aspect * std::tan(fovy * 3.14159265358979323846 / 360.0));
-        GPoint3d mn, mx;
-        points.GetNormalizedMinMax(mn, mx);
-        GPoint3d pts[3];
-        pts[1] = GPoint3d((mn.x + mx.x) / 2.0, (mn.y + mx.y) / 2.0, mn.z);
-        pts[0] = GPoint3d(pts[1].x, pts[1].y, mn.z + height);
-        GPoint3d up;
-        gl.calcUpwardVector(pts, 0.0, up);
-        pts[2] = up;
-        gl.setEyeMatrix(pts);
-    }
+    if (street)
+        BenchStreetView(gl, g_app->GetMainFrame()->GetManager().GetViewItem()->GetDocItemVKV()->GetNPoints());
     repaint();
 }
 

@@ -11,6 +11,7 @@
 // --immediate draws every repaint call by call (the batched cases then measure that too).
 
 #include "BenchSupport.h"
+#include "BenchView.h"
 #include <VelkoraRender.h>
 #include <VelkoraViewerManager.h>
 
@@ -298,25 +299,7 @@ void BM_Batched(benchmark::State& state, int home)
 }
 
 // Straight above the middle of the map, low enough that 200 m fill the width of the view.
-void streetView(VelkoraOffscreenMap* map)
-{
-    Lumen& gl = map->GL();
-    gl.SetHomePosition(2);
-    double across = 0.0;
-    map->Doc().GetNPoints().ToNormalValue(200.0, across);
-    double fovy = 0, aspect = 0, zNear = 0, zFar = 0;
-    gl.getPerspectiveParam(fovy, aspect, zNear, zFar);
-    const double height = across / (2.0 * aspect * std::tan(fovy * 3.14159265358979323846 / 360.0));
-    GPoint3d mn, mx;
-    map->Doc().GetNPoints().GetNormalizedMinMax(mn, mx);
-    GPoint3d pts[3];
-    pts[1] = GPoint3d((mn.x + mx.x) / 2.0, (mn.y + mx.y) / 2.0, mn.z);
-    pts[0] = GPoint3d(pts[1].x, pts[1].y, mn.z + height);
-    GPoint3d up;
-    gl.calcUpwardVector(pts, 0.0, up);
-    pts[2] = up;
-    gl.setEyeMatrix(pts);
-}
+void streetView(VelkoraOffscreenMap* map) { BenchStreetView(map->GL(), map->Doc().GetNPoints()); }
 
 void BM_Street(benchmark::State& state, bool immediate)
 {

@@ -46,16 +46,6 @@ constexpr double kPickRadius = 6.0;
 
 QString q(const std::wstring& s) { return QString::fromStdWString(s); }
 
-std::wstring fixed3(double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.3f", v);
-    std::wstring w;
-    for (const char* c = buf; *c; ++c)
-        w += static_cast<wchar_t>(*c);
-    return w;
-}
-
 // The mouse moves over the view and Escape for the manager.
 class ViewWatcher : public QObject
 {
@@ -402,8 +392,9 @@ void Manager::ClickView(QPoint pt)
             const double dx = exact[1].x - exact[0].x, dy = exact[1].y - exact[0].y,
                          dz = exact[1].z - exact[0].z;
             const double horizontal = std::sqrt(dx * dx + dy * dy);
-            text = L"距離 " + fixed3(std::sqrt(horizontal * horizontal + dz * dz)) + L" m / 水平距離 " +
-                   fixed3(horizontal) + L" m / 高低差 " + fixed3(dz) + L" m";
+            text = L"距離 " + VelkoraFixed3(std::sqrt(horizontal * horizontal + dz * dz)) +
+                   L" m / 水平距離 " + VelkoraFixed3(horizontal) + L" m / 高低差 " + VelkoraFixed3(dz) +
+                   L" m";
         }
         if (m_inspect && m_inspect->measure) {
             m_inspect->measure->setText(q(text));

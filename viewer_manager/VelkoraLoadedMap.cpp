@@ -53,19 +53,7 @@ VelkoraQueryMap VelkoraLoadedMap::QueryMap() const
     return map;
 }
 
-namespace {
-
-std::wstring fixed3(double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.3f", v);
-    std::wstring w;
-    for (const char* c = buf; *c; ++c)
-        w += static_cast<wchar_t>(*c);
-    return w;
-}
-
-} // namespace
+namespace {} // namespace
 
 std::wstring VelkoraLoadedMap::CursorText(const VelkoraPickCamera& camera, double x, double y,
                                           double groundZ) const
@@ -85,11 +73,22 @@ std::wstring VelkoraLoadedMap::CursorText(const VelkoraPickCamera& camera, doubl
         return {};
     const GPoint3d ground(ray[0].x + (ray[1].x - ray[0].x) * t, ray[0].y + (ray[1].y - ray[0].y) * t, z);
     const GPoint3d m = ToMap(ground);
-    std::wstring text = L"Bx " + fixed3(m.x) + L"  Ly " + fixed3(m.y) + L"  H " + fixed3(m.z);
+    std::wstring text =
+        L"Bx " + VelkoraFixed3(m.x) + L"  Ly " + VelkoraFixed3(m.y) + L"  H " + VelkoraFixed3(m.z);
     if (near) {
         int id = 0;
         pick->MapPoint(near.index, &id);
         text += L"  点 " + std::to_wstring(id);
     }
     return text;
+}
+
+std::wstring VelkoraFixed3(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3f", v);
+    std::wstring w;
+    for (const char* c = buf; *c; ++c)
+        w += static_cast<wchar_t>(*c);
+    return w;
 }

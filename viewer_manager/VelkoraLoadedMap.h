@@ -58,3 +58,6 @@ struct VelkoraLoadedMap
     // Drawing coordinates back to map coordinates (Bx, Ly, H).
     GPoint3d ToMap(const GPoint3d& drawing) const;
 };
+
+// A length or coordinate in metres as the status bar shows it: three decimals.
+std::wstring VelkoraFixed3(double v);
