@@ -6,7 +6,6 @@
 #include "VelkoraBuildCount.h"
 #include "VelkoraLoad.h"
 #include "VelkoraMemory.h"
-#include "VistaDocItemVKV.h"
 #include "VistaVKV.h"
 
 #include <charconv>
@@ -227,16 +226,4 @@ int RunInspect(const InspectOptions& options, std::ostream& out, std::ostream& e
     for (const VelkoraBlockInfo& block : CountBlocks(listing))
         out << VelkoraFormatBlockLine(block) << "\n";
     return 0;
-}
-
-void PrintBlocks(const std::filesystem::path& folder, const std::string& format, std::ostream& out)
-{
-    VelkoraFormatVersion version = VelkoraFormatDetect;
-    if (!VelkoraParseLayout(format, version))
-        return;
-    VistaDocItemVKV doc;
-    if (!VelkoraLoadMap(doc, folder.wstring(), version))
-        return;
-    for (const VelkoraBlockInfo& block : VelkoraListDataBlocks(doc.GetRDXElmDB()))
-        out << VelkoraFormatBlockLine(block) << "\n";
 }

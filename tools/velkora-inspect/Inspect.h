@@ -48,8 +48,6 @@ std::string NoPointReason(const InspectListing& listing);
 // The data blocks the map of a listed folder builds, with their element counts, counted
 // without making the elements; the listing's tables are emptied.
 std::vector<VelkoraBlockInfo> CountBlocks(InspectListing& listing);
-// Builds the map of `folder` and prints one "block ..." line per data block in folder order.
-void PrintBlocks(const std::filesystem::path& folder, const std::string& format, std::ostream& out);
 
 // One record as text: the fields in column order separated by ','; integers in decimal,
 // reals in the shortest fixed form that reads back to the same double, a character as itself,
