@@ -25,11 +25,14 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN
 # Mesa's software rasteriser without threads of its own: LeakSanitizer cannot stop a thread
 # that is ending while it scans at exit.
 export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
+# Nor Mesa's shader-cache thread, which its own exit handler stops just before that scan.
+export MESA_SHADER_CACHE_DISABLE="${MESA_SHADER_CACHE_DISABLE:-true}"
 
 cd "$build"
 # LeakSanitizer's exit-time scan now and then fails to stop a thread ("Tracer caught signal"),
-# which fails a test that passed: such a test runs once more. A real leak fails both runs.
-ctest_args=(--output-on-failure --parallel "${VELKORA_JOBS:-$(nproc)}" --repeat until-pass:2 "$@")
+# which fails a test that passed, and under load it can do so twice in a row: such a test runs
+# up to four times. A real leak fails every run.
+ctest_args=(--output-on-failure --parallel "${VELKORA_JOBS:-$(nproc)}" --repeat until-pass:4 "$@")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1600x1000x24" ctest "${ctest_args[@]}"
 else
