@@ -7,6 +7,7 @@
 // from the whole map seen from the south, and again from street level (200 m across)
 // with the peak memory of the process. Settings go to a temporary folder.
 
+#include <VelkoraMemory.h>
 #include "BenchSupport.h"
 #include "BenchView.h"
 #include "CMainFrame.h"
@@ -67,6 +68,7 @@ bool startViewer()
     options.folder = QString::fromLocal8Bit(folder).toStdWString();
     options.version = VelkoraFormatDetect;
     const Clock::time_point t0 = Clock::now();
+    VelkoraMemoryStage("begin");
     g_app = std::make_unique<CVelkoraViewerApp>();
     if (!g_app->InitInstance(options) || !QTest::qWaitForWindowExposed(g_app->GetMainFrame()))
         return false;
@@ -75,6 +77,7 @@ bool startViewer()
     const bool shown = LumenBatchCache::Of(&lumen()).LastFrame().kinds > 0 &&
                        lumen().LastRenderedImage().size() == pane->size();
     g_shownSeconds = seconds(t0);
+    VelkoraMemoryStage("shown");
     repaint();
     g_firstSeconds = seconds(t0);
     if (!shown)

@@ -57,7 +57,9 @@ bool loadPoints(VistaDocItemVKV& doc, const std::wstring& path, VelkoraLoadMonit
     VelkoraFileRead reader;
     auto data = std::make_shared<VelkoraFileData>();
     const std::filesystem::path file(VelkoraToUtf8(path));
+    VelkoraMemoryStage("start");
     reader.ReadFile(file, 1, data.get(), file.parent_path(), monitor.CancelFlag());
+    VelkoraMemoryStage("point read");
     doc.LoadDiagnostics() = data->Diagnostics();
     if (fillPointStore(doc, *data, monitor))
         return true;

@@ -5,6 +5,7 @@
 #include <VelkoraBlocks.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include <cstdio>
@@ -91,10 +92,21 @@ void VelkoraMemoryStage(const char* stage)
     if (!trace)
         return;
     const double mib = 1024.0 * 1024.0;
-    std::fprintf(stderr, "memory %s heap %.0f resident %.0f peak %.0f\n", stage,
+    using Clock = std::chrono::steady_clock;
+    static std::mutex mutex;
+    static Clock::time_point last;
+    double ms = 0.0;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const Clock::time_point now = Clock::now();
+        if (last != Clock::time_point())
+            ms = std::chrono::duration<double, std::milli>(now - last).count();
+        last = now;
+    }
+    std::fprintf(stderr, "memory %s heap %.0f resident %.0f peak %.0f ms %.0f\n", stage,
                  static_cast<double>(VelkoraHeapInUse()) / mib,
                  static_cast<double>(VelkoraResidentBytes()) / mib,
-                 static_cast<double>(VelkoraPeakResidentBytes()) / mib);
+                 static_cast<double>(VelkoraPeakResidentBytes()) / mib, ms);
 }
 
 std::vector<VelkoraBlockMemory> VelkoraElementMemory(const GLShapeTable& table, int samples)

@@ -22,7 +22,7 @@ std::size_t VelkoraResidentBytes();
 std::size_t VelkoraPeakResidentBytes();
 
 // With VELKORA_MEMORY_TRACE in the environment, one line on stderr:
-// "memory <stage> heap <MiB> resident <MiB> peak <MiB>".
+// "memory <stage> heap <MiB> resident <MiB> peak <MiB> ms <since the stage before>".
 void VelkoraMemoryStage(const char* stage);
 
 // Heap held by the elements of one data block.

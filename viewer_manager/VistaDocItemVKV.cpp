@@ -163,12 +163,15 @@ bool VistaDocItemVKV::LoadVelkoraFolder(const std::wstring& folder, VelkoraForma
         VelkoraReleaseFreeMemory();
     else
         VelkoraFreeLater([] { VelkoraReleaseFreeMemory(); });
+    VelkoraMemoryStage("trimmed");
     if (ok) {
         if (m_holder->folderLoaded)
             m_holder->folderLoaded();
+        VelkoraMemoryStage("panes");
         m_holder->followUp.Arm(folder, version);
         if (VistaViewItemVKV* view = GetViewVKV())
             view->UpdateView();
+        VelkoraMemoryStage("updated");
     }
     return true;
 }
