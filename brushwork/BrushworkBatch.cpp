@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
+#include <memory>
 
 namespace {
 
@@ -43,7 +45,7 @@ struct Run
     std::vector<Vertex> vertices;
     GLint first = 0;
     GLsizei count = 0;
-    GLint from = -1; // where its count vertices lie in the buffer object of the last upload (-1: in vertices)
+    GLint from = -1; // where its count vertices lie in the storage of the last layout (-1: in vertices)
 };
 
 struct Tile
@@ -69,6 +71,15 @@ struct Tile
         box[5] = std::max(box[5], v.z);
     }
 };
+
+// floor without a call into the maths library (the same value, but for the sign of a zero).
+inline double fastFloor(double v)
+{
+    if (!(std::fabs(v) < 4503599627370496.0)) // 2^52: already whole (or not a number)
+        return v;
+    const double t = static_cast<double>(static_cast<long long>(v));
+    return t > v ? t - 1.0 : t;
+}
 
 unsigned char toByte(double v)
 {
@@ -109,11 +120,16 @@ struct BrushworkBatch::Data
     std::size_t vertexCount = 0;
     bool deferred = false;
     bool stays = false; // runs with from >= 0 are copied from the buffer object at the next upload
+    // The laid-out vertices in memory, until an upload puts them into a buffer object (client
+    // arrays draw from here); runs with from >= 0 are holes filled from the buffer at upload.
+    std::unique_ptr<Vertex[]> packed;
 
     // recording
     GLenum mode = 0;
     std::vector<Vertex> current;
     unsigned char color[4] = {0, 0, 0, 255};
+    // The doubles color was made from (not a number: made otherwise).
+    double colorFrom[4] = {std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0, 0.0};
     float pointSize = 1.0f, lineWidth = 1.0f;
     GLenum glFront = GL_FILL, glBack = GL_FILL;
 
@@ -135,14 +151,24 @@ struct BrushworkBatch::Data
         keys.push_back(Key{kind, size, f, b});
         return lastKey = static_cast<int>(keys.size() - 1);
     }
+    // The run last written: most primitives go to the run of the one before.
+    const Tile* lastRunTile = nullptr;
+    int lastRunKey = -1;
+    std::size_t lastRun = 0;
     Run& RunFor(Tile& tile, Kind kind, float size)
     {
         const int key = KeyOf(kind, size);
-        for (Run& r : tile.runs)
-            if (r.key == key)
-                return r;
-        tile.runs.push_back(Run{key, {}});
-        return tile.runs.back();
+        if (lastRunTile == &tile && lastRunKey == key)
+            return tile.runs[lastRun];
+        std::size_t i = 0;
+        while (i < tile.runs.size() && tile.runs[i].key != key)
+            ++i;
+        if (i == tile.runs.size())
+            tile.runs.push_back(Run{key, {}});
+        lastRunTile = &tile;
+        lastRunKey = key;
+        lastRun = i;
+        return tile.runs[i];
     }
     const Run* Find(const Tile& tile, int key) const
     {
@@ -220,14 +246,14 @@ struct BrushworkBatch::Data
                static_cast<std::uint64_t>(v.b) << 16 | static_cast<std::uint64_t>(v.a) << 24;
     }
 
-    bool Repeated(const Vertex* v, int n, int key, unsigned extra)
+    // s: CellScale(v[0]).
+    bool Repeated(const Vertex* v, int n, int key, unsigned extra, double s)
     {
-        const double s = CellScale(v[0]);
         if (!(s > 0.0))
             return false;
-        const double cx = std::floor(v[0].x * s), cy = std::floor(v[0].y * s), cz = std::floor(v[0].z * s);
+        const double cx = fastFloor(v[0].x * s), cy = fastFloor(v[0].y * s), cz = fastFloor(v[0].z * s);
         for (int i = 1; i < n; ++i)
-            if (std::floor(v[i].x * s) != cx || std::floor(v[i].y * s) != cy || std::floor(v[i].z * s) != cz)
+            if (fastFloor(v[i].x * s) != cx || fastFloor(v[i].y * s) != cy || fastFloor(v[i].z * s) != cz)
                 return false;
         return !Insert(Hash({Bits(cx), Bits(cy), Bits(cz), static_cast<std::uint64_t>(key) << 8 | extra,
                              Rgba(v[0]), static_cast<std::uint64_t>(lastTile)}));
@@ -236,7 +262,8 @@ struct BrushworkBatch::Data
     // A segment that goes straight on from the last one of its run (same colour, bending by
     // less than a tenth of a cell, not
     // at all in height) lengthens it instead.
-    bool Extends(std::vector<Vertex>& v, const Vertex& a, const Vertex& b) const
+    // s: CellScale(a).
+    bool Extends(std::vector<Vertex>& v, const Vertex& a, const Vertex& b, double s) const
     {
         if (v.size() < 2)
             return false;
@@ -245,7 +272,6 @@ struct BrushworkBatch::Data
         if (end.x != a.x || end.y != a.y || end.z != a.z || end.r != b.r || end.g != b.g || end.b != b.b ||
             end.a != b.a || start.r != a.r || start.g != a.g || start.b != a.b || start.a != a.a)
             return false;
-        const double s = CellScale(a);
         if (!(s > 0.0))
             return false;
         // Distance of the joint from the line start-b, and b beyond the joint.
@@ -273,7 +299,7 @@ struct BrushworkBatch::Data
         if (probe)
             return;
         Run& r = RunFor(t, KindPoints, pointSize);
-        if (!Repeated(&a, 1, r.key, 0))
+        if (!Repeated(&a, 1, r.key, 0, CellScale(a)))
             r.vertices.push_back(a);
     }
     void Segment(const Vertex& a, const Vertex& b)
@@ -286,7 +312,8 @@ struct BrushworkBatch::Data
         Run& r = RunFor(t, KindLines, lineWidth);
         const Vertex v[2] = {a, b};
         const unsigned major = std::fabs(b.x - a.x) >= std::fabs(b.y - a.y) ? 1 : 2;
-        if (Repeated(v, 2, r.key, major) || Extends(r.vertices, a, b))
+        const double s = CellScale(a);
+        if (Repeated(v, 2, r.key, major, s) || Extends(r.vertices, a, b, s))
             return;
         r.vertices.push_back(a);
         r.vertices.push_back(b);
@@ -308,7 +335,7 @@ struct BrushworkBatch::Data
             return;
         Run& r = RunFor(t, KindTriangles, lineWidth);
         const Vertex v[3] = {a, b, c};
-        if (Repeated(v, 3, r.key, 0))
+        if (Repeated(v, 3, r.key, 0, CellScale(a)))
             return;
         r.vertices.push_back(a);
         r.vertices.push_back(b);
@@ -387,8 +414,9 @@ struct BrushworkBatch::Data
 
 namespace {
 
-thread_local BrushworkBatch::Data* g_rec = nullptr; // the capture in progress on this thread
-thread_local const BrushworkGL* g_forward = nullptr;
+// The capture in progress on this thread (initial-exec: read on every call without a lookup).
+__attribute__((tls_model("initial-exec"))) thread_local BrushworkBatch::Data* g_rec = nullptr;
+__attribute__((tls_model("initial-exec"))) thread_local const BrushworkGL* g_forward = nullptr;
 
 void recBegin(GLenum mode)
 {
@@ -407,7 +435,14 @@ void recVertex2d(GLdouble x, GLdouble y) { recVertex3d(x, y, 0.0); }
 void recNormal3d(GLdouble, GLdouble, GLdouble) {}
 void recColor4d(GLdouble r, GLdouble g, GLdouble b, GLdouble a)
 {
-    unsigned char* c = g_rec->color;
+    BrushworkBatch::Data& d = *g_rec;
+    if (d.colorFrom[0] == r && d.colorFrom[1] == g && d.colorFrom[2] == b && d.colorFrom[3] == a)
+        return;
+    d.colorFrom[0] = r;
+    d.colorFrom[1] = g;
+    d.colorFrom[2] = b;
+    d.colorFrom[3] = a;
+    unsigned char* c = d.color;
     c[0] = toByte(r);
     c[1] = toByte(g);
     c[2] = toByte(b);
@@ -416,6 +451,7 @@ void recColor4d(GLdouble r, GLdouble g, GLdouble b, GLdouble a)
 void recColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) { recColor4d(r, g, b, a); }
 void recColor4ub(GLubyte r, GLubyte g, GLubyte b, GLubyte a)
 {
+    g_rec->colorFrom[0] = std::numeric_limits<double>::quiet_NaN(); // not from doubles
     unsigned char* c = g_rec->color;
     c[0] = r;
     c[1] = g;
@@ -592,8 +628,12 @@ int BrushworkBatch::Grid::TileOf(double x, double y) const
     auto cell = [this](double v, double lo, double hi) {
         if (!(hi > lo))
             return 0;
-        const int i = static_cast<int>(std::floor((v - lo) / (hi - lo) * n));
-        return std::clamp(i, 0, n - 1);
+        const double t = (v - lo) / (hi - lo) * n;
+        if (!(t >= 1.0)) // below the second cell, or not a number
+            return 0;
+        if (t >= n - 1)
+            return n - 1;
+        return static_cast<int>(t);
     };
     return cell(y, y0, y1) * n + cell(x, x0, x1);
 }
@@ -724,6 +764,7 @@ void BrushworkBatch::Begin(Brushwork& draw, GLenum glFront, GLenum glBack, const
     d.tileCaptures += d.grid.Count();
     d.keys.clear();
     d.lastKey = -1;
+    d.lastRunTile = nullptr;
     d.exact = true;
     d.glFront = glFront;
     d.glBack = glBack;
@@ -768,6 +809,8 @@ void BrushworkBatch::RecaptureTiles(Brushwork& draw, const std::vector<int>& til
         d.lineWidth = d.entry.lineWidth;
         d.itemTile = tile;
         d.lastKey = -1;
+        d.lastRunTile = nullptr;
+        d.lastRunTile = nullptr;
         record(d, draw, detail(tile), [&] { paintTile(draw, tile); });
     }
     d.perItem = false;
@@ -784,18 +827,43 @@ long long BrushworkBatch::TileCaptures() const { return m_data->tileCaptures; }
 void BrushworkBatch::Layout()
 {
     Data& d = *m_data;
-    // One buffer object for all: key by key, and within a key tile by tile, so that the
-    // tiles in view next to each other draw in one call.
+    // One array for all: key by key, and within a key tile by tile, so that the tiles in view
+    // next to each other draw in one call. A run captured anew comes from its vertices; one
+    // kept from before from the old array, or from the buffer object at upload (from >= 0
+    // while it stays there).
+    std::unique_ptr<Vertex[]> old = std::move(d.packed);
     d.vertexCount = 0;
+    for (Tile& t : d.tiles)
+        for (Run& r : t.runs)
+            if (r.from < 0 && !(r.vertices.empty() && r.count > 0))
+                r.count = static_cast<GLsizei>(r.vertices.size());
     for (std::size_t k = 0; k < d.keys.size(); ++k)
         for (Tile& t : d.tiles)
             for (Run& r : t.runs)
-                if (r.key == static_cast<int>(k)) {
-                    if (r.from < 0)
-                        r.count = static_cast<GLsizei>(r.vertices.size());
-                    r.first = static_cast<GLint>(d.vertexCount);
+                if (r.key == static_cast<int>(k))
                     d.vertexCount += static_cast<std::size_t>(r.count);
+    if (d.vertexCount > 0)
+        d.packed = std::make_unique_for_overwrite<Vertex[]>(d.vertexCount);
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < d.keys.size(); ++k)
+        for (Tile& t : d.tiles)
+            for (Run& r : t.runs) {
+                if (r.key != static_cast<int>(k))
+                    continue;
+                const std::size_t n = static_cast<std::size_t>(r.count);
+                if (r.from >= 0 && d.stays) {
+                    // copied from the buffer object at upload
+                } else if (!r.vertices.empty()) {
+                    std::memcpy(&d.packed[at], r.vertices.data(), n * sizeof(Vertex));
+                    std::vector<Vertex>().swap(r.vertices);
+                } else if (n > 0 && old) {
+                    const std::size_t from = static_cast<std::size_t>(r.from >= 0 ? r.from : r.first);
+                    std::memcpy(&d.packed[at], &old[from], n * sizeof(Vertex));
+                    r.from = -1;
                 }
+                r.first = static_cast<GLint>(at);
+                at += n;
+            }
 }
 
 void BrushworkBatch::PrepareRecapture()
@@ -819,16 +887,13 @@ void BrushworkBatch::Download()
     Data& d = *m_data;
     if (!d.buffer || d.stays)
         return;
-    glBindBuffer(GL_ARRAY_BUFFER, d.buffer);
-    for (Tile& t : d.tiles)
-        for (Run& r : t.runs)
-            if (r.count > 0) {
-                r.vertices.resize(static_cast<std::size_t>(r.count));
-                glGetBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(r.first * sizeof(Vertex)),
-                                   static_cast<GLsizeiptr>(r.vertices.size() * sizeof(Vertex)),
-                                   r.vertices.data());
-            }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (d.vertexCount > 0) {
+        d.packed = std::make_unique_for_overwrite<Vertex[]>(d.vertexCount);
+        glBindBuffer(GL_ARRAY_BUFFER, d.buffer);
+        glGetBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(d.vertexCount * sizeof(Vertex)),
+                           d.packed.get());
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
     glDeleteBuffers(1, &d.buffer);
     d.buffer = 0;
 }
@@ -836,29 +901,24 @@ void BrushworkBatch::Download()
 void BrushworkBatch::Upload()
 {
     Data& d = *m_data;
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(d.vertexCount * sizeof(Vertex));
     if (d.stays) {
-        // The new buffer object: what stays copied from the old one, the new tiles from memory.
+        // The new buffer object: the new tiles from memory, what stays copied from the old one.
         const GLuint old = d.buffer;
         GLuint buffer = 0;
         if (d.vertexCount > 0) {
             glGenBuffers(1, &buffer);
-            glBindBuffer(GL_COPY_READ_BUFFER, old);
             glBindBuffer(GL_ARRAY_BUFFER, buffer);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertexCount * sizeof(Vertex)), nullptr,
-                         GL_STATIC_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, bytes, d.packed.get(), GL_STATIC_DRAW);
+            glBindBuffer(GL_COPY_READ_BUFFER, old);
             for (Tile& t : d.tiles)
                 for (Run& r : t.runs) {
-                    if (r.from >= 0)
+                    if (r.from >= 0 && r.count > 0)
                         glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_ARRAY_BUFFER,
                                             static_cast<GLintptr>(r.from * sizeof(Vertex)),
                                             static_cast<GLintptr>(r.first * sizeof(Vertex)),
                                             static_cast<GLsizeiptr>(r.count * sizeof(Vertex)));
-                    else if (!r.vertices.empty())
-                        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(r.first * sizeof(Vertex)),
-                                        static_cast<GLsizeiptr>(r.vertices.size() * sizeof(Vertex)),
-                                        r.vertices.data());
                     r.from = -1;
-                    std::vector<Vertex>().swap(r.vertices);
                 }
             glBindBuffer(GL_COPY_READ_BUFFER, 0);
             glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -866,6 +926,7 @@ void BrushworkBatch::Upload()
         glDeleteBuffers(1, &old);
         d.buffer = buffer;
         d.stays = false;
+        d.packed.reset();
         return;
     }
     if (d.buffer)
@@ -873,17 +934,9 @@ void BrushworkBatch::Upload()
     if (g_useBuffers && d.vertexCount > 0 && contextHasBuffers()) {
         glGenBuffers(1, &d.buffer);
         glBindBuffer(GL_ARRAY_BUFFER, d.buffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertexCount * sizeof(Vertex)), nullptr,
-                     GL_STATIC_DRAW);
-        for (Tile& t : d.tiles)
-            for (Run& r : t.runs) {
-                if (!r.vertices.empty())
-                    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(r.first * sizeof(Vertex)),
-                                    static_cast<GLsizeiptr>(r.vertices.size() * sizeof(Vertex)),
-                                    r.vertices.data());
-                std::vector<Vertex>().swap(r.vertices);
-            }
+        glBufferData(GL_ARRAY_BUFFER, bytes, d.packed.get(), GL_STATIC_DRAW);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
+        d.packed.reset();
     }
 }
 
@@ -929,15 +982,17 @@ void BrushworkBatch::Draw(const std::function<bool(int)>& visible, BrushworkBatc
                           GLenum& glFront, GLenum& glBack) const
 {
     const Data& d = *m_data;
-    if (d.vertexCount > 0) {
+    if (d.vertexCount > 0 && (d.buffer || d.packed)) {
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_COLOR_ARRAY);
-        if (d.buffer) {
+        // From the buffer object, or as client arrays from memory.
+        const std::uintptr_t base = d.buffer ? 0 : reinterpret_cast<std::uintptr_t>(d.packed.get());
+        if (d.buffer)
             glBindBuffer(GL_ARRAY_BUFFER, d.buffer);
-            glVertexPointer(3, GL_FLOAT, sizeof(Vertex), nullptr);
-            glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex),
-                           reinterpret_cast<const void*>(offsetof(Vertex, r)));
-        }
+        glVertexPointer(3, GL_FLOAT, sizeof(Vertex),
+                        reinterpret_cast<const void*>(base + offsetof(Vertex, x)));
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex),
+                       reinterpret_cast<const void*>(base + offsetof(Vertex, r)));
         std::vector<char> shown(d.tiles.size(), 0);
         for (std::size_t i = 0; i < d.tiles.size(); ++i)
             shown[i] = !d.tiles[i].empty && (!visible || visible(static_cast<int>(i)));
@@ -989,14 +1044,6 @@ void BrushworkBatch::Draw(const std::function<bool(int)>& visible, BrushworkBatc
                 setState();
                 if (counts)
                     countRun(key, r->count, *counts);
-                if (!d.buffer) {
-                    glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &r->vertices[0].x);
-                    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &r->vertices[0].r);
-                    glDrawArrays(mode, 0, r->count);
-                    if (counts)
-                        ++counts->calls;
-                    continue;
-                }
                 if (count > 0 && first + count == r->first) {
                     count += r->count;
                 } else {
@@ -1040,6 +1087,7 @@ void BrushworkBatch::Release(bool contextCurrent)
         glDeleteBuffers(1, &d.buffer);
     d.buffer = 0;
     d.stays = false;
+    d.packed.reset();
     d.tiles.clear();
     d.vertexCount = 0;
 }

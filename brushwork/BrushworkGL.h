@@ -57,5 +57,5 @@ struct BrushworkGL
     static const BrushworkGL* Install(const BrushworkGL* table);
 
 private:
-    static thread_local const BrushworkGL* s_current;
+    __attribute__((tls_model("initial-exec"))) static thread_local const BrushworkGL* s_current;
 };
