@@ -123,6 +123,8 @@ struct BrushworkBatch::Data
     // The laid-out vertices in memory, until an upload puts them into a buffer object (client
     // arrays draw from here); runs with from >= 0 are holes filled from the buffer at upload.
     std::unique_ptr<Vertex[]> packed;
+    bool unpacked = false; // laid out, but the vertices still in their runs (a deferred capture)
+    bool mapped = false;   // the buffer object is mapped for FillUpload
 
     // recording
     GLenum mode = 0;
@@ -133,7 +135,9 @@ struct BrushworkBatch::Data
     float pointSize = 1.0f, lineWidth = 1.0f;
     GLenum glFront = GL_FILL, glBack = GL_FILL;
 
-    std::vector<Key> keys; // in the order the drawing first used them
+    std::vector<Key> keys;          // in the order the drawing first used them
+    std::vector<long long> keyTags; // of each key, the tag current when it was first used
+    long long keyTag = 0;
     int lastKey = -1;
 
     int KeyOf(Kind kind, float size)
@@ -149,6 +153,7 @@ struct BrushworkBatch::Data
             if (same(keys[i]))
                 return lastKey = static_cast<int>(i);
         keys.push_back(Key{kind, size, f, b});
+        keyTags.push_back(keyTag);
         return lastKey = static_cast<int>(keys.size() - 1);
     }
     // The run last written: most primitives go to the run of the one before.
@@ -182,14 +187,20 @@ struct BrushworkBatch::Data
     int itemTile = -1;
     int lastTile = 0;
     long long tileCaptures = 0;
+    // Item by item, only the items that fall into owned tiles are kept (skip: not this one).
+    const std::vector<char>* owned = nullptr;
+    bool skip = false;
+    bool part = false; // a part of a split capture: its runs keep their vertices until Join
     Tile& TileFor(const Vertex& v)
     {
-        if (!perItem)
+        if (!perItem) {
             lastTile = grid.TileOf(v.x, v.y);
-        else if (itemTile < 0)
+        } else if (itemTile < 0) {
             lastTile = itemTile = grid.TileOf(v.x, v.y);
-        else
+            skip = owned && !(*owned)[static_cast<std::size_t>(itemTile)];
+        } else {
             lastTile = itemTile;
+        }
         return tiles[static_cast<std::size_t>(lastTile)];
     }
 
@@ -295,6 +306,8 @@ struct BrushworkBatch::Data
     void Point(const Vertex& a)
     {
         Tile& t = TileFor(a);
+        if (skip)
+            return;
         t.Grow(a);
         if (probe)
             return;
@@ -305,6 +318,8 @@ struct BrushworkBatch::Data
     void Segment(const Vertex& a, const Vertex& b)
     {
         Tile& t = TileFor(a);
+        if (skip)
+            return;
         t.Grow(a);
         t.Grow(b);
         if (probe)
@@ -328,6 +343,8 @@ struct BrushworkBatch::Data
             return;
         }
         Tile& t = TileFor(a);
+        if (skip)
+            return;
         t.Grow(a);
         t.Grow(b);
         t.Grow(c);
@@ -671,6 +688,15 @@ void BrushworkBatch::Probe(Brushwork& draw, GLenum glFront, GLenum glBack, const
     Capture(draw, glFront, glBack, grid, detail, paint);
 }
 
+void BrushworkBatch::ProbeItems(Brushwork& draw, GLenum glFront, GLenum glBack, const Grid& grid,
+                                const BrushworkDetail* detail, int count,
+                                const std::function<void(Brushwork&, int)>& paintItem,
+                                std::vector<int>* itemTiles)
+{
+    m_data->probe = true;
+    CaptureItems(draw, glFront, glBack, grid, detail, count, paintItem, itemTiles);
+}
+
 namespace {
 
 // Runs paint while the entry table records into d.
@@ -743,12 +769,14 @@ void BrushworkBatch::CaptureItems(Brushwork& draw, GLenum glFront, GLenum glBack
     record(d, draw, detail, [&] {
         for (int i = 0; i < count; ++i) {
             d.itemTile = -1;
+            d.skip = false;
             paintItem(draw, i);
             if (itemTiles)
                 (*itemTiles)[static_cast<std::size_t>(i)] = d.itemTile;
         }
     });
     d.perItem = false;
+    d.skip = false;
     End(draw);
 }
 
@@ -763,6 +791,7 @@ void BrushworkBatch::Begin(Brushwork& draw, GLenum glFront, GLenum glBack, const
     d.tiles.assign(static_cast<std::size_t>(d.grid.Count()), Tile());
     d.tileCaptures += d.grid.Count();
     d.keys.clear();
+    d.keyTags.clear();
     d.lastKey = -1;
     d.lastRunTile = nullptr;
     d.exact = true;
@@ -808,6 +837,7 @@ void BrushworkBatch::RecaptureTiles(Brushwork& draw, const std::vector<int>& til
         d.pointSize = d.entry.pointSize;
         d.lineWidth = d.entry.lineWidth;
         d.itemTile = tile;
+        d.skip = false;
         d.lastKey = -1;
         d.lastRunTile = nullptr;
         d.lastRunTile = nullptr;
@@ -824,6 +854,89 @@ void BrushworkBatch::RecaptureTiles(Brushwork& draw, const std::vector<int>& til
 
 long long BrushworkBatch::TileCaptures() const { return m_data->tileCaptures; }
 
+void BrushworkBatch::SetOwnedTiles(const std::vector<char>* owned)
+{
+    m_data->owned = owned;
+    if (owned)
+        m_data->part = true;
+}
+
+void BrushworkBatch::SetKeyTag(long long tag) { m_data->keyTag = tag; }
+
+BrushworkBatchState BrushworkBatch::RecordingState(const Brushwork& draw) const
+{
+    return BrushworkBatchState::Of(draw, m_data->glFront, m_data->glBack);
+}
+
+void BrushworkBatch::Join(std::vector<std::unique_ptr<BrushworkBatch>>& parts, const std::vector<int>& owner,
+                          const BrushworkBatchState& entry, const BrushworkBatchState& exit, unsigned read,
+                          unsigned set)
+{
+    Release(!m_data->deferred);
+    Data& d = *m_data;
+    if (parts.empty())
+        return;
+    d.grid = parts.front()->m_data->grid;
+    d.keys.clear();
+    d.keyTags.clear();
+    // The keys of all parts in the order of their tags (first use), each once.
+    struct Use
+    {
+        long long tag;
+        std::size_t part, index;
+    };
+    std::vector<Use> uses;
+    for (std::size_t p = 0; p < parts.size(); ++p)
+        for (std::size_t k = 0; k < parts[p]->m_data->keys.size(); ++k)
+            uses.push_back(Use{parts[p]->m_data->keyTags[k], p, k});
+    std::stable_sort(uses.begin(), uses.end(), [](const Use& a, const Use& b) { return a.tag < b.tag; });
+    std::vector<std::vector<int>> remap(parts.size());
+    for (std::size_t p = 0; p < parts.size(); ++p)
+        remap[p].assign(parts[p]->m_data->keys.size(), -1);
+    for (const Use& u : uses) {
+        const Key& key = parts[u.part]->m_data->keys[u.index];
+        int global = -1;
+        for (std::size_t i = 0; i < d.keys.size() && global < 0; ++i)
+            if (d.keys[i].kind == key.kind && d.keys[i].size == key.size && d.keys[i].front == key.front &&
+                d.keys[i].back == key.back)
+                global = static_cast<int>(i);
+        if (global < 0) {
+            d.keys.push_back(key);
+            d.keyTags.push_back(u.tag);
+            global = static_cast<int>(d.keys.size() - 1);
+        }
+        remap[u.part][u.index] = global;
+    }
+    d.tiles.assign(static_cast<std::size_t>(d.grid.Count()), Tile());
+    d.exact = true;
+    d.tileCaptures = 0;
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        d.exact = d.exact && parts[p]->m_data->exact;
+        d.tileCaptures += parts[p]->m_data->tileCaptures;
+    }
+    for (std::size_t t = 0; t < d.tiles.size() && t < owner.size(); ++t) {
+        const std::size_t p = static_cast<std::size_t>(owner[t]);
+        if (p >= parts.size() || t >= parts[p]->m_data->tiles.size())
+            continue;
+        d.tiles[t] = std::move(parts[p]->m_data->tiles[t]);
+        for (Run& r : d.tiles[t].runs)
+            r.key = remap[p][static_cast<std::size_t>(r.key)];
+    }
+    for (std::unique_ptr<BrushworkBatch>& part : parts)
+        part->Release(false);
+    d.entry = entry;
+    d.exit = exit;
+    d.read = read;
+    d.set = set;
+    d.glFront = exit.glFront;
+    d.glBack = exit.glBack;
+    d.lastKey = -1;
+    d.lastRunTile = nullptr;
+    Layout();
+    if (!d.deferred)
+        Upload();
+}
+
 void BrushworkBatch::Layout()
 {
     Data& d = *m_data;
@@ -831,6 +944,32 @@ void BrushworkBatch::Layout()
     // next to each other draw in one call. A run captured anew comes from its vertices; one
     // kept from before from the old array, or from the buffer object at upload (from >= 0
     // while it stays there).
+    if (d.part) {
+        for (Tile& t : d.tiles)
+            for (Run& r : t.runs)
+                r.count = static_cast<GLsizei>(r.vertices.size());
+        return;
+    }
+    bool kept = false;
+    for (const Tile& t : d.tiles)
+        for (const Run& r : t.runs)
+            kept = kept || r.from >= 0 || (r.vertices.empty() && r.count > 0);
+    if (d.deferred && !kept) {
+        // Left in the runs: the upload copies them once, into memory or the buffer object.
+        d.packed.reset();
+        d.vertexCount = 0;
+        for (std::size_t k = 0; k < d.keys.size(); ++k)
+            for (Tile& t : d.tiles)
+                for (Run& r : t.runs)
+                    if (r.key == static_cast<int>(k)) {
+                        r.count = static_cast<GLsizei>(r.vertices.size());
+                        r.first = static_cast<GLint>(d.vertexCount);
+                        d.vertexCount += r.vertices.size();
+                    }
+        d.unpacked = true;
+        return;
+    }
+    d.unpacked = false;
     std::unique_ptr<Vertex[]> old = std::move(d.packed);
     d.vertexCount = 0;
     for (Tile& t : d.tiles)
@@ -864,6 +1003,80 @@ void BrushworkBatch::Layout()
                 r.first = static_cast<GLint>(at);
                 at += n;
             }
+}
+
+void BrushworkBatch::Pack()
+{
+    Data& d = *m_data;
+    if (!d.unpacked)
+        return;
+    if (d.vertexCount > 0)
+        d.packed = std::make_unique_for_overwrite<Vertex[]>(d.vertexCount);
+    FillUpload(d.packed.get());
+    for (Tile& t : d.tiles)
+        for (Run& r : t.runs)
+            std::vector<Vertex>().swap(r.vertices);
+    d.unpacked = false;
+}
+
+void* BrushworkBatch::MapUpload()
+{
+    Data& d = *m_data;
+    if (!d.unpacked || d.buffer || d.stays || !g_useBuffers || d.vertexCount == 0 || !contextHasBuffers())
+        return nullptr;
+    glGenBuffers(1, &d.buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, d.buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertexCount * sizeof(Vertex)), nullptr,
+                 GL_STATIC_DRAW);
+    void* at = glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (!at) {
+        glDeleteBuffers(1, &d.buffer);
+        d.buffer = 0;
+        return nullptr;
+    }
+    d.mapped = true;
+    return at;
+}
+
+void BrushworkBatch::FillUpload(void* to) const
+{
+    const Data& d = *m_data;
+    if (!to)
+        return;
+    Vertex* out = static_cast<Vertex*>(to);
+    if (!d.unpacked) {
+        if (d.packed)
+            std::memcpy(out, d.packed.get(), d.vertexCount * sizeof(Vertex));
+        return;
+    }
+    for (const Tile& t : d.tiles)
+        for (const Run& r : t.runs)
+            if (!r.vertices.empty())
+                std::memcpy(out + r.first, r.vertices.data(), r.vertices.size() * sizeof(Vertex));
+}
+
+void BrushworkBatch::EndUpload()
+{
+    Data& d = *m_data;
+    if (!d.mapped)
+        return;
+    d.mapped = false;
+    glBindBuffer(GL_ARRAY_BUFFER, d.buffer);
+    const GLboolean ok = glUnmapBuffer(GL_ARRAY_BUFFER);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (!ok) {
+        // The store was lost while mapped: uploaded again from the runs.
+        glDeleteBuffers(1, &d.buffer);
+        d.buffer = 0;
+        Upload();
+        return;
+    }
+    for (Tile& t : d.tiles)
+        for (Run& r : t.runs)
+            std::vector<Vertex>().swap(r.vertices);
+    d.packed.reset();
+    d.unpacked = false;
 }
 
 void BrushworkBatch::PrepareRecapture()
@@ -901,6 +1114,9 @@ void BrushworkBatch::Download()
 void BrushworkBatch::Upload()
 {
     Data& d = *m_data;
+    if (d.mapped)
+        EndUpload();
+    Pack();
     const GLsizeiptr bytes = static_cast<GLsizeiptr>(d.vertexCount * sizeof(Vertex));
     if (d.stays) {
         // The new buffer object: the new tiles from memory, what stays copied from the old one.
@@ -1086,6 +1302,13 @@ void BrushworkBatch::Release(bool contextCurrent)
     if (d.buffer && contextCurrent)
         glDeleteBuffers(1, &d.buffer);
     d.buffer = 0;
+    if (d.mapped && contextCurrent && d.buffer) {
+        glBindBuffer(GL_ARRAY_BUFFER, d.buffer);
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+    d.mapped = false;
+    d.unpacked = false;
     d.stays = false;
     d.packed.reset();
     d.tiles.clear();

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The state of a context and of OpenGL's polygon mode around a captured drawing.
@@ -74,6 +75,10 @@ public:
     void CaptureItems(Brushwork& draw, GLenum glFront, GLenum glBack, const Grid& grid,
                       const BrushworkDetail* detail, int count,
                       const std::function<void(Brushwork&, int)>& paintItem, std::vector<int>* itemTiles);
+    // As CaptureItems, but keeps only the bounds of the tiles (as Probe).
+    void ProbeItems(Brushwork& draw, GLenum glFront, GLenum glBack, const Grid& grid,
+                    const BrushworkDetail* detail, int count,
+                    const std::function<void(Brushwork&, int)>& paintItem, std::vector<int>* itemTiles);
     // Captures the tiles anew, the others kept: paintTile(draw, tile) draws what was sorted into
     // the tile, from the entry state, at detail(tile). Needs the context of the capture current.
     void RecaptureTiles(Brushwork& draw, const std::vector<int>& tiles,
@@ -81,6 +86,20 @@ public:
                         const std::function<void(Brushwork&, int)>& paintTile);
     // Tiles captured anew since the batch was made (by Capture, CaptureItems or RecaptureTiles).
     long long TileCaptures() const;
+
+    // A drawing captured in parts on several threads, each part a set of tiles (the grid the
+    // same for all): while owned is set, CaptureItems keeps only the items whose first vertex
+    // falls into a tile t with (*owned)[t] (the others are still drawn, and their tile still
+    // written to itemTiles). The key tag is noted with every state the drawing uses for the
+    // first time; Join orders the states of all parts by it.
+    void SetOwnedTiles(const std::vector<char>* owned);
+    void SetKeyTag(long long tag);
+    // Inside a capture: the state of draw, with OpenGL's polygon mode as the drawing left it.
+    BrushworkBatchState RecordingState(const Brushwork& draw) const;
+    // Makes this batch of the parts: tile t from parts[owner[t]], the states by their tags, the
+    // entry and exit state and the parts read and set as given. The parts are left empty.
+    void Join(std::vector<std::unique_ptr<BrushworkBatch>>& parts, const std::vector<int>& owner,
+              const BrushworkBatchState& entry, const BrushworkBatchState& exit, unsigned read, unsigned set);
     // False when the drawing used calls the arrays cannot replay (then draw it as it is).
     bool IsExact() const;
     const Grid& GetGrid() const;
@@ -113,6 +132,13 @@ public:
     // Puts the arrays into a buffer object where the context has them and UseBufferObjects
     // allows (else they stay client arrays); needs the context current.
     void Upload();
+    // An upload in three steps, so that a thread without the context copies the arrays: maps a
+    // new buffer object for them (null where Upload must do it all: no buffer objects, or a
+    // recapture), FillUpload writes them there (any thread, while mapped), EndUpload unmaps it.
+    // MapUpload and EndUpload need the context current; nothing else touches the batch between.
+    void* MapUpload();
+    void FillUpload(void* to) const;
+    void EndUpload();
     // Readies the batch for a deferred RecaptureTiles: what stays is left in the buffer object
     // for Upload to copy into the new one where the context copies between buffer objects, else
     // it comes back into memory (Download). Needs the context current.
@@ -124,6 +150,8 @@ public:
     struct Data;
 
 private:
+    // The arrays of a deferred capture into one array in memory.
+    void Pack();
     void Begin(Brushwork& draw, GLenum glFront, GLenum glBack, const Grid& grid);
     void End(Brushwork& draw);
     void Layout();

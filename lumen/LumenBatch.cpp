@@ -8,6 +8,8 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
+#include <limits>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
@@ -343,58 +345,493 @@ void parallelFor(int count, const std::function<void(int)>& job)
         t.join();
 }
 
-// As parallelFor, but the calling thread runs none of the jobs: it runs done(i) for each job as
-// it ends, while the others still run.
-void parallelForThen(int count, const std::function<void(int)>& job, const std::function<void(int)>& done)
+// Threads that run tasks pushed to them, tasks pushing more; the thread that waits gets the
+// events the tasks post.
+class Workers
 {
-    const int threads =
-        std::min<int>(count, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
-    std::atomic<int> next{0};
-    std::mutex mutex;
-    std::condition_variable ended;
-    std::vector<int> finished;
-    auto work = [&] {
-        for (int i = next++; i < count; i = next++) {
-            job(i);
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                finished.push_back(i);
-            }
-            ended.notify_one();
-        }
-    };
-    std::vector<std::thread> pool;
-    if (threads > 1) {
-        pool.reserve(static_cast<std::size_t>(threads));
+public:
+    explicit Workers(int threads)
+    {
         for (int t = 0; t < threads; ++t) {
             try {
-                pool.emplace_back(work);
+                m_pool.emplace_back([this] { Work(); });
             } catch (...) {
                 break; // no more threads: the others do the rest
             }
         }
     }
-    if (pool.empty()) {
-        for (int i = 0; i < count; ++i) {
-            job(i);
-            done(i);
-        }
-        return;
-    }
-    for (int handled = 0; handled < count;) {
-        std::vector<int> now;
+    ~Workers()
+    {
         {
-            std::unique_lock<std::mutex> lock(mutex);
-            ended.wait(lock, [&] { return !finished.empty(); });
-            now.swap(finished);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
         }
-        for (int i : now)
-            done(i);
-        handled += static_cast<int>(now.size());
+        m_wake.notify_all();
+        for (std::thread& t : m_pool)
+            t.join();
     }
-    for (std::thread& t : pool)
-        t.join();
-}
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+
+    // first: before the tasks waiting.
+    void Push(std::function<void()> task, bool first = false)
+    {
+        if (m_pool.empty()) {
+            task(); // no threads: at once
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (first)
+                m_tasks.push_front(std::move(task));
+            else
+                m_tasks.push_back(std::move(task));
+            ++m_open;
+        }
+        m_wake.notify_one();
+    }
+    void Post(int event)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_events.push_back(event);
+        }
+        m_ended.notify_all();
+    }
+    // Until every task pushed has ended: onEvent(e) for each event posted, on this thread.
+    void Wait(const std::function<void(int)>& onEvent)
+    {
+        for (;;) {
+            std::vector<int> now;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_ended.wait(lock, [&] { return !m_events.empty() || m_open == 0; });
+                now.swap(m_events);
+                if (now.empty())
+                    return;
+            }
+            for (int e : now)
+                onEvent(e);
+        }
+    }
+
+private:
+    void Work()
+    {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_stop || !m_tasks.empty(); });
+                if (m_tasks.empty())
+                    return;
+                task = std::move(m_tasks.front());
+                m_tasks.pop_front();
+            }
+            task();
+            bool last = false;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                last = --m_open == 0;
+            }
+            if (last)
+                m_ended.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_ended;
+    std::deque<std::function<void()>> m_tasks;
+    std::vector<int> m_events;
+    int m_open = 0;
+    bool m_stop = false;
+    std::vector<std::thread> m_pool;
+};
+
+int workerCount() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+// Kinds of at least g_splitItems elements are captured in parts, a part about that many; a
+// probe takes at most probeChunk() of them.
+constexpr int kSplitItems = 16384;
+int g_splitItems = kSplitItems;
+int probeChunk() { return std::max(1, std::min(8192, g_splitItems / 2)); }
+
+// Of each part of the context's state (Brushwork::StateBit), over the elements of a capture
+// drawn one by one: the first that read it before setting it, the first and the last that set
+// it and what the last left. Joined over the parts of a split capture this is what one capture
+// of all elements in their order reads, sets and leaves.
+struct StateUse
+{
+    static constexpr unsigned kBits[5] = {Brushwork::StateColor, Brushwork::StatePointSize,
+                                          Brushwork::StateLineWidth, Brushwork::StateFaceModes,
+                                          Brushwork::StateGLPolygon};
+    long long firstRead[5], firstSet[5], lastSet[5];
+    BrushworkBatchState last[5];
+
+    StateUse()
+    {
+        for (int k = 0; k < 5; ++k) {
+            firstRead[k] = firstSet[k] = std::numeric_limits<long long>::max();
+            lastSet[k] = -1;
+        }
+    }
+    // After element i (indices rising), drawn with its state use reset before it.
+    void After(long long i, const Brushwork& draw, const BrushworkBatch& batch)
+    {
+        const unsigned read = draw.StateRead(), set = draw.StateSet();
+        if (!(read | set))
+            return;
+        for (int k = 0; k < 5; ++k) {
+            if (read & kBits[k])
+                firstRead[k] = std::min(firstRead[k], i);
+            if (set & kBits[k]) {
+                firstSet[k] = std::min(firstSet[k], i);
+                lastSet[k] = i;
+                last[k] = batch.RecordingState(draw);
+            }
+        }
+    }
+    void Join(const StateUse& o)
+    {
+        for (int k = 0; k < 5; ++k) {
+            firstRead[k] = std::min(firstRead[k], o.firstRead[k]);
+            firstSet[k] = std::min(firstSet[k], o.firstSet[k]);
+            if (o.lastSet[k] > lastSet[k]) {
+                lastSet[k] = o.lastSet[k];
+                last[k] = o.last[k];
+            }
+        }
+    }
+    void Result(const BrushworkBatchState& entry, BrushworkBatchState& exit, unsigned& read,
+                unsigned& set) const
+    {
+        exit = entry;
+        read = set = 0;
+        for (int k = 0; k < 5; ++k) {
+            if (firstRead[k] != std::numeric_limits<long long>::max() && firstRead[k] <= firstSet[k])
+                read |= kBits[k];
+            if (lastSet[k] < 0)
+                continue;
+            set |= kBits[k];
+            const BrushworkBatchState& v = last[k];
+            switch (k) {
+            case 0:
+                exit.color = v.color;
+                break;
+            case 1:
+                exit.pointSize = v.pointSize;
+                break;
+            case 2:
+                exit.lineWidth = v.lineWidth;
+                break;
+            case 3:
+                exit.front = v.front;
+                exit.back = v.back;
+                break;
+            default:
+                exit.glFront = v.glFront;
+                exit.glBack = v.glBack;
+                break;
+            }
+        }
+    }
+};
+
+// A large kind captured as captureKind does, on several threads: the tiles in groups of about
+// equal work by where the probe found the elements, each group capturing the elements of its
+// tiles in their order (elements whose first vertex falls elsewhere are left to the group of
+// that tile), then the tiles whose level moved; joined into one batch. Every tile holds what
+// one capture of all elements would put there.
+class SplitCapture
+{
+public:
+    SplitCapture(const FrameView& view, const PaintItem& paint, const BrushworkBatchState& from,
+                 const QRect& rect, std::vector<void*>& all, const std::vector<int>& probeTiles)
+        : m_view(view), m_paint(paint), m_from(from), m_rect(rect), m_all(all)
+    {
+        const int count = static_cast<int>(all.size());
+        m_grid.n = gridSize(count);
+        const int tiles = m_grid.Count();
+        m_needs.Measure(m_entry, view, m_grid, false);
+        m_detail.grid = m_grid;
+        m_entry.levels.assign(static_cast<std::size_t>(tiles), 0);
+        m_detail.scale.resize(static_cast<std::size_t>(tiles));
+        for (std::size_t i = 0; i < m_entry.levels.size(); ++i) {
+            m_entry.levels[i] = std::min(m_needs.need[i] + 1, kMaxLevel);
+            m_detail.scale[i] = std::ldexp(1.0, m_entry.levels[i]);
+        }
+        // Groups of whole tiles in their order, of about equal numbers of elements.
+        std::vector<int> perTile(static_cast<std::size_t>(tiles), 0);
+        for (int t : probeTiles)
+            ++perTile[static_cast<std::size_t>(std::clamp(t, 0, tiles - 1))];
+        const int groups = std::clamp(count / g_splitItems, 1, std::min(tiles, 2 * workerCount()));
+        m_owner.assign(static_cast<std::size_t>(tiles), 0);
+        long long seen = 0;
+        for (int t = 0; t < tiles; ++t) {
+            const int g =
+                static_cast<int>(std::min<long long>(groups - 1, seen * groups / std::max(count, 1)));
+            m_owner[static_cast<std::size_t>(t)] = g;
+            seen += perTile[static_cast<std::size_t>(t)];
+        }
+        m_groups.resize(static_cast<std::size_t>(groups));
+        for (Group& g : m_groups)
+            g.owned.assign(static_cast<std::size_t>(tiles), 0);
+        for (int t = 0; t < tiles; ++t)
+            m_groups[static_cast<std::size_t>(m_owner[static_cast<std::size_t>(t)])]
+                .owned[static_cast<std::size_t>(t)] = 1;
+        for (int i = 0; i < count; ++i) {
+            const int t = std::clamp(probeTiles[static_cast<std::size_t>(i)], 0, tiles - 1);
+            m_groups[static_cast<std::size_t>(m_owner[static_cast<std::size_t>(t)])].items.push_back(i);
+        }
+        m_tileOf.assign(static_cast<std::size_t>(count), 0);
+        m_open = groups;
+    }
+
+    int Groups() const { return static_cast<int>(m_groups.size()); }
+
+    // Runs the capture on workers; done() runs on the worker that ends it (ok: it succeeded).
+    void Start(Workers& workers, std::function<void(bool ok)> done)
+    {
+        m_done = std::move(done);
+        m_workers = &workers;
+        for (std::size_t g = 0; g < m_groups.size(); ++g)
+            workers.Push([this, g] { Step(g, &SplitCapture::Capture); });
+    }
+
+    Entry& Result() { return m_entry; }
+    TileNeeds& Needs() { return m_needs; }
+    int TileBuilds() const { return m_tileBuilds; }
+
+private:
+    struct Group
+    {
+        std::vector<char> owned;
+        std::vector<int> items; // elements by the probe's tiles, in their order
+        std::unique_ptr<BrushworkBatch> part;
+        StateUse use;
+        std::vector<int> fix;                    // owned tiles that elements of other groups fall into
+        std::vector<int> moved;                  // owned tiles captured again at the level they need
+        std::vector<std::array<double, 6>> hull; // what each of those held before
+        int tileBuilds = 0;
+    };
+
+    void Step(std::size_t g, void (SplitCapture::*stage)(Group&))
+    {
+        try {
+            if (!m_failed)
+                (this->*stage)(m_groups[g]);
+        } catch (...) {
+            m_failed = true;
+        }
+        if (--m_open != 0)
+            return;
+        if (stage == &SplitCapture::Capture && !m_failed) {
+            try {
+                Sort();
+            } catch (...) {
+                m_failed = true;
+            }
+            if (!m_failed) {
+                m_open = static_cast<int>(m_groups.size());
+                for (std::size_t h = 0; h < m_groups.size(); ++h)
+                    m_workers->Push([this, h] { Step(h, &SplitCapture::Follow); }, true);
+                return;
+            }
+        }
+        bool ok = !m_failed;
+        if (ok) {
+            try {
+                Join();
+            } catch (...) {
+                ok = false;
+            }
+        }
+        m_done(ok);
+    }
+
+    Brushwork& Local(std::unique_ptr<Brushwork>& holder)
+    {
+        holder = std::make_unique<Brushwork>(nullptr, m_rect);
+        m_from.ApplyTo(*holder, kContextState);
+        return *holder;
+    }
+
+    // The elements the probe put into the group's tiles, at the level of their tiles.
+    void Capture(Group& g)
+    {
+        std::unique_ptr<Brushwork> holder;
+        Brushwork& local = Local(holder);
+        g.part = std::make_unique<BrushworkBatch>();
+        BrushworkBatch& part = *g.part;
+        part.SetDeferred(true);
+        part.SetOwnedTiles(&g.owned);
+        std::vector<int> tiles;
+        part.CaptureItems(
+            local, m_from.glFront, m_from.glBack, m_grid, g_detail ? &m_detail : nullptr,
+            static_cast<int>(g.items.size()),
+            [&](Brushwork& b, int j) {
+                const int i = g.items[static_cast<std::size_t>(j)];
+                part.SetKeyTag(i);
+                b.ResetStateUse();
+                m_paint(b, m_all[static_cast<std::size_t>(i)]);
+                g.use.After(i, b, part);
+            },
+            &tiles);
+        part.SetOwnedTiles(nullptr);
+        // An element that drew nothing goes to the first tile, as in one capture.
+        for (std::size_t j = 0; j < g.items.size(); ++j)
+            m_tileOf[static_cast<std::size_t>(g.items[j])] = std::max(tiles[j], 0);
+    }
+
+    // Every element sorted into its tile; the tiles elements of other groups fall into.
+    void Sort()
+    {
+        const int tiles = m_grid.Count();
+        Entry& e = m_entry;
+        e.tileStart.assign(static_cast<std::size_t>(tiles) + 1, 0);
+        for (int t : m_tileOf)
+            ++e.tileStart[static_cast<std::size_t>(t) + 1];
+        for (int t = 0; t < tiles; ++t)
+            e.tileStart[static_cast<std::size_t>(t) + 1] += e.tileStart[static_cast<std::size_t>(t)];
+        m_sorted.assign(m_all.size(), 0);
+        std::vector<int> fill(e.tileStart.begin(), e.tileStart.end() - 1);
+        for (std::size_t i = 0; i < m_all.size(); ++i)
+            m_sorted[static_cast<std::size_t>(fill[static_cast<std::size_t>(m_tileOf[i])]++)] =
+                static_cast<int>(i);
+        std::vector<char> fix(static_cast<std::size_t>(tiles), 0);
+        for (std::size_t g = 0; g < m_groups.size(); ++g)
+            for (int i : m_groups[g].items)
+                if (m_owner[static_cast<std::size_t>(m_tileOf[static_cast<std::size_t>(i)])] !=
+                    static_cast<int>(g))
+                    fix[static_cast<std::size_t>(m_tileOf[static_cast<std::size_t>(i)])] = 1;
+        for (int t = 0; t < tiles; ++t)
+            if (fix[static_cast<std::size_t>(t)])
+                m_groups[static_cast<std::size_t>(m_owner[static_cast<std::size_t>(t)])].fix.push_back(t);
+    }
+
+    void PaintTile(BrushworkBatch& part, Brushwork& b, int t, long long base)
+    {
+        const int begin = m_entry.tileStart[static_cast<std::size_t>(t)];
+        for (int k = begin; k < m_entry.tileStart[static_cast<std::size_t>(t) + 1]; ++k) {
+            const int i = m_sorted[static_cast<std::size_t>(k)];
+            part.SetKeyTag(base < 0 ? i : base + (k - begin));
+            m_paint(b, m_all[static_cast<std::size_t>(i)]);
+        }
+    }
+
+    // Tiles that got elements of other groups captured again with all of theirs; then the
+    // tiles in view whose level moved, as captureKind does after its capture.
+    void Follow(Group& g)
+    {
+        std::unique_ptr<Brushwork> holder;
+        Brushwork& local = Local(holder);
+        BrushworkBatch& part = *g.part;
+        const bool exact = part.IsExact();
+        if (!g.fix.empty() && exact) {
+            part.RecaptureTiles(
+                local, g.fix, [&](int) -> const BrushworkDetail* { return g_detail ? &m_detail : nullptr; },
+                [&](Brushwork& b, int t) { PaintTile(part, b, t, -1); });
+            m_from.ApplyTo(local, kContextState);
+        }
+        if (!g_detail || !exact)
+            return;
+        const long long count = static_cast<long long>(m_all.size());
+        std::vector<int> moved;
+        for (int t = 0; t < m_grid.Count(); ++t) {
+            const std::size_t i = static_cast<std::size_t>(t);
+            double box[6];
+            if (!g.owned[i] || !part.TileBox(t, box))
+                continue;
+            bool in = true;
+            int need = kMinLevel;
+            m_view.Classify(box, in, need);
+            if (in && (need > m_entry.levels[i] || m_entry.levels[i] - need > 3)) {
+                m_entry.levels[i] = std::min(need + 1, kMaxLevel);
+                moved.push_back(t);
+            }
+        }
+        if (moved.empty())
+            return;
+        // What the tiles covered before joins their hull.
+        for (int t : moved) {
+            double box[6];
+            part.TileBox(t, box);
+            std::copy(box, box + 6, g.hull.emplace_back().begin());
+        }
+        FixedDetail fixed;
+        part.RecaptureTiles(
+            local, moved,
+            [&](int t) -> const BrushworkDetail* {
+                fixed.scale = std::ldexp(1.0, m_entry.levels[static_cast<std::size_t>(t)]);
+                return &fixed;
+            },
+            [&](Brushwork& b, int t) { PaintTile(part, b, t, (1ll << 40) + t * (count + 1)); });
+        g.moved = std::move(moved);
+        g.tileBuilds = static_cast<int>(g.moved.size());
+    }
+
+    void Join()
+    {
+        Entry& e = m_entry;
+        std::vector<std::unique_ptr<BrushworkBatch>> parts;
+        StateUse use;
+        for (Group& g : m_groups) {
+            parts.push_back(std::move(g.part));
+            use.Join(g.use);
+            m_tileBuilds += g.tileBuilds;
+        }
+        BrushworkBatchState exit;
+        unsigned read = 0, set = 0;
+        use.Result(m_from, exit, read, set);
+        e.batch = std::make_unique<BrushworkBatch>();
+        e.batch->SetDeferred(true);
+        e.batch->Join(parts, m_owner, m_from, exit, read, set);
+        if (e.batch->IsExact()) {
+            e.sorted.resize(m_all.size());
+            for (std::size_t k = 0; k < m_sorted.size(); ++k)
+                e.sorted[k] = m_all[static_cast<std::size_t>(m_sorted[k])];
+        } else {
+            e.sorted = m_all; // drawn as it is, in its own order
+        }
+        // The hull of the tiles: what they held before their level moved, and now.
+        e.hull.clear();
+        e.Grow();
+        for (const Group& g : m_groups)
+            for (std::size_t k = 0; k < g.moved.size(); ++k) {
+                std::array<double, 6>& h = e.hull[static_cast<std::size_t>(g.moved[k])];
+                const std::array<double, 6>& b = g.hull[k];
+                if (h[0] > h[3]) {
+                    h = b;
+                    continue;
+                }
+                for (std::size_t i = 0; i < 3; ++i) {
+                    h[i] = std::min(h[i], b[i]);
+                    h[i + 3] = std::max(h[i + 3], b[i + 3]);
+                }
+            }
+        m_needs.Measure(e, m_view, m_grid, true);
+        e.batch->SetDeferred(false);
+    }
+
+    const FrameView& m_view;
+    const PaintItem& m_paint;
+    BrushworkBatchState m_from;
+    QRect m_rect;
+    std::vector<void*>& m_all;
+    BrushworkBatch::Grid m_grid;
+    TileDetail m_detail;
+    Entry m_entry;
+    TileNeeds m_needs;
+    std::vector<int> m_owner;
+    std::vector<Group> m_groups;
+    std::vector<int> m_tileOf; // of each element, the tile it drew into first
+    std::vector<int> m_sorted; // the elements by tile
+    std::atomic<int> m_open{0};
+    std::atomic<bool> m_failed{false};
+    int m_tileBuilds = 0;
+    Workers* m_workers = nullptr;
+    std::function<void(bool)> m_done;
+};
 
 } // namespace
 
@@ -459,6 +896,7 @@ bool LumenBatchCache::Immediate()
 
 void LumenBatchCache::SetImmediate(bool on) { g_immediate = on ? 1 : 0; }
 void LumenBatchCache::SetDetail(bool on) { g_detail = on; }
+void LumenBatchCache::SetSplitSize(int items) { g_splitItems = items > 0 ? items : kSplitItems; }
 
 LumenBatchCache::LumenBatchCache() : m_data(std::make_unique<Data>()) {}
 LumenBatchCache::~LumenBatchCache() = default;
@@ -514,19 +952,23 @@ public:
     // it is now, as it would had the kind been captured from now.
     void After(const BrushworkBatch& batch, bool passThrough = false)
     {
-        if (!batch.IsExact())
-            return;
-        unsigned bits = batch.StateSet();
+        if (batch.IsExact())
+            After(batch.EntryState(), batch.ExitState(), batch.StateRead(), batch.StateSet(), passThrough);
+    }
+    // After a kind that, drawn from entry, read and set the parts read and set and left exit.
+    void After(const BrushworkBatchState& entry, const BrushworkBatchState& exit, unsigned read, unsigned set,
+               bool passThrough)
+    {
+        unsigned bits = set;
         if (passThrough)
             for (unsigned bit : {Brushwork::StateColor, Brushwork::StatePointSize, Brushwork::StateLineWidth,
                                  Brushwork::StateFaceModes, Brushwork::StateGLPolygon})
-                if ((bits & bit) && (batch.StateRead() & bit) &&
-                    batch.ExitState().Matches(batch.EntryState(), bit))
+                if ((bits & bit) && (read & bit) && exit.Matches(entry, bit))
                     bits &= ~bit;
-        batch.ExitState().ApplyTo(m_sim, bits);
+        exit.ApplyTo(m_sim, bits);
         if (bits & Brushwork::StateGLPolygon) {
-            m_front = batch.ExitState().glFront;
-            m_back = batch.ExitState().glBack;
+            m_front = exit.glFront;
+            m_back = exit.glBack;
         }
     }
 
@@ -548,6 +990,7 @@ void LumenBatchCache::Prepare(const Brushwork& draw, const std::vector<Kind>& ki
         TileNeeds needs;
         BrushworkBatchState from; // the state the kind is captured from
         Data::Ahead ahead;
+        std::vector<int> probeTiles; // of each element, the tile its probe drew into (empty: none)
         bool run = true;
         bool ok = false;
     };
@@ -604,38 +1047,92 @@ void LumenBatchCache::Prepare(const Brushwork& draw, const std::vector<Kind>& ki
     // The largest first, so that the threads end together.
     auto weight = [&](const Job& j) { return j.entry ? j.entry->sorted.size() : j.items.size(); };
     const QRect rect = draw.GetRect();
+    Workers workers(workerCount());
     if (g_detail && !d.view.haveScene) {
         // Where the map lies is known only once something is captured: the bounds of the
-        // kinds first, as the draws capture them from the scene's height.
-        std::vector<int> fresh;
-        for (std::size_t i = 0; i < jobs.size(); ++i)
-            if (!jobs[i].entry)
-                fresh.push_back(static_cast<int>(i));
-        std::vector<std::unique_ptr<BrushworkBatch>> probes(fresh.size());
-        parallelFor(static_cast<int>(fresh.size()), [&](int i) {
-            const Job& job = jobs[static_cast<std::size_t>(fresh[static_cast<std::size_t>(i)])];
-            try {
-                BrushworkBatch::Grid grid;
-                grid.n = gridSize(static_cast<int>(job.items.size()));
-                TileDetail coarse;
-                coarse.grid = grid;
-                coarse.scale.assign(static_cast<std::size_t>(grid.Count()), std::ldexp(1.0, kMinLevel));
-                Brushwork local(nullptr, rect);
-                job.from.ApplyTo(local, kContextState);
-                auto probe = std::make_unique<BrushworkBatch>();
-                probe->SetDeferred(true);
-                probe->Probe(local, job.from.glFront, job.from.glBack, grid, &coarse, [&](Brushwork& b) {
-                    for (void* item : job.items)
-                        job.kind->paintItem(b, item);
-                });
-                probes[static_cast<std::size_t>(i)] = std::move(probe);
-            } catch (...) {
-                // Without its bounds the kind is left to the draws.
+        // kinds first, as the draws capture them from the scene's height; a large kind in
+        // parts, which also tell where its elements lie (for a capture in parts).
+        struct Chunk
+        {
+            std::size_t job;
+            int begin, end;
+            std::unique_ptr<BrushworkBatch> probe;
+            StateUse use;
+        };
+        std::vector<Chunk> chunks;
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            if (jobs[i].entry)
+                continue;
+            const int count = static_cast<int>(jobs[i].items.size());
+            if (count >= g_splitItems)
+                jobs[i].probeTiles.assign(static_cast<std::size_t>(count), -1);
+            const int step = count >= g_splitItems ? probeChunk() : std::max(count, 1);
+            for (int begin = 0; begin < std::max(count, 1); begin += step)
+                chunks.push_back(Chunk{i, begin, std::min(count, begin + step), nullptr, StateUse()});
+        }
+        std::stable_sort(chunks.begin(), chunks.end(),
+                         [](const Chunk& x, const Chunk& y) { return x.end - x.begin > y.end - y.begin; });
+        for (Chunk& c : chunks)
+            workers.Push([&] {
+                Job& job = jobs[c.job];
+                try {
+                    BrushworkBatch::Grid grid;
+                    grid.n = gridSize(static_cast<int>(job.items.size()));
+                    TileDetail coarse;
+                    coarse.grid = grid;
+                    coarse.scale.assign(static_cast<std::size_t>(grid.Count()), std::ldexp(1.0, kMinLevel));
+                    Brushwork local(nullptr, rect);
+                    job.from.ApplyTo(local, kContextState);
+                    auto probe = std::make_unique<BrushworkBatch>();
+                    probe->SetDeferred(true);
+                    std::vector<int> tiles;
+                    probe->ProbeItems(
+                        local, job.from.glFront, job.from.glBack, grid, &coarse, c.end - c.begin,
+                        [&](Brushwork& b, int i) {
+                            b.ResetStateUse();
+                            job.kind->paintItem(b, job.items[static_cast<std::size_t>(c.begin + i)]);
+                            c.use.After(c.begin + i, b, *probe);
+                        },
+                        &tiles);
+                    if (!job.probeTiles.empty())
+                        std::copy(tiles.begin(), tiles.end(), job.probeTiles.begin() + c.begin);
+                    c.probe = std::move(probe);
+                } catch (...) {
+                    // Without its bounds the kind is left to the draws.
+                }
+            });
+        workers.Wait([](int) {});
+        std::vector<StateUse> uses(jobs.size());
+        std::vector<char> probed(jobs.size(), 1);
+        for (const Chunk& c : chunks) {
+            if (c.probe) {
+                d.view.Include(*c.probe);
+                uses[c.job].Join(c.use);
+            } else {
+                jobs[c.job].probeTiles.clear(); // captured whole
+                probed[c.job] = 0;
             }
-        });
-        for (const std::unique_ptr<BrushworkBatch>& probe : probes)
-            if (probe)
-                d.view.Include(*probe);
+        }
+        // What the probes read and left tells the state each kind meets, as the draws will.
+        StateChain chain(draw, d.glFront, d.glBack);
+        for (std::size_t i = 0; i < kinds.size(); ++i) {
+            Job* job = jobOf[i] >= 0 ? &jobs[static_cast<std::size_t>(jobOf[i])] : nullptr;
+            if (job && !job->entry) {
+                const std::size_t j = static_cast<std::size_t>(jobOf[i]);
+                if (!probed[j])
+                    continue;
+                BrushworkBatchState exit;
+                unsigned read = 0, set = 0;
+                uses[j].Result(job->from, exit, read, set);
+                const BrushworkBatchState probedFrom = job->from;
+                job->from = chain.Now();
+                chain.After(probedFrom, exit, read, set, true);
+                continue;
+            }
+            auto it = d.entries.find(kinds[i].key);
+            if (it != d.entries.end() && it->second.batch)
+                chain.After(*it->second.batch);
+        }
     }
     const FrameView view = d.view;
     auto runJob = [&](Job& job) {
@@ -680,19 +1177,61 @@ void LumenBatchCache::Prepare(const Brushwork& draw, const std::vector<Kind>& ki
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             return weight(jobs[static_cast<std::size_t>(a)]) > weight(jobs[static_cast<std::size_t>(b)]);
         });
-        // What the workers have captured goes to the GPU meanwhile.
-        parallelForThen(
-            static_cast<int>(order.size()),
-            [&](int i) { runJob(jobs[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])]); },
-            [&](int i) {
-                Job& job = jobs[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])];
-                if (!job.ok)
-                    return;
-                if (job.entry)
-                    job.entry->batch->Upload();
-                else if (job.ahead.entry.batch && job.ahead.entry.batch->IsExact())
-                    job.ahead.entry.batch->Upload();
+        // Large kinds in parts first, then the others largest first; what the workers have
+        // captured goes to the GPU meanwhile.
+        std::vector<std::unique_ptr<SplitCapture>> splits(jobs.size());
+        for (int i : order) {
+            Job& job = jobs[static_cast<std::size_t>(i)];
+            if (job.entry || job.probeTiles.size() != job.items.size() || job.items.empty())
+                continue;
+            try {
+                splits[static_cast<std::size_t>(i)] = std::make_unique<SplitCapture>(
+                    view, job.kind->paintItem, job.from, rect, job.items, job.probeTiles);
+            } catch (...) {
+                continue; // captured whole
+            }
+            SplitCapture* split = splits[static_cast<std::size_t>(i)].get();
+            job.ok = false;
+            split->Start(workers, [&workers, &job, split, i](bool ok) {
+                if (ok) {
+                    Entry& e = job.ahead.entry;
+                    e = std::move(split->Result());
+                    e.signature = job.kind->signature;
+                    job.ahead.needs = std::move(split->Needs());
+                    job.ahead.tileBuilds = split->TileBuilds();
+                }
+                job.ok = ok;
+                workers.Post(2 * i);
             });
+        }
+        for (int i : order)
+            if (!splits[static_cast<std::size_t>(i)])
+                workers.Push([&, i] {
+                    runJob(jobs[static_cast<std::size_t>(i)]);
+                    workers.Post(2 * i);
+                });
+        // Event 2i: job i has captured; 2i + 1: a worker has filled its buffer object.
+        workers.Wait([&](int event) {
+            Job& job = jobs[static_cast<std::size_t>(event / 2)];
+            if (!job.ok)
+                return;
+            BrushworkBatch* batch = job.entry ? job.entry->batch.get() : job.ahead.entry.batch.get();
+            if (!batch || !batch->IsExact())
+                return;
+            if (event % 2) {
+                batch->EndUpload();
+            } else if (void* to = batch->MapUpload()) {
+                workers.Push(
+                    [&workers, batch, to, event] {
+                        batch->FillUpload(to);
+                        workers.Post(event + 1);
+                    },
+                    true);
+            } else {
+                batch->Upload();
+            }
+        });
+        splits.clear();
         for (Job& job : jobs)
             job.run = false;
         StateChain chain(draw, d.glFront, d.glBack);

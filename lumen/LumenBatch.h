@@ -39,6 +39,9 @@ public:
     static void SetImmediate(bool on);
     // The level of detail (on by default): off captures everything in full.
     static void SetDetail(bool on);
+    // Kinds of at least this many elements are captured in parts on several threads, when
+    // Prepare captures them on the first frame (0: the default, 16384).
+    static void SetSplitSize(int items);
 
     LumenBatchCache();
     ~LumenBatchCache();

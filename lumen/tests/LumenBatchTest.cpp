@@ -1,6 +1,7 @@
 // Kinds captured ahead on worker threads (LumenBatchCache::Prepare) against the same kinds drawn
 // call by call: a kind that draws with the state the kind before it leaves, and a frame whose
-// state is not the one the captures were made from.
+// state is not the one the captures were made from; large kinds captured in parts against the
+// same kinds captured whole.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 
 #include <QImage>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -163,6 +165,151 @@ TEST_F(LumenBatch, KindsCapturedAheadDrawWhatTheyDrawCallByCall)
         EXPECT_TRUE(ImagesMatch(diff)) << c.name << ": " << diff.differing << " of " << diff.total
                                        << " pixels differ, by up to " << diff.maxChannelDelta;
         LumenBatchCache::Release(&view, false);
+    }
+}
+
+// Large kinds of scattered elements in no spatial order, for captures in parts:
+//
+//   lines   short segments, every third one 3 px wide (each element sets its width)
+//   rings   24-point outlines about a centre, a point when they cover less than a pixel, so
+//           that where an element starts depends on its level of detail
+//   fills   small filled triangles
+class ScatteredKinds : public LumenDrawEvent
+{
+public:
+    struct Item
+    {
+        int kind;
+        GPoint3d a, b, c;
+        double r;
+        BrushworkColorData color;
+    };
+    std::vector<std::vector<Item>> kinds;
+
+    ScatteredKinds()
+    {
+        unsigned seed = 12345;
+        auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<double>((seed >> 8) & 0xFFFF) / 65535.0;
+        };
+        const int counts[3] = {900, 700, 500};
+        for (int k = 0; k < 3; ++k) {
+            kinds.emplace_back();
+            for (int i = 0; i < counts[k]; ++i) {
+                Item it;
+                it.kind = k;
+                it.a = GPoint3d(-0.45 + 0.9 * next(), -0.45 + 0.9 * next(), 0.0);
+                it.b = GPoint3d(it.a.x + 0.04 * (next() - 0.5), it.a.y + 0.04 * (next() - 0.5), 0.0);
+                it.c = GPoint3d(it.a.x + 0.03 * (next() - 0.5), it.a.y + 0.03 * (next() - 0.5), 0.0);
+                it.r = k == 1 ? 0.0002 + 0.04 * next() * next() * next() : 0.0;
+                it.color = rgb(static_cast<unsigned char>(40 + 200 * next()),
+                               static_cast<unsigned char>(200 * next()), static_cast<unsigned char>(k * 100));
+                kinds.back().push_back(it);
+            }
+        }
+    }
+
+    static void Paint(Brushwork& draw, const Item& it, int index)
+    {
+        draw.SetColor(it.color);
+        if (it.kind == 0) {
+            draw.SetLineWidth(index % 3 == 0 ? 3.0f : 1.0f);
+            draw.DrawLine(it.a, it.b);
+        } else if (it.kind == 1) {
+            draw.SetLineWidth(1.0f);
+            draw.SetPointSize(1.0f);
+            if (2.0 * it.r * draw.PixelsPerUnit(it.a) < 1.0 && draw.PixelsPerUnit(it.a) > 0.0) {
+                draw.DrawPoint(it.a);
+                return;
+            }
+            GPoint3d ring[24];
+            for (int i = 0; i < 24; ++i)
+                ring[i] = GPoint3d(it.a.x + it.r * std::cos(i * 0.2617993877991494),
+                                   it.a.y + it.r * std::sin(i * 0.2617993877991494), 0.0);
+            draw.DrawPolyLine(ring, 24, true);
+        } else {
+            draw.SetPolygonMode(Brushwork::FaceBoth, Brushwork::ModeFill);
+            draw.DrawTriangle(it.a, it.b, it.c);
+        }
+    }
+
+    void OnDraw(Lumen* view) override
+    {
+        Brushwork draw(nullptr, view->FormRect());
+        LumenBatchCache& cache = LumenBatchCache::Of(view);
+        cache.BeginFrame();
+        std::vector<LumenBatchCache::Kind> list;
+        for (const std::vector<Item>& k : kinds) {
+            LumenBatchCache::Kind entry;
+            entry.key = &k;
+            entry.signature = 1;
+            entry.list = [&k](std::vector<void*>& items) {
+                for (const Item& it : k)
+                    items.push_back(const_cast<Item*>(&it));
+            };
+            entry.paintItem = [&k](Brushwork& d, void* item) {
+                const Item* it = static_cast<const Item*>(item);
+                Paint(d, *it, static_cast<int>(it - k.data()));
+            };
+            list.push_back(std::move(entry));
+        }
+        cache.Prepare(draw, list);
+        for (const LumenBatchCache::Kind& k : list)
+            cache.Draw(k.key, k.signature, draw, k.list, k.paintItem);
+        cache.EndFrame();
+    }
+};
+
+TEST_F(LumenBatch, KindsCapturedInPartsDrawExactlyWhatOneCaptureDraws)
+{
+    struct Result
+    {
+        QImage image;
+        BrushworkBatchCounts drawn;
+        std::vector<std::vector<int>> levels;
+    };
+    const struct
+    {
+        const char* name;
+        int home;
+        QSize size;
+    } cases[] = {
+        {"from above, small", 4, QSize(160, 120)},
+        {"from above, large", 4, QSize(640, 480)},
+        {"from the south", 2, QSize(320, 240)},
+    };
+    for (const auto& c : cases) {
+        ScatteredKinds scene;
+        auto render = [&](int splitSize) {
+            LumenBatchCache::SetSplitSize(splitSize);
+            Lumen view;
+            view.AddDrawEvent(&scene);
+            view.SetHomePosition(c.home);
+            view.Home();
+            Result r;
+            r.image = view.RenderOffscreen(c.size);
+            const LumenBatchCache& cache = LumenBatchCache::Of(&view);
+            r.drawn = cache.LastFrame().drawn;
+            EXPECT_EQ(cache.LastFrame().ahead, 3) << c.name;
+            for (const std::vector<ScatteredKinds::Item>& k : scene.kinds)
+                r.levels.push_back(cache.TileLevels(&k));
+            LumenBatchCache::Release(&view, false);
+            LumenBatchCache::SetSplitSize(0);
+            return r;
+        };
+        const Result whole = render(1000000);
+        const Result parts = render(40);
+        ASSERT_FALSE(whole.image.isNull()) << c.name;
+        EXPECT_EQ(parts.drawn.segments, whole.drawn.segments) << c.name;
+        EXPECT_EQ(parts.drawn.points, whole.drawn.points) << c.name;
+        EXPECT_EQ(parts.drawn.triangles, whole.drawn.triangles) << c.name;
+        EXPECT_EQ(parts.drawn.calls, whole.drawn.calls) << c.name;
+        EXPECT_EQ(parts.levels, whole.levels) << c.name;
+        EXPECT_GT(whole.drawn.points, 0) << c.name << ": some rings are points";
+        const ImageDiff diff = CompareImages(parts.image, whole.image);
+        EXPECT_EQ(diff.differing, 0) << c.name << ": " << diff.differing << " of " << diff.total
+                                     << " pixels differ, by up to " << diff.maxChannelDelta;
     }
 }
 
