@@ -54,17 +54,21 @@ bool loadPoints(VistaDocItemVKV& doc, const std::wstring& path, VelkoraLoadMonit
     monitor.SetPos(0);
     monitor.SetMsg(L"空間領域計算中...");
 
+    doc.DropPointTable();
     VelkoraFileRead reader;
-    auto data = std::make_shared<VelkoraFileData>();
+    auto data = std::make_unique<VelkoraFileData>();
     const std::filesystem::path file(VelkoraToUtf8(path));
     VelkoraMemoryStage("start");
-    reader.ReadFile(file, 1, data.get(), file.parent_path(), monitor.CancelFlag());
+    const int result = reader.ReadFile(file, 1, data.get(), file.parent_path(), monitor.CancelFlag());
     VelkoraMemoryStage("point read");
     doc.LoadDiagnostics() = data->Diagnostics();
-    if (fillPointStore(doc, *data, monitor))
+    if (fillPointStore(doc, *data, monitor)) {
+        // The folder task takes the records instead of reading point.csv again.
+        doc.KeepPointTable(file, result, std::move(data));
         return true;
+    }
     // Cancelled: the records read go behind the task's end.
-    VelkoraFreeLater([data]() mutable { data.reset(); });
+    VelkoraFreeLater([held = std::shared_ptr<VelkoraFileData>(std::move(data))]() mutable { held.reset(); });
     return false;
 }
 
@@ -161,6 +165,10 @@ bool loadFolder(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatV
     options.threads = parallel ? 0 : 1;
     options.cancel = monitor.CancelFlag();
     options.freeLater = [](std::function<void()> free) { VelkoraFreeLater(std::move(free)); };
+    // point.csv as the point task read it, if it did.
+    options.readBefore = [&doc](const std::filesystem::path& path, int fileTypeId, int& result) {
+        return fileTypeId == 1 ? doc.TakePointTable(path, result) : nullptr;
+    };
     int shownRead = 0;
     options.progress = [&](int done, int listed) {
         const int pos = listed > 0 ? done * (VelkoraFolderProgressBuild - 1) / listed : 0;
@@ -185,6 +193,8 @@ bool loadFolder(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatV
     reading = false;
     if (watch.joinable())
         watch.join();
+    // Not taken (another folder, or no point table listed): it goes.
+    doc.DropPointTable();
     VelkoraMemoryStage("read");
     // A load that keeps nothing for the panes has no data list to show the hidden rows in.
     return buildFromRead(doc, read, monitor, parallel, keep, keep);

@@ -26,7 +26,7 @@ void VelkoraBoundMallocArenas()
     static std::once_flag once;
     std::call_once(once, [] {
         if (!std::getenv("MALLOC_ARENA_MAX"))
-            mallopt(M_ARENA_MAX, 4);
+            mallopt(M_ARENA_MAX, 8);
     });
 #endif
 }

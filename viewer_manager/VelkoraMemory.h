@@ -8,8 +8,10 @@
 class GLShapeTable;
 
 // Bounds the allocator's per-thread arenas (the reading and building threads would otherwise
-// each keep an arena of their own, whose freed memory no other thread reuses). Once per
-// process, before the first load; MALLOC_ARENA_MAX in the environment wins.
+// each keep an arena of their own, whose freed memory no other thread reuses). Eight: with
+// four, the building threads wait on each other's arena locks (a quarter of the build at scale
+// 100); eight cost about 30 MB more. Once per process, before the first load; MALLOC_ARENA_MAX
+// in the environment wins.
 void VelkoraBoundMallocArenas();
 
 // Gives the memory freed by a load (its read tables, a previous map) back to the system.
