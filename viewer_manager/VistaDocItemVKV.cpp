@@ -200,13 +200,10 @@ bool VistaDocItemVKV::LoadVelkoraFolder(const std::wstring& folder, VelkoraForma
 {
     VelkoraFolderTask task(*this, folder, version);
     const bool ok = runTask(m_holder->runner, task);
-    // The read tables (and a cancelled build) are gone: hand their memory back. What a
-    // cancelled or failed load made is freed on the reaper thread, which trims behind it, so
-    // that the window is free at once.
-    if (ok)
-        VelkoraReleaseFreeMemory();
-    else
-        VelkoraFreeLater([] { VelkoraReleaseFreeMemory(); });
+    // The read tables (and a cancelled build) are gone: hand their memory back, on the reaper
+    // thread (behind what a cancelled or failed load left it to free), so that the window
+    // draws the map at once.
+    VelkoraFreeLater([] { VelkoraReleaseFreeMemory(); });
     VelkoraMemoryStage("trimmed");
     if (ok) {
         if (m_holder->folderLoaded)
