@@ -177,6 +177,7 @@ void freeLater(std::shared_ptr<VelkoraFileData[]> tables)
 bool VelkoraLoadPointTask(VistaDocItemVKV& doc, const std::wstring& path, VelkoraLoadMonitor& monitor)
 {
     std::unique_lock<std::shared_mutex> lock(doc.DataMutex());
+    const VelkoraGrowScope growing;
     try {
         if (loadPoints(doc, path, monitor))
             return true;
@@ -342,6 +343,7 @@ bool loadFolderLocked(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraF
                       VelkoraLoadMonitor& monitor, bool parallel, bool keep)
 {
     std::unique_lock<std::shared_mutex> lock(doc.DataMutex());
+    const VelkoraGrowScope growing;
     try {
         return loadFolder(doc, folder, version, monitor, parallel, keep);
     } catch (const std::bad_alloc&) {
@@ -367,6 +369,7 @@ bool VelkoraLoadRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadM
     VelkoraLoadMonitor& m = monitor ? *monitor : none;
     doc.RemoveAll();
     std::unique_lock<std::shared_mutex> lock(doc.DataMutex());
+    const VelkoraGrowScope growing;
     try {
         VelkoraWaitFreed();
         doc.LoadDiagnostics().clear();

@@ -31,6 +31,39 @@ void VelkoraBoundMallocArenas()
 #endif
 }
 
+namespace {
+
+// The allocator's own pad (mallopt's documented default).
+constexpr int kDefaultTopPad = 128 * 1024;
+std::mutex g_growMutex;
+int g_growing = 0;
+
+} // namespace
+
+VelkoraGrowScope::VelkoraGrowScope()
+{
+#if defined(__GLIBC__)
+    static const bool fixed = std::getenv("MALLOC_TOP_PAD_") != nullptr;
+    if (fixed)
+        return;
+    std::lock_guard<std::mutex> lock(g_growMutex);
+    if (g_growing++ == 0)
+        mallopt(M_TOP_PAD, 64 << 20);
+    m_on = true;
+#endif
+}
+
+VelkoraGrowScope::~VelkoraGrowScope()
+{
+#if defined(__GLIBC__)
+    if (!m_on)
+        return;
+    std::lock_guard<std::mutex> lock(g_growMutex);
+    if (--g_growing == 0)
+        mallopt(M_TOP_PAD, kDefaultTopPad);
+#endif
+}
+
 void VelkoraReleaseFreeMemory()
 {
 #if defined(__GLIBC__)

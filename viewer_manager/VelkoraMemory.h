@@ -14,6 +14,23 @@ class GLShapeTable;
 // in the environment wins.
 void VelkoraBoundMallocArenas();
 
+// While one lives, the allocator grows its heaps by 64 MB at a time. A thread's arena otherwise
+// grows page by page, each page a change of the address space under its lock, and the reading
+// and building threads of a load wait on that lock for a third of the build. Untouched pages
+// take no memory; after the scope, freed memory goes back as before (a pad kept on would keep
+// up to 64 MB per heap). MALLOC_TOP_PAD_ in the environment wins.
+class VelkoraGrowScope
+{
+public:
+    VelkoraGrowScope();
+    ~VelkoraGrowScope();
+    VelkoraGrowScope(const VelkoraGrowScope&) = delete;
+    VelkoraGrowScope& operator=(const VelkoraGrowScope&) = delete;
+
+private:
+    bool m_on = false;
+};
+
 // Gives the memory freed by a load (its read tables, a previous map) back to the system.
 void VelkoraReleaseFreeMemory();
 
