@@ -10,8 +10,9 @@ class GLShapeTable;
 // Bounds the allocator's per-thread arenas (the reading and building threads would otherwise
 // each keep an arena of their own, whose freed memory no other thread reuses). Eight: with
 // four, the building threads wait on each other's arena locks (a quarter of the build at scale
-// 100); eight cost about 30 MB more. Once per process, before the first load; MALLOC_ARENA_MAX
-// in the environment wins.
+// 100); eight cost about 30 MB more. It also grows heaps as VelkoraGrowScope does until a
+// first loading task ends, so that the arenas made before it come whole. Once per process, before the
+// first load; MALLOC_ARENA_MAX and MALLOC_TOP_PAD_ in the environment win.
 void VelkoraBoundMallocArenas();
 
 // While one lives, the allocator grows its heaps by 64 MB at a time. A thread's arena otherwise
