@@ -96,6 +96,45 @@ void NormalizedPointArray::SetPoints(const PointCloudPoints& in, bool normalize,
         Normalize();
 }
 
+void NormalizedPointArray::SetPoints(std::vector<GPoint3d> points, unsigned char red, unsigned char green,
+                                     unsigned char blue, bool normalize, const GPoint3d* min,
+                                     const GPoint3d* max)
+{
+    RemoveAll();
+    area_ = pointsArea_ = normalizedArea_ = normalizedPointsArea_ = InvalidArea();
+    scale_ = 1.0;
+    center_ = GPoint3d();
+    normalized_ = false;
+    axisChanged_ = false;
+    name_.clear();
+    intValue_ = 0;
+
+    // The extent as a cloud keeps it: the first point, then every later one.
+    GPoint3d lo, hi;
+    if (!points.empty()) {
+        lo = hi = points.front();
+        for (const GPoint3d& p : points) {
+            lo.x = std::min(lo.x, p.x);
+            lo.y = std::min(lo.y, p.y);
+            lo.z = std::min(lo.z, p.z);
+            hi.x = std::max(hi.x, p.x);
+            hi.y = std::max(hi.y, p.y);
+            hi.z = std::max(hi.z, p.z);
+        }
+    }
+    points_ = std::move(points);
+    colors_.resize(3 * points_.size());
+    for (std::size_t i = 0; i < points_.size(); ++i) {
+        colors_[3 * i] = red;
+        colors_[3 * i + 1] = green;
+        colors_[3 * i + 2] = blue;
+    }
+    area_ = GArea3d(min ? *min : lo, max ? *max : hi);
+    pointsArea_ = GArea3d(lo, hi);
+    if (normalize)
+        Normalize();
+}
+
 void NormalizedPointArray::RemoveAll()
 {
     points_.clear();

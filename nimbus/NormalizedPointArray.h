@@ -17,6 +17,9 @@ public:
     // Replaces the content; min/max give the source area (the input's extent when null).
     void SetPoints(const PointCloudPoints& in, bool normalize, const GPoint3d* min = nullptr,
                    const GPoint3d* max = nullptr);
+    // The same for points of one colour, without a cloud in between (no name, no intensity).
+    void SetPoints(std::vector<GPoint3d> points, unsigned char red, unsigned char green, unsigned char blue,
+                   bool normalize, const GPoint3d* min = nullptr, const GPoint3d* max = nullptr);
     void RemoveAll();
 
     bool isNormalized() const { return normalized_; }

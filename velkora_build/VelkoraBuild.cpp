@@ -20,6 +20,7 @@
 #include <type_traits>
 #include <typeinfo>
 #include <cmath>
+#include <system_error>
 #include <thread>
 #include <cstdio>
 #include <memory>
@@ -1212,6 +1213,45 @@ bool VelkoraMakeChangeParam(const NormalizedPointArray& points, ChangeParam* out
 
 namespace {
 
+// f(block) for each data block of `folder` on every core, the largest blocks first; one thread
+// when the folder is small. Each block is visited by one thread.
+template <class F>
+void forEachDataBlockOnAllCores(ElmRDXFolderBlock& folder, F&& f)
+{
+    std::vector<ElementRDXDataBlock*> blocks;
+    long long elements = 0;
+    ForEachDataBlock(folder, [&](ElementRDXDataBlock& b) {
+        blocks.push_back(&b);
+        elements += b.GetCount();
+    });
+    const int threads = std::min<int>(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())),
+                                      static_cast<int>(blocks.size()));
+    if (threads <= 1 || elements < 65536) {
+        for (ElementRDXDataBlock* b : blocks)
+            f(*b);
+        return;
+    }
+    std::stable_sort(blocks.begin(), blocks.end(),
+                     [](const ElementRDXDataBlock* a, const ElementRDXDataBlock* b) {
+                         return a->GetCount() > b->GetCount();
+                     });
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t k = next.fetch_add(1); k < blocks.size(); k = next.fetch_add(1))
+            f(*blocks[k]);
+    };
+    std::vector<std::thread> pool;
+    try {
+        for (int t = 1; t < threads; ++t)
+            pool.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer threads: the ones running (and this one) take the rest.
+    }
+    work();
+    for (std::thread& t : pool)
+        t.join();
+}
+
 ElmRDXFolderBlock* firstFolder(GLShapeTable& table)
 {
     return dynamic_cast<ElmRDXFolderBlock*>(table.TopShape());
@@ -1241,16 +1281,21 @@ bool VelkoraSetArrowPoints(GLShapeTable& table, double s, const std::atomic<bool
     ElmRDXFolderBlock* folder = firstFolder(table);
     if (!folder)
         return false;
-    std::size_t visited = 0;
-    bool stop = false;
-    auto stopNow = [&] {
-        return stop ||
-               ((visited++ & 4095) == 0 && cancel && (stop = cancel->load(std::memory_order_relaxed)));
-    };
+    std::atomic<bool> stop{false};
     // Lines and lanes make their arrow heads from their ends when they draw them; they keep
     // the length only.
-    ForEachDataBlock(*folder, [&](ElementRDXDataBlock& block) {
-        if (stop)
+    forEachDataBlockOnAllCores(*folder, [&](ElementRDXDataBlock& block) {
+        std::size_t visited = 0;
+        auto stopNow = [&] {
+            if (stop.load(std::memory_order_relaxed))
+                return true;
+            if ((visited++ & 4095) == 0 && cancel && cancel->load(std::memory_order_relaxed)) {
+                stop = true;
+                return true;
+            }
+            return false;
+        };
+        if (stop.load(std::memory_order_relaxed))
             return;
         block.Touch(); // its arrow heads move
         if (block.GetBlockDataId() == 1113) {
@@ -1285,10 +1330,14 @@ bool VelkoraSetDataColor(ElmRDXFolderBlock* folder, const GLColorTable& colors,
 {
     if (!folder)
         return false;
-    bool stop = false;
-    ForEachDataBlock(*folder, [&](ElementRDXDataBlock& block) {
-        if (stop || (cancel && (stop = cancel->load(std::memory_order_relaxed))))
+    std::atomic<bool> stop{false};
+    forEachDataBlockOnAllCores(*folder, [&](ElementRDXDataBlock& block) {
+        if (stop.load(std::memory_order_relaxed))
             return;
+        if (cancel && cancel->load(std::memory_order_relaxed)) {
+            stop = true;
+            return;
+        }
         const int index = VelkoraKindColorIndex(block.GetBlockDataId(), block.GetBlockDataType());
         if (index < 0)
             return;

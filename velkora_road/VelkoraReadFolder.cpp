@@ -115,11 +115,16 @@ VelkoraReadResult ReadFolder(const fs::path& folder, VelkoraFormatVersion layout
     const int n = reader.GetCount();
     result.tables.resize(static_cast<size_t>(n));
     std::vector<VelkoraFileData*> targets(static_cast<size_t>(n));
+    std::vector<int> before(static_cast<size_t>(n), VelkoraBadArgument);
     for (int i = 0; i < n; ++i) {
         VelkoraReadTable& t = result.tables[static_cast<size_t>(i)];
         t.fileName = reader.GetFileName(i);
         t.path = reader.GetFilePath(i);
         t.fileTypeId = reader.GetFileID(i);
+        if (options.readBefore && !options.listOnly)
+            t.data = options.readBefore(t.path, t.fileTypeId, before[static_cast<size_t>(i)]);
+        if (t.data)
+            continue; // not read again
         t.data = std::make_unique<VelkoraFileData>();
         targets[static_cast<size_t>(i)] = t.data.get();
     }
@@ -128,11 +133,21 @@ VelkoraReadResult ReadFolder(const fs::path& folder, VelkoraFormatVersion layout
             t.result = VelkoraBadArgument;
         return result;
     }
-    const std::vector<int> codes = reader.ReadAll(targets.data(), n, options.threads, options.cancel,
-                                                  options.progress, options.freeLater);
+    // Tables taken count as read first.
+    const int taken = static_cast<int>(std::count(targets.begin(), targets.end(), nullptr));
+    std::function<void(int, int)> progress = options.progress;
+    if (taken > 0 && options.progress) {
+        options.progress(taken, n);
+        progress = [&options, taken](int done, int listed) {
+            options.progress(done + taken, listed + taken);
+        };
+    }
+    const std::vector<int> codes =
+        reader.ReadAll(targets.data(), n, options.threads, options.cancel, progress, options.freeLater);
     for (int i = 0; i < n; ++i) {
         VelkoraReadTable& t = result.tables[static_cast<size_t>(i)];
-        t.result = codes[static_cast<size_t>(i)];
+        t.result =
+            targets[static_cast<size_t>(i)] ? codes[static_cast<size_t>(i)] : before[static_cast<size_t>(i)];
         for (VelkoraDiagnostic& d : t.data->Diagnostics()) {
             if (result.layout == VelkoraFormat100 && d.Code == VelkoraDiagnosticCode::MissingTable)
                 d.Severity = VelkoraSeverity::Note;

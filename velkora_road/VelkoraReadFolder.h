@@ -37,6 +37,12 @@ struct VelkoraReadOptions
     // Where the records of a cancelled read are freed: given the freeing job, it runs it (on a
     // thread of its own, say) so that the cancel returns at once. Null: freed before returning.
     VelkoraFileRead::FreeLater freeLater;
+    // A table read before (the point table of a load's point task, say): asked for each listed
+    // table, with its path and file type; the records it returns (and its result) are taken in
+    // place of reading the file again. Null, or a null return: the table is read.
+    std::function<std::unique_ptr<VelkoraFileData>(const std::filesystem::path& path, int fileTypeId,
+                                                   int& result)>
+        readBefore;
 };
 
 struct VelkoraReadTable

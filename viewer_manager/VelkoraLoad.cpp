@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <typeinfo>
 #include <vector>
@@ -54,48 +55,92 @@ bool loadPoints(VistaDocItemVKV& doc, const std::wstring& path, VelkoraLoadMonit
     monitor.SetPos(0);
     monitor.SetMsg(L"空間領域計算中...");
 
+    doc.DropPointTable();
     VelkoraFileRead reader;
-    auto data = std::make_shared<VelkoraFileData>();
+    auto data = std::make_unique<VelkoraFileData>();
     const std::filesystem::path file(VelkoraToUtf8(path));
     VelkoraMemoryStage("start");
-    reader.ReadFile(file, 1, data.get(), file.parent_path(), monitor.CancelFlag());
+    const int result = reader.ReadFile(file, 1, data.get(), file.parent_path(), monitor.CancelFlag());
     VelkoraMemoryStage("point read");
     doc.LoadDiagnostics() = data->Diagnostics();
-    if (fillPointStore(doc, *data, monitor))
+    const bool stored = fillPointStore(doc, *data, monitor);
+    VelkoraMemoryStage("point store");
+    if (stored) {
+        // The folder task takes the records instead of reading point.csv again.
+        doc.KeepPointTable(file, result, std::move(data));
         return true;
+    }
     // Cancelled: the records read go behind the task's end.
-    VelkoraFreeLater([data]() mutable { data.reset(); });
+    VelkoraFreeLater([held = std::shared_ptr<VelkoraFileData>(std::move(data))]() mutable { held.reset(); });
     return false;
+}
+
+// The map positions of a point table's point records, in table order, gathered on every core
+// (the records lie all over the heap: one thread waits on memory most of the time). False on
+// cancel.
+bool gatherPoints(const VelkoraFileData& data, std::vector<GPoint3d>& out, const std::atomic<bool>* cancel)
+{
+    const int n = data.Count();
+    const int threads =
+        std::max(1, std::min<int>(static_cast<int>(std::thread::hardware_concurrency()), n / 65536 + 1));
+    std::vector<std::vector<GPoint3d>> parts(static_cast<std::size_t>(threads));
+    std::atomic<bool> stopped{false};
+    auto gather = [&](int t) {
+        const int from = static_cast<int>(static_cast<long long>(n) * t / threads);
+        const int to = static_cast<int>(static_cast<long long>(n) * (t + 1) / threads);
+        std::vector<GPoint3d>& part = parts[static_cast<std::size_t>(t)];
+        part.reserve(static_cast<std::size_t>(to - from));
+        for (int j = from; j < to; ++j) {
+            if (((j - from) & 4095) == 0 && ((cancel && cancel->load()) || stopped.load())) {
+                stopped = true;
+                return;
+            }
+            const VKBaseObj* obj = data.Get(j);
+            const VKPointObj* p = obj && typeid(*obj) == typeid(VKPointObj)
+                                      ? static_cast<const VKPointObj*>(obj)
+                                      : dynamic_cast<const VKPointObj*>(obj);
+            if (p)
+                part.emplace_back(p->Bx(), p->Ly(), p->H());
+        }
+    };
+    std::vector<std::thread> pool;
+    try {
+        for (int t = 1; t < threads; ++t)
+            pool.emplace_back(gather, t);
+    } catch (const std::system_error&) {
+        // Fewer threads: this one gathers what they would have.
+        for (int t = static_cast<int>(pool.size()) + 1; t < threads; ++t)
+            gather(t);
+    }
+    gather(0);
+    for (std::thread& t : pool)
+        t.join();
+    if (stopped)
+        return false;
+    std::size_t total = 0;
+    for (const std::vector<GPoint3d>& part : parts)
+        total += part.size();
+    out.clear();
+    out.reserve(total);
+    for (std::vector<GPoint3d>& part : parts) {
+        out.insert(out.end(), part.begin(), part.end());
+        std::vector<GPoint3d>().swap(part);
+    }
+    return true;
 }
 
 // The point store from a read point table, normalized, x and y exchanged. False on cancel.
 bool fillPointStore(VistaDocItemVKV& doc, const VelkoraFileData& data, VelkoraLoadMonitor& monitor)
 {
-    PointCloudPoints cloud;
-    GArea3d extent;
-    bool first = true;
+    std::vector<GPoint3d> points;
+    if (!gatherPoints(data, points, monitor.CancelFlag()))
+        return false;
+    // A step for each half of the records.
     const int n = data.Count();
     const int step = n / 2;
     int next = step;
     int pos = 0;
-    const std::atomic<bool>* cancel = monitor.CancelFlag();
     for (int j = 0; j < n; ++j) {
-        if ((j & 4095) == 0 && cancel && cancel->load())
-            return false;
-        const VKBaseObj* obj = data.Get(j);
-        const VKPointObj* p = obj && typeid(*obj) == typeid(VKPointObj)
-                                  ? static_cast<const VKPointObj*>(obj)
-                                  : dynamic_cast<const VKPointObj*>(obj);
-        if (p) {
-            cloud.Add(PointWithRGB(p->Bx(), p->Ly(), p->H(), 255, 255, 255));
-            if (first) {
-                extent = GArea3d();
-                extent.p0 = extent.p1 = GPoint3d(p->Bx(), p->Ly(), p->H());
-                first = false;
-            } else {
-                extent.Expand(p->Bx(), p->Ly(), p->H());
-            }
-        }
         if (j >= next) {
             ++pos;
             monitor.SetPos(pos);
@@ -106,11 +151,15 @@ bool fillPointStore(VistaDocItemVKV& doc, const VelkoraFileData& data, VelkoraLo
         return false;
 
     NormalizedPointArray& store = doc.GetNPoints();
-    if (first) {
-        store.SetPoints(cloud, true, nullptr, nullptr);
+    if (points.empty()) {
+        store.SetPoints(std::move(points), 255, 255, 255, true, nullptr, nullptr);
     } else {
+        GArea3d extent;
+        extent.p0 = extent.p1 = points.front();
+        for (const GPoint3d& p : points)
+            extent.Expand(p.x, p.y, p.z);
         extent.Correct();
-        store.SetPoints(cloud, true, &extent.p0, &extent.p1);
+        store.SetPoints(std::move(points), 255, 255, 255, true, &extent.p0, &extent.p1);
     }
     store.ChangeAxis();
     monitor.SetPos(9);
@@ -128,6 +177,7 @@ void freeLater(std::shared_ptr<VelkoraFileData[]> tables)
 bool VelkoraLoadPointTask(VistaDocItemVKV& doc, const std::wstring& path, VelkoraLoadMonitor& monitor)
 {
     std::unique_lock<std::shared_mutex> lock(doc.DataMutex());
+    const VelkoraGrowScope growing;
     try {
         if (loadPoints(doc, path, monitor))
             return true;
@@ -161,6 +211,10 @@ bool loadFolder(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatV
     options.threads = parallel ? 0 : 1;
     options.cancel = monitor.CancelFlag();
     options.freeLater = [](std::function<void()> free) { VelkoraFreeLater(std::move(free)); };
+    // point.csv as the point task read it, if it did.
+    options.readBefore = [&doc](const std::filesystem::path& path, int fileTypeId, int& result) {
+        return fileTypeId == 1 ? doc.TakePointTable(path, result) : nullptr;
+    };
     int shownRead = 0;
     options.progress = [&](int done, int listed) {
         const int pos = listed > 0 ? done * (VelkoraFolderProgressBuild - 1) / listed : 0;
@@ -185,6 +239,8 @@ bool loadFolder(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraFormatV
     reading = false;
     if (watch.joinable())
         watch.join();
+    // Not taken (another folder, or no point table listed): it goes.
+    doc.DropPointTable();
     VelkoraMemoryStage("read");
     // A load that keeps nothing for the panes has no data list to show the hidden rows in.
     return buildFromRead(doc, read, monitor, parallel, keep, keep);
@@ -287,6 +343,7 @@ bool loadFolderLocked(VistaDocItemVKV& doc, const std::wstring& folder, VelkoraF
                       VelkoraLoadMonitor& monitor, bool parallel, bool keep)
 {
     std::unique_lock<std::shared_mutex> lock(doc.DataMutex());
+    const VelkoraGrowScope growing;
     try {
         return loadFolder(doc, folder, version, monitor, parallel, keep);
     } catch (const std::bad_alloc&) {
@@ -312,6 +369,7 @@ bool VelkoraLoadRead(VistaDocItemVKV& doc, VelkoraReadResult& read, VelkoraLoadM
     VelkoraLoadMonitor& m = monitor ? *monitor : none;
     doc.RemoveAll();
     std::unique_lock<std::shared_mutex> lock(doc.DataMutex());
+    const VelkoraGrowScope growing;
     try {
         VelkoraWaitFreed();
         doc.LoadDiagnostics().clear();

@@ -20,14 +20,51 @@
 #include <unistd.h>
 #endif
 
+namespace {
+
+// The allocator's own pad (mallopt's documented default), and the one of a load.
+constexpr int kDefaultTopPad = 128 * 1024;
+constexpr int kGrowTopPad = 64 << 20;
+std::mutex g_growMutex;
+int g_growing = 0;
+
+} // namespace
+
 void VelkoraBoundMallocArenas()
 {
 #if defined(__GLIBC__)
     static std::once_flag once;
     std::call_once(once, [] {
         if (!std::getenv("MALLOC_ARENA_MAX"))
-            mallopt(M_ARENA_MAX, 4);
+            mallopt(M_ARENA_MAX, 8);
+        // The arenas that the drawing threads make before the first load come whole, too.
+        if (!std::getenv("MALLOC_TOP_PAD_"))
+            mallopt(M_TOP_PAD, kGrowTopPad);
     });
+#endif
+}
+
+VelkoraGrowScope::VelkoraGrowScope()
+{
+#if defined(__GLIBC__)
+    static const bool fixed = std::getenv("MALLOC_TOP_PAD_") != nullptr;
+    if (fixed)
+        return;
+    std::lock_guard<std::mutex> lock(g_growMutex);
+    if (g_growing++ == 0)
+        mallopt(M_TOP_PAD, kGrowTopPad);
+    m_on = true;
+#endif
+}
+
+VelkoraGrowScope::~VelkoraGrowScope()
+{
+#if defined(__GLIBC__)
+    if (!m_on)
+        return;
+    std::lock_guard<std::mutex> lock(g_growMutex);
+    if (--g_growing == 0)
+        mallopt(M_TOP_PAD, kDefaultTopPad);
 #endif
 }
 

@@ -8,9 +8,29 @@
 class GLShapeTable;
 
 // Bounds the allocator's per-thread arenas (the reading and building threads would otherwise
-// each keep an arena of their own, whose freed memory no other thread reuses). Once per
-// process, before the first load; MALLOC_ARENA_MAX in the environment wins.
+// each keep an arena of their own, whose freed memory no other thread reuses). Eight: with
+// four, the building threads wait on each other's arena locks (a quarter of the build at scale
+// 100); eight cost about 30 MB more. It also grows heaps as VelkoraGrowScope does until a
+// first loading task ends, so that the arenas made before it come whole. Once per process, before the
+// first load; MALLOC_ARENA_MAX and MALLOC_TOP_PAD_ in the environment win.
 void VelkoraBoundMallocArenas();
+
+// While one lives, the allocator grows its heaps by 64 MB at a time. A thread's arena otherwise
+// grows page by page, each page a change of the address space under its lock, and the reading
+// and building threads of a load wait on that lock for a third of the build. Untouched pages
+// take no memory; after the scope, freed memory goes back as before (a pad kept on would keep
+// up to 64 MB per heap). MALLOC_TOP_PAD_ in the environment wins.
+class VelkoraGrowScope
+{
+public:
+    VelkoraGrowScope();
+    ~VelkoraGrowScope();
+    VelkoraGrowScope(const VelkoraGrowScope&) = delete;
+    VelkoraGrowScope& operator=(const VelkoraGrowScope&) = delete;
+
+private:
+    bool m_on = false;
+};
 
 // Gives the memory freed by a load (its read tables, a previous map) back to the system.
 void VelkoraReleaseFreeMemory();

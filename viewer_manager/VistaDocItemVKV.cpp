@@ -31,6 +31,10 @@ struct VistaDocItemVKV::Holder
     std::vector<VelkoraDiagnostic> diagnostics;
     std::shared_ptr<VelkoraLoadedMap> loaded;
     long long records = 0;
+    std::mutex pointTableMutex;
+    std::filesystem::path pointTablePath;
+    int pointTableResult = 0;
+    std::unique_ptr<VelkoraFileData> pointTable;
     VelkoraFollowUp followUp; // last: it ends before the map goes
 };
 
@@ -117,6 +121,46 @@ void VistaDocItemVKV::SetLoadedMap(std::shared_ptr<VelkoraLoadedMap> map)
 }
 long long& VistaDocItemVKV::LoadRecordCount() { return m_holder->records; }
 
+void VistaDocItemVKV::KeepPointTable(const std::filesystem::path& path, int result,
+                                     std::unique_ptr<VelkoraFileData> table)
+{
+    DropPointTable();
+    std::lock_guard<std::mutex> lock(m_holder->pointTableMutex);
+    m_holder->pointTablePath = path;
+    m_holder->pointTableResult = result;
+    m_holder->pointTable = std::move(table);
+}
+
+std::unique_ptr<VelkoraFileData> VistaDocItemVKV::TakePointTable(const std::filesystem::path& path,
+                                                                 int& result)
+{
+    std::lock_guard<std::mutex> lock(m_holder->pointTableMutex);
+    if (!m_holder->pointTable)
+        return nullptr;
+    std::error_code ec;
+    const bool same =
+        path == m_holder->pointTablePath || std::filesystem::equivalent(path, m_holder->pointTablePath, ec);
+    if (!same)
+        return nullptr;
+    result = m_holder->pointTableResult;
+    m_holder->pointTablePath.clear();
+    return std::move(m_holder->pointTable);
+}
+
+void VistaDocItemVKV::DropPointTable()
+{
+    std::unique_ptr<VelkoraFileData> table;
+    {
+        std::lock_guard<std::mutex> lock(m_holder->pointTableMutex);
+        table = std::move(m_holder->pointTable);
+        m_holder->pointTablePath.clear();
+    }
+    // A million records take a while to free: not on the caller's way.
+    if (table)
+        VelkoraFreeLater(
+            [held = std::shared_ptr<VelkoraFileData>(std::move(table))]() mutable { held.reset(); });
+}
+
 void VistaDocItemVKV::SetTaskRunner(VelkoraTaskRunner runner) { m_holder->runner = std::move(runner); }
 
 void VistaDocItemVKV::SetInspectHook(std::function<void(int stage)> hook)
@@ -156,13 +200,10 @@ bool VistaDocItemVKV::LoadVelkoraFolder(const std::wstring& folder, VelkoraForma
 {
     VelkoraFolderTask task(*this, folder, version);
     const bool ok = runTask(m_holder->runner, task);
-    // The read tables (and a cancelled build) are gone: hand their memory back. What a
-    // cancelled or failed load made is freed on the reaper thread, which trims behind it, so
-    // that the window is free at once.
-    if (ok)
-        VelkoraReleaseFreeMemory();
-    else
-        VelkoraFreeLater([] { VelkoraReleaseFreeMemory(); });
+    // The read tables (and a cancelled build) are gone: hand their memory back, on the reaper
+    // thread (behind what a cancelled or failed load left it to free), so that the window
+    // draws the map at once.
+    VelkoraFreeLater([] { VelkoraReleaseFreeMemory(); });
     VelkoraMemoryStage("trimmed");
     if (ok) {
         if (m_holder->folderLoaded)
@@ -236,6 +277,7 @@ void VistaDocItemVKV::RemoveAll()
 void VistaDocItemVKV::RemovePoints()
 {
     m_holder->followUp.CancelAndWait();
+    DropPointTable();
     m_holder->points.RemoveAll();
 }
 

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <filesystem>
 #include <memory>
 #include <shared_mutex>
 #include <string>
@@ -115,6 +116,14 @@ public:
     // no map is loaded. Set by the loading tasks, emptied with the element table.
     std::shared_ptr<VelkoraLoadedMap> LoadedMap() const;
     void SetLoadedMap(std::shared_ptr<VelkoraLoadedMap> map);
+
+    // The point table the point task read (its records, its read result), kept for the folder
+    // task that follows so that point.csv is read once. The folder task takes it when the path
+    // is the one it lists; the next point task, RemovePoints and RemoveAll drop it.
+    void KeepPointTable(const std::filesystem::path& path, int result,
+                        std::unique_ptr<VelkoraFileData> table);
+    std::unique_ptr<VelkoraFileData> TakePointTable(const std::filesystem::path& path, int& result);
+    void DropPointTable();
 
 private:
     struct Holder;

@@ -160,6 +160,51 @@ TEST(NormalizedPointArrayTest, SourceAreaAndDegenerateExtents)
     EXPECT_EQ(arr.GetPointCount(), 0);
 }
 
+// Points of one colour given as they are make the same array as a cloud of those points.
+TEST(NormalizedPointArrayTest, PointsWithoutACloudMatchTheCloud)
+{
+    const std::vector<GPoint3d> pts = {GPoint3d(3, -2, 7), GPoint3d(-1, 4, 7.5), GPoint3d(9, 0, -3),
+                                       GPoint3d(3, -2, 7)};
+    const GPoint3d mn(-20, -20, -20), mx(20, 20, 20);
+    for (int given = 0; given < 2; ++given)
+        for (bool normalize : {false, true}) {
+            PointCloudPoints cloud;
+            for (const GPoint3d& p : pts)
+                cloud.Add(PointWithRGB(p.x, p.y, p.z, 255, 255, 255));
+            NormalizedPointArray a, b;
+            a.SetPoints(cloud, normalize, given ? &mn : nullptr, given ? &mx : nullptr);
+            b.SetPoints(pts, 255, 255, 255, normalize, given ? &mn : nullptr, given ? &mx : nullptr);
+            const std::string what =
+                "given area " + std::to_string(given) + " normalize " + std::to_string(normalize);
+            ASSERT_EQ(b.GetPointCount(), a.GetPointCount()) << what;
+            for (int i = 0; i < a.GetPointCount(); ++i) {
+                EXPECT_EQ(*b.GetPoint(i), *a.GetPoint(i)) << what << " point " << i;
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_EQ(b.GetColor(i)[c], a.GetColor(i)[c]) << what;
+            }
+            EXPECT_EQ(b.isNormalized(), a.isNormalized()) << what;
+            EXPECT_EQ(b.GetScale(), a.GetScale()) << what;
+            EXPECT_EQ(b.GetCenter(), a.GetCenter()) << what;
+            GPoint3d a0, a1, b0, b1;
+            a.GetMinMax(a0, a1);
+            b.GetMinMax(b0, b1);
+            EXPECT_EQ(b0, a0) << what;
+            EXPECT_EQ(b1, a1) << what;
+            a.GetMinMaxOfPoints(a0, a1);
+            b.GetMinMaxOfPoints(b0, b1);
+            EXPECT_EQ(b0, a0) << what;
+            EXPECT_EQ(b1, a1) << what;
+            a.GetNormalizedMinMaxOfPoints(a0, a1);
+            b.GetNormalizedMinMaxOfPoints(b0, b1);
+            EXPECT_EQ(b0, a0) << what;
+            EXPECT_EQ(b1, a1) << what;
+        }
+    NormalizedPointArray none;
+    none.SetPoints(std::vector<GPoint3d>(), 255, 255, 255, true);
+    EXPECT_EQ(none.GetPointCount(), 0);
+    EXPECT_FALSE(none.isNormalized());
+}
+
 TEST(NormalizedPointArrayTest, ChangeAxis)
 {
     PointCloudPoints cloud;

@@ -107,6 +107,39 @@ TEST(PointTask, CancelLeavesStoreEmpty)
     EXPECT_EQ(doc.GetNPoints().GetPointCount(), 0);
 }
 
+// point.csv is read once per load: the folder task takes the records the point task read (a
+// file changed in between is not read again), and not those of another folder's point task.
+TEST(FolderTask, TakesThePointTasksRecords)
+{
+    auto pointRecords = [](VistaDocItemVKV& doc) {
+        const std::shared_ptr<VelkoraLoadedMap> map = doc.LoadedMap();
+        const int i = map ? map->FindKind(1) : -1;
+        return i >= 0 ? map->tables[i].Count() : -1;
+    };
+    VelkoraFixture f;
+    writeSmallMap(f);
+    VistaDocItemVKV doc;
+    ASSERT_TRUE(doc.LoadFilePoint((f.Dir() / "point.csv").wstring()));
+    writePoints(f, 5);
+    RecordingMonitor m;
+    ASSERT_TRUE(VelkoraLoadFolderTask(doc, f.Folder(), VelkoraFormat110, m));
+    EXPECT_EQ(pointRecords(doc), 2) << "the point task's records";
+    EXPECT_EQ(doc.GetNPoints().GetPointCount(), 2);
+
+    VelkoraFixture g;
+    writeSmallMap(g);
+    writePoints(g, 4);
+    ASSERT_TRUE(doc.LoadFilePoint((f.Dir() / "point.csv").wstring()));
+    RecordingMonitor m2;
+    ASSERT_TRUE(VelkoraLoadFolderTask(doc, g.Folder(), VelkoraFormat110, m2));
+    EXPECT_EQ(pointRecords(doc), 4) << "another folder's point.csv is read";
+
+    // Nothing is taken twice: a second folder task reads the file.
+    RecordingMonitor m3;
+    ASSERT_TRUE(VelkoraLoadFolderTask(doc, f.Folder(), VelkoraFormat110, m3));
+    EXPECT_EQ(pointRecords(doc), 5);
+}
+
 TEST(FolderTask, MessagesAndResult)
 {
     VelkoraFixture f;
