@@ -1027,18 +1027,22 @@ void LumenBatchCache::Prepare(const Brushwork& draw, const std::vector<Kind>& ki
     }
     if (jobs.empty())
         return;
-    // The elements of the kinds to capture whole, listed on all cores too.
-    parallelFor(static_cast<int>(jobs.size()), [&](int i) {
-        Job& job = jobs[static_cast<std::size_t>(i)];
-        if (job.entry)
-            return;
+    const bool firstFrame = g_detail && !d.view.haveScene;
+    auto listJob = [&](Job& job) {
         try {
             job.kind->list(job.items);
         } catch (...) {
             job.items.clear();
             job.run = false; // left to the draws
         }
-    });
+    };
+    // The elements of the kinds to capture whole, listed on all cores too (on the first frame
+    // with their probes).
+    if (!firstFrame)
+        parallelFor(static_cast<int>(jobs.size()), [&](int i) {
+            if (!jobs[static_cast<std::size_t>(i)].entry)
+                listJob(jobs[static_cast<std::size_t>(i)]);
+        });
     // What stays of the tiles to capture again comes back from the buffer objects here, where
     // the context is current.
     for (Job& job : jobs)
@@ -1048,7 +1052,7 @@ void LumenBatchCache::Prepare(const Brushwork& draw, const std::vector<Kind>& ki
     auto weight = [&](const Job& j) { return j.entry ? j.entry->sorted.size() : j.items.size(); };
     const QRect rect = draw.GetRect();
     Workers workers(workerCount());
-    if (g_detail && !d.view.haveScene) {
+    if (firstFrame) {
         // Where the map lies is known only once something is captured: the bounds of the
         // kinds first, as the draws capture them from the scene's height; a large kind in
         // parts, which also tell where its elements lie (for a capture in parts).
@@ -1059,49 +1063,61 @@ void LumenBatchCache::Prepare(const Brushwork& draw, const std::vector<Kind>& ki
             std::unique_ptr<BrushworkBatch> probe;
             StateUse use;
         };
-        std::vector<Chunk> chunks;
+        auto probeOne = [&](Chunk& c) {
+            Job& job = jobs[c.job];
+            try {
+                BrushworkBatch::Grid grid;
+                grid.n = gridSize(static_cast<int>(job.items.size()));
+                TileDetail coarse;
+                coarse.grid = grid;
+                coarse.scale.assign(static_cast<std::size_t>(grid.Count()), std::ldexp(1.0, kMinLevel));
+                Brushwork local(nullptr, rect);
+                job.from.ApplyTo(local, kContextState);
+                auto probe = std::make_unique<BrushworkBatch>();
+                probe->SetDeferred(true);
+                std::vector<int> tiles;
+                probe->ProbeItems(
+                    local, job.from.glFront, job.from.glBack, grid, &coarse, c.end - c.begin,
+                    [&](Brushwork& b, int i) {
+                        b.ResetStateUse();
+                        job.kind->paintItem(b, job.items[static_cast<std::size_t>(c.begin + i)]);
+                        c.use.After(c.begin + i, b, *probe);
+                    },
+                    &tiles);
+                if (!job.probeTiles.empty())
+                    std::copy(tiles.begin(), tiles.end(), job.probeTiles.begin() + c.begin);
+                c.probe = std::move(probe);
+            } catch (...) {
+                // Without its bounds the kind is left to the draws.
+            }
+        };
+        // Each kind listed, then probed in parts as soon as it is.
+        std::vector<std::vector<Chunk>> chunksOf(jobs.size());
         for (std::size_t i = 0; i < jobs.size(); ++i) {
             if (jobs[i].entry)
                 continue;
-            const int count = static_cast<int>(jobs[i].items.size());
-            if (count >= g_splitItems)
-                jobs[i].probeTiles.assign(static_cast<std::size_t>(count), -1);
-            const int step = count >= g_splitItems ? probeChunk() : std::max(count, 1);
-            for (int begin = 0; begin < std::max(count, 1); begin += step)
-                chunks.push_back(Chunk{i, begin, std::min(count, begin + step), nullptr, StateUse()});
-        }
-        std::stable_sort(chunks.begin(), chunks.end(),
-                         [](const Chunk& x, const Chunk& y) { return x.end - x.begin > y.end - y.begin; });
-        for (Chunk& c : chunks)
-            workers.Push([&] {
-                Job& job = jobs[c.job];
-                try {
-                    BrushworkBatch::Grid grid;
-                    grid.n = gridSize(static_cast<int>(job.items.size()));
-                    TileDetail coarse;
-                    coarse.grid = grid;
-                    coarse.scale.assign(static_cast<std::size_t>(grid.Count()), std::ldexp(1.0, kMinLevel));
-                    Brushwork local(nullptr, rect);
-                    job.from.ApplyTo(local, kContextState);
-                    auto probe = std::make_unique<BrushworkBatch>();
-                    probe->SetDeferred(true);
-                    std::vector<int> tiles;
-                    probe->ProbeItems(
-                        local, job.from.glFront, job.from.glBack, grid, &coarse, c.end - c.begin,
-                        [&](Brushwork& b, int i) {
-                            b.ResetStateUse();
-                            job.kind->paintItem(b, job.items[static_cast<std::size_t>(c.begin + i)]);
-                            c.use.After(c.begin + i, b, *probe);
-                        },
-                        &tiles);
-                    if (!job.probeTiles.empty())
-                        std::copy(tiles.begin(), tiles.end(), job.probeTiles.begin() + c.begin);
-                    c.probe = std::move(probe);
-                } catch (...) {
-                    // Without its bounds the kind is left to the draws.
-                }
+            workers.Push([&, i] {
+                Job& job = jobs[i];
+                listJob(job);
+                if (!job.run)
+                    return;
+                const int count = static_cast<int>(job.items.size());
+                if (count >= g_splitItems)
+                    job.probeTiles.assign(static_cast<std::size_t>(count), -1);
+                const int step = count >= g_splitItems ? probeChunk() : std::max(count, 1);
+                std::vector<Chunk>& chunks = chunksOf[i];
+                for (int begin = 0; begin < std::max(count, 1); begin += step)
+                    chunks.push_back(Chunk{i, begin, std::min(count, begin + step), nullptr, StateUse()});
+                for (std::size_t k = 1; k < chunks.size(); ++k)
+                    workers.Push([&, i, k] { probeOne(chunksOf[i][k]); }, true);
+                probeOne(chunks.front());
             });
+        }
         workers.Wait([](int) {});
+        std::vector<Chunk> chunks;
+        for (std::vector<Chunk>& of : chunksOf)
+            for (Chunk& c : of)
+                chunks.push_back(std::move(c));
         std::vector<StateUse> uses(jobs.size());
         std::vector<char> probed(jobs.size(), 1);
         for (const Chunk& c : chunks) {
