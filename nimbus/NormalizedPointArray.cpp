@@ -65,14 +65,7 @@ NormalizedPointArray::~NormalizedPointArray() = default;
 void NormalizedPointArray::SetPoints(const PointCloudPoints& in, bool normalize, const GPoint3d* min,
                                      const GPoint3d* max)
 {
-    RemoveAll();
-    area_ = pointsArea_ = normalizedArea_ = normalizedPointsArea_ = InvalidArea();
-    scale_ = 1.0;
-    center_ = GPoint3d();
-    normalized_ = false;
-    axisChanged_ = false;
-    name_ = in.GetName();
-    intValue_ = in.GetIntValue();
+    reset(in.GetName(), in.GetIntValue());
 
     const int n = in.GetPointCount();
     points_.resize(n);
@@ -100,14 +93,7 @@ void NormalizedPointArray::SetPoints(std::vector<GPoint3d> points, unsigned char
                                      unsigned char blue, bool normalize, const GPoint3d* min,
                                      const GPoint3d* max)
 {
-    RemoveAll();
-    area_ = pointsArea_ = normalizedArea_ = normalizedPointsArea_ = InvalidArea();
-    scale_ = 1.0;
-    center_ = GPoint3d();
-    normalized_ = false;
-    axisChanged_ = false;
-    name_.clear();
-    intValue_ = 0;
+    reset(std::wstring(), 0);
 
     // The extent as a cloud keeps it: the first point, then every later one.
     GPoint3d lo, hi;
@@ -133,6 +119,18 @@ void NormalizedPointArray::SetPoints(std::vector<GPoint3d> points, unsigned char
     pointsArea_ = GArea3d(lo, hi);
     if (normalize)
         Normalize();
+}
+
+void NormalizedPointArray::reset(const std::wstring& name, int intValue)
+{
+    RemoveAll();
+    area_ = pointsArea_ = normalizedArea_ = normalizedPointsArea_ = InvalidArea();
+    scale_ = 1.0;
+    center_ = GPoint3d();
+    normalized_ = false;
+    axisChanged_ = false;
+    name_ = name;
+    intValue_ = intValue;
 }
 
 void NormalizedPointArray::RemoveAll()

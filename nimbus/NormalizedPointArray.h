@@ -75,6 +75,8 @@ public:
 private:
     friend class NormalizedPointArraySet;
 
+    // Empty, with the name and value given, as SetPoints starts.
+    void reset(const std::wstring& name, int intValue);
     int findRay(const GPoint3d ray[2], GPoint3d& found, double& bestCos, double& bestDist) const;
     int findBox(const GPoint3d& p, int mode, bool withZ, double halfSize, GPoint3d& found,
                 double& best) const;

@@ -29,6 +29,27 @@
 
 namespace {
 
+// f(i) for each i below n, handed out one at a time to `threads` threads, this one among them.
+template <class F>
+void forEachOnThreads(std::size_t n, int threads, F&& f)
+{
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next.fetch_add(1); i < n; i = next.fetch_add(1))
+            f(i);
+    };
+    std::vector<std::thread> pool;
+    try {
+        for (int k = 1; k < threads; ++k)
+            pool.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer threads than asked: the ones running (and this one) do the work.
+    }
+    work();
+    for (std::thread& th : pool)
+        th.join();
+}
+
 // One row of the kind table while a build runs.
 // The elements keep the ids they refer to (a feature's LinkID in NoLinkID, a crossing's BdID
 // in NoBdID, a lane's ids in its No... fields) until the links are resolved, so that the read
@@ -975,21 +996,8 @@ bool buildBatch(BuildContext& ctx, BuildRun& run, VelkoraFileData* tables, const
         for (int i = 0; i < n; ++i)
             buildAt(readOnly, i);
     } else {
-        std::atomic<int> next{0};
-        auto work = [&] {
-            for (int i = next.fetch_add(1); i < n; i = next.fetch_add(1))
-                buildAt(readOnly, i);
-        };
-        std::vector<std::thread> pool;
-        try {
-            for (int k = 1; k < threads; ++k)
-                pool.emplace_back(work);
-        } catch (const std::system_error&) {
-            // Fewer threads than asked: the ones running (and this one) do the work.
-        }
-        work();
-        for (std::thread& th : pool)
-            th.join();
+        forEachOnThreads(static_cast<std::size_t>(n), threads,
+                         [&](std::size_t i) { buildAt(readOnly, static_cast<int>(i)); });
     }
     advance(); // tables without records
     if (run.stopped()) {
@@ -1235,21 +1243,7 @@ void forEachDataBlockOnAllCores(ElmRDXFolderBlock& folder, F&& f)
                      [](const ElementRDXDataBlock* a, const ElementRDXDataBlock* b) {
                          return a->GetCount() > b->GetCount();
                      });
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t k = next.fetch_add(1); k < blocks.size(); k = next.fetch_add(1))
-            f(*blocks[k]);
-    };
-    std::vector<std::thread> pool;
-    try {
-        for (int t = 1; t < threads; ++t)
-            pool.emplace_back(work);
-    } catch (const std::system_error&) {
-        // Fewer threads: the ones running (and this one) take the rest.
-    }
-    work();
-    for (std::thread& t : pool)
-        t.join();
+    forEachOnThreads(blocks.size(), threads, [&](std::size_t k) { f(*blocks[k]); });
 }
 
 ElmRDXFolderBlock* firstFolder(GLShapeTable& table)

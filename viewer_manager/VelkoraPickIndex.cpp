@@ -18,6 +18,30 @@
 
 namespace {
 
+struct SortStopped
+{};
+
+// std::sort, and std::inplace_merge after it when `middle` is not `last`, that give up (false)
+// when `cancelled()` says so, asked every 65536 comparisons.
+template <class It, class Less, class Cancelled>
+bool sortOrStop(It first, It middle, It last, Less less, const Cancelled& cancelled)
+{
+    std::size_t compared = 0;
+    auto asking = [&](const auto& a, const auto& b) {
+        if ((++compared & 65535) == 0 && cancelled())
+            throw SortStopped();
+        return less(a, b);
+    };
+    try {
+        std::sort(middle, last, asking);
+        if (first != middle)
+            std::inplace_merge(first, middle, last, asking);
+    } catch (const SortStopped&) {
+        return false;
+    }
+    return true;
+}
+
 constexpr unsigned kPlain = 1;
 constexpr unsigned kPeculiarMask = 2;
 constexpr unsigned kPeculiarFlag = 0x100000;
@@ -523,18 +547,8 @@ struct Bvh
             }
             keyed[i] = {code, static_cast<std::uint32_t>(i)};
         }
-        struct Stopped
-        {};
-        try {
-            std::size_t compared = 0;
-            std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
-                if ((++compared & 65535) == 0 && cancelled())
-                    throw Stopped();
-                return a < b;
-            });
-        } catch (const Stopped&) {
+        if (!sortOrStop(keyed.begin(), keyed.begin(), keyed.end(), std::less<>(), cancelled))
             return false;
-        }
         items.resize(n);
         for (std::size_t i = 0; i < n; ++i)
             items[i] = keyed[i].second;
@@ -546,6 +560,8 @@ struct Bvh
         deep = leaves > 1 ? p - 1 : 0; // first node of the level below the first leaf node
         nodes.assign(2 * leaves - 1, Box());
         for (std::size_t l = 0; l < leaves; ++l) {
+            if ((l & 4095) == 0 && cancelled())
+                return false;
             Box& b = nodes[LeafNode(l)];
             for (std::size_t i = l * kLeafSize; i < std::min(n, (l + 1) * kLeafSize); ++i)
                 b.Add(boxOf(items[i]));
@@ -856,8 +872,9 @@ struct VelkoraPickIndex::Data
             return fx < fy;
         return x.id != y.id ? x.id < y.id : a < b;
     }
-    // The lookups over the elements from `first` on, merged into those before.
-    void IndexElements(std::size_t first);
+    // The lookups over the elements from `first` on, merged into those before; false when
+    // cancelled.
+    bool IndexElements(std::size_t first, const std::function<bool()>& cancelled);
     std::uint32_t FileNumber(const std::wstring& name)
     {
         for (std::size_t i = 0; i < files.size(); ++i)
@@ -1089,12 +1106,13 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
     if (cancelled())
         return false;
 
-    d.IndexElements(first);
+    if (!d.IndexElements(first, cancelled))
+        return false;
     parts.push_back(std::move(part));
     return true;
 }
 
-void VelkoraPickIndex::Data::IndexElements(std::size_t first)
+bool VelkoraPickIndex::Data::IndexElements(std::size_t first, const std::function<bool()>& cancelled)
 {
     while (fileOf.size() < blocks.size())
         fileOf.push_back(FileNumber(blocks[fileOf.size()]->GetFileName()));
@@ -1102,14 +1120,14 @@ void VelkoraPickIndex::Data::IndexElements(std::size_t first)
         const std::size_t before = order.size();
         for (std::size_t i = first; i < elements.size(); ++i)
             order.push_back(static_cast<std::uint32_t>(i));
-        std::sort(order.begin() + static_cast<std::ptrdiff_t>(before), order.end(), less);
-        std::inplace_merge(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(before), order.end(),
-                           less);
+        return sortOrStop(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(before), order.end(),
+                          less, cancelled);
     };
-    merge(byShape, [this](std::uint32_t a, std::uint32_t b) {
-        return std::less<const GLShape*>()(elements[a].shape, elements[b].shape);
-    });
-    merge(byRecord, [this](std::uint32_t a, std::uint32_t b) { return RecordLess(a, b); });
+    return merge(byShape,
+                 [this](std::uint32_t a, std::uint32_t b) {
+                     return std::less<const GLShape*>()(elements[a].shape, elements[b].shape);
+                 }) &&
+           merge(byRecord, [this](std::uint32_t a, std::uint32_t b) { return RecordLess(a, b); });
 }
 
 std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& table, const ChangeParam& param,
@@ -1179,9 +1197,14 @@ std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& ta
     d.pointsById.resize(d.pointIds.size());
     for (std::size_t i = 0; i < d.pointsById.size(); ++i)
         d.pointsById[i] = static_cast<std::uint32_t>(i);
-    std::sort(d.pointsById.begin(), d.pointsById.end(), [&d](std::uint32_t a, std::uint32_t b) {
-        return d.pointIds[a] != d.pointIds[b] ? d.pointIds[a] < d.pointIds[b] : a < b;
-    });
+    const bool sorted = sortOrStop(
+        d.pointsById.begin(), d.pointsById.begin(), d.pointsById.end(),
+        [&d](std::uint32_t a, std::uint32_t b) {
+            return d.pointIds[a] != d.pointIds[b] ? d.pointIds[a] < d.pointIds[b] : a < b;
+        },
+        cancelled);
+    if (!sorted)
+        return dropped();
     {
         std::vector<Box> boxes(d.pointIds.size());
         for (std::size_t i = 0; i < boxes.size(); ++i)
