@@ -38,8 +38,16 @@ void VelkoraBoundMallocArenas()
         if (!std::getenv("MALLOC_ARENA_MAX"))
             mallopt(M_ARENA_MAX, 8);
         // The arenas that the drawing threads make before the first load come whole, too.
-        if (!std::getenv("MALLOC_TOP_PAD_"))
+        if (!std::getenv("MALLOC_TOP_PAD_")) {
             mallopt(M_TOP_PAD, kGrowTopPad);
+            // Setting a pad ends the allocator's own tuning of when a block gets pages of its
+            // own and when a heap's top goes back; left at the start values, every frame's
+            // vertex arrays would be mapped and unmapped afresh. The values it tunes itself to.
+            if (!std::getenv("MALLOC_MMAP_THRESHOLD_"))
+                mallopt(M_MMAP_THRESHOLD, 32 << 20);
+            if (!std::getenv("MALLOC_TRIM_THRESHOLD_"))
+                mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        }
     });
 #endif
 }

@@ -3,6 +3,7 @@
 #include <VelkoraFixture.h>
 
 #include <VelkoraLoadedMap.h>
+#include <VelkoraMemory.h>
 
 #include <VelkoraViewerManager.h>
 
@@ -15,9 +16,14 @@
 #include <VelkoraKindTable.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <string>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -542,4 +548,28 @@ TEST(DocItem, EmptyDocumentRefusesTreeOperations)
     EXPECT_FALSE(empty.SetRDXArrowPoint(1.0));
     EXPECT_FALSE(empty.SetRDXDataColor(nullptr));
     EXPECT_EQ(empty.GetLastFolder(), nullptr);
+}
+
+// After the allocator is set up for loads, and after a load's scope, blocks of a few MB (a
+// frame's vertex arrays) come from the heap instead of pages mapped and unmapped each time.
+TEST(Allocator, BlocksOfAFewMegabytesStayInTheHeap)
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+    if (VelkoraHeapInUse() == 0)
+        GTEST_SKIP() << "the allocator is not the C library's";
+    VistaDocItemVKV doc;
+    {
+        const VelkoraGrowScope growing;
+    }
+    for (std::size_t mb : {1, 8, 24}) {
+        const std::size_t mapped = mallinfo2().hblks;
+        void* p = std::malloc(mb << 20);
+        ASSERT_NE(p, nullptr);
+        const std::size_t during = mallinfo2().hblks;
+        std::free(p);
+        EXPECT_EQ(during, mapped) << mb << " MB";
+    }
+#else
+    GTEST_SKIP() << "no glibc";
+#endif
 }
