@@ -164,6 +164,49 @@ thread_local Capture* t_capture = nullptr;
 
 using Vec3 = std::array<double, 3>;
 
+// The m points, p(0) … p(m-1) in drawing order, as m points sampled evenly on an ellipse
+// o + cos(t) a + sin(t) b from p(0), with o their mean (and `centre` when given): the primitive,
+// or false. Every point must lie at its place, which also makes them distinct.
+template <class At>
+bool fitEllipse(const std::vector<Vec3>& pts, At p, const Vec3* centre, unsigned char kind, CapturedPrim& out)
+{
+    const std::size_t m = pts.size();
+    Vec3 o{0, 0, 0};
+    for (const Vec3& v : pts)
+        for (int k = 0; k < 3; ++k)
+            o[k] += v[k] / static_cast<double>(m);
+    const double scale = std::max({std::fabs(o[0]), std::fabs(o[1]), std::fabs(o[2]), 1e-300});
+    Vec3 a, b;
+    for (int k = 0; k < 3; ++k) {
+        a[k] = p(0)[k] - o[k];
+        b[k] = p(m / 4)[k] - o[k];
+    }
+    const double size = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]) +
+                        std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+    const double tol = 1e-6 * size + 1e-12 * scale;
+    if (!(size > 0))
+        return false;
+    if (centre)
+        for (int k = 0; k < 3; ++k)
+            if (std::fabs((*centre)[k] - o[k]) > tol)
+                return false;
+    for (std::size_t i = 0; i < m; ++i) {
+        const double t = 6.283185307179586 * static_cast<double>(i) / static_cast<double>(m);
+        const double ct = std::cos(t), st = std::sin(t);
+        const Vec3& q = p(i);
+        for (int k = 0; k < 3; ++k)
+            if (std::fabs(o[k] + ct * a[k] + st * b[k] - q[k]) > tol)
+                return false;
+    }
+    out = CapturedPrim{kind, {}};
+    for (int k = 0; k < 3; ++k) {
+        out.v[static_cast<std::size_t>(k)] = static_cast<float>(o[k]);
+        out.v[static_cast<std::size_t>(3 + k)] = static_cast<float>(o[k] + a[k]);
+        out.v[static_cast<std::size_t>(6 + k)] = static_cast<float>(o[k] + b[k]);
+    }
+    return true;
+}
+
 // The edges of a run as one closed ring of m >= kCircleMin points sampled evenly on an ellipse
 // o + cos(t) a + sin(t) b (o given for a fan, else their mean): the primitive, or false.
 bool ellipseOf(const std::vector<std::pair<Vec3, Vec3>>& edges, const Vec3* centre, unsigned char kind,
@@ -213,39 +256,8 @@ bool ellipseOf(const std::vector<std::pair<Vec3, Vec3>>& edges, const Vec3* cent
     }
     if (cur != 0)
         return false;
-    Vec3 o{0, 0, 0};
-    for (const Vec3& v : pts)
-        for (int k = 0; k < 3; ++k)
-            o[k] += v[k] / static_cast<double>(m);
-    const double scale = std::max({std::fabs(o[0]), std::fabs(o[1]), std::fabs(o[2]), 1e-300});
-    Vec3 a, b;
-    for (int k = 0; k < 3; ++k) {
-        a[k] = pts[order[0]][k] - o[k];
-        b[k] = pts[order[m / 4]][k] - o[k];
-    }
-    const double size = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]) +
-                        std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
-    const double tol = 1e-6 * size + 1e-12 * scale;
-    if (!(size > 0))
-        return false;
-    if (centre)
-        for (int k = 0; k < 3; ++k)
-            if (std::fabs((*centre)[k] - o[k]) > tol)
-                return false;
-    for (std::size_t i = 0; i < m; ++i) {
-        const double t = 6.283185307179586 * static_cast<double>(i) / static_cast<double>(m);
-        const double ct = std::cos(t), st = std::sin(t);
-        for (int k = 0; k < 3; ++k)
-            if (std::fabs(o[k] + ct * a[k] + st * b[k] - pts[order[i]][k]) > tol)
-                return false;
-    }
-    out = CapturedPrim{kind, {}};
-    for (int k = 0; k < 3; ++k) {
-        out.v[static_cast<std::size_t>(k)] = static_cast<float>(o[k]);
-        out.v[static_cast<std::size_t>(3 + k)] = static_cast<float>(o[k] + a[k]);
-        out.v[static_cast<std::size_t>(6 + k)] = static_cast<float>(o[k] + b[k]);
-    }
-    return true;
+    return fitEllipse(
+        pts, [&](std::size_t i) -> const Vec3& { return pts[order[i]]; }, centre, kind, out);
 }
 
 // Whether two edges share an end.
@@ -287,41 +299,10 @@ int orderedEllipseOf(const std::vector<std::pair<Vec3, Vec3>>& edges, const Vec3
     for (std::size_t k = 1; k < m; ++k)
         if (pts[k] < pts[s])
             s = k;
-    Vec3 o{0, 0, 0};
-    for (const Vec3& v : pts)
-        for (int k = 0; k < 3; ++k)
-            o[k] += v[k] / static_cast<double>(m);
-    const double scale = std::max({std::fabs(o[0]), std::fabs(o[1]), std::fabs(o[2]), 1e-300});
-    Vec3 a, b;
-    for (int k = 0; k < 3; ++k) {
-        a[k] = pts[s][k] - o[k];
-        b[k] = pts[(s + m / 4) % m][k] - o[k];
-    }
-    const double size = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]) +
-                        std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
-    const double tol = 1e-6 * size + 1e-12 * scale;
-    if (!(size > 0))
-        return 0;
-    if (centre)
-        for (int k = 0; k < 3; ++k)
-            if (std::fabs((*centre)[k] - o[k]) > tol)
-                return 0;
-    // Every point on the ellipse at its place (which also makes them distinct).
-    for (std::size_t i = 0; i < m; ++i) {
-        const double t = 6.283185307179586 * static_cast<double>(i) / static_cast<double>(m);
-        const double ct = std::cos(t), st = std::sin(t);
-        const Vec3& p = pts[(s + i) % m];
-        for (int k = 0; k < 3; ++k)
-            if (std::fabs(o[k] + ct * a[k] + st * b[k] - p[k]) > tol)
-                return 0;
-    }
-    out = CapturedPrim{kind, {}};
-    for (int k = 0; k < 3; ++k) {
-        out.v[static_cast<std::size_t>(k)] = static_cast<float>(o[k]);
-        out.v[static_cast<std::size_t>(3 + k)] = static_cast<float>(o[k] + a[k]);
-        out.v[static_cast<std::size_t>(6 + k)] = static_cast<float>(o[k] + b[k]);
-    }
-    return 1;
+    return fitEllipse(
+               pts, [&](std::size_t i) -> const Vec3& { return pts[(s + i) % m]; }, centre, kind, out)
+               ? 1
+               : 0;
 }
 
 // Replaces the runs of what was captured that draw a ring (consecutive connected segments) or
