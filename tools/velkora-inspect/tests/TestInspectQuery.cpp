@@ -194,15 +194,25 @@ TEST(InspectQuery, CheckLinesSummaryAndExitCodes)
     EXPECT_EQ(InspectQuery({noPoint.Str(), "--check"}).code, 1);
 }
 
-TEST(InspectQuery, FaultyTownGivesExactlyItsFaults)
+namespace {
+
+// The generator's town with its faults, made afresh in `out`.
+void writeFaultyTown(const fs::path& out)
 {
-    const fs::path out = fs::path(VELKORA_TEST_BINARY_DIR) / "inspect-query" / "faulty-town";
     fs::remove_all(out);
     MapGenOptions gen;
     gen.out = out;
     gen.faults = true;
     std::string error;
     ASSERT_TRUE(GenerateTown(gen, error)) << error;
+}
+
+} // namespace
+
+TEST(InspectQuery, FaultyTownGivesExactlyItsFaults)
+{
+    const fs::path out = fs::path(VELKORA_TEST_BINARY_DIR) / "inspect-query" / "faulty-town";
+    ASSERT_NO_FATAL_FAILURE(writeFaultyTown(out));
 
     std::set<std::string> expected;
     std::ifstream f(out / "faults.txt");
@@ -268,12 +278,8 @@ TEST(InspectQuery, ReferrersFoundByAPassEqualTheGraphsIndex)
     // The generator's faulty town: references to nothing, duplicate ids, chains and features
     // on lanes. Every record's referrers, from the pass and from the index of referrers.
     const fs::path out = fs::path(VELKORA_TEST_BINARY_DIR) / "inspect-query" / "referrers-town";
-    fs::remove_all(out);
-    MapGenOptions gen;
-    gen.out = out;
-    gen.faults = true;
+    ASSERT_NO_FATAL_FAILURE(writeFaultyTown(out));
     std::string error;
-    ASSERT_TRUE(GenerateTown(gen, error)) << error;
     InspectOptions o;
     o.folder = out;
     InspectListing listing;
