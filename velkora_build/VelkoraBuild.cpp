@@ -5,6 +5,7 @@
 #include "VelkoraIdTable.h"
 #include "VelkoraKindTable.h"
 #include "VelkoraReaper.h"
+#include "VelkoraThreads.h"
 
 #include <Figura.h>
 #include <Nimbus.h>
@@ -20,7 +21,6 @@
 #include <type_traits>
 #include <typeinfo>
 #include <cmath>
-#include <system_error>
 #include <thread>
 #include <cstdio>
 #include <memory>
@@ -28,27 +28,6 @@
 #include <vector>
 
 namespace {
-
-// f(i) for each i below n, handed out one at a time to `threads` threads, this one among them.
-template <class F>
-void forEachOnThreads(std::size_t n, int threads, F&& f)
-{
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i = next.fetch_add(1); i < n; i = next.fetch_add(1))
-            f(i);
-    };
-    std::vector<std::thread> pool;
-    try {
-        for (int k = 1; k < threads; ++k)
-            pool.emplace_back(work);
-    } catch (const std::system_error&) {
-        // Fewer threads than asked: the ones running (and this one) do the work.
-    }
-    work();
-    for (std::thread& th : pool)
-        th.join();
-}
 
 // One row of the kind table while a build runs.
 // The elements keep the ids they refer to (a feature's LinkID in NoLinkID, a crossing's BdID
@@ -996,8 +975,8 @@ bool buildBatch(BuildContext& ctx, BuildRun& run, VelkoraFileData* tables, const
         for (int i = 0; i < n; ++i)
             buildAt(readOnly, i);
     } else {
-        forEachOnThreads(static_cast<std::size_t>(n), threads,
-                         [&](std::size_t i) { buildAt(readOnly, static_cast<int>(i)); });
+        VelkoraForEachOnThreads(static_cast<std::size_t>(n), threads,
+                                [&](std::size_t i) { buildAt(readOnly, static_cast<int>(i)); });
     }
     advance(); // tables without records
     if (run.stopped()) {
@@ -1243,7 +1222,7 @@ void forEachDataBlockOnAllCores(ElmRDXFolderBlock& folder, F&& f)
                      [](const ElementRDXDataBlock* a, const ElementRDXDataBlock* b) {
                          return a->GetCount() > b->GetCount();
                      });
-    forEachOnThreads(blocks.size(), threads, [&](std::size_t k) { f(*blocks[k]); });
+    VelkoraForEachOnThreads(blocks.size(), threads, [&](std::size_t k) { f(*blocks[k]); });
 }
 
 ElmRDXFolderBlock* firstFolder(GLShapeTable& table)

@@ -11,6 +11,7 @@
 #include <VKShape.h>
 #include <VelkoraBuild.h>
 #include <VelkoraReaper.h>
+#include <VelkoraThreads.h>
 #include <VelkoraQuery.h>
 #include <VelkoraRoad.h>
 
@@ -21,7 +22,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <typeinfo>
 #include <vector>
@@ -103,18 +103,8 @@ bool gatherPoints(const VelkoraFileData& data, std::vector<GPoint3d>& out, const
                 part.emplace_back(p->Bx(), p->Ly(), p->H());
         }
     };
-    std::vector<std::thread> pool;
-    try {
-        for (int t = 1; t < threads; ++t)
-            pool.emplace_back(gather, t);
-    } catch (const std::system_error&) {
-        // Fewer threads: this one gathers what they would have.
-        for (int t = static_cast<int>(pool.size()) + 1; t < threads; ++t)
-            gather(t);
-    }
-    gather(0);
-    for (std::thread& t : pool)
-        t.join();
+    VelkoraForEachOnThreads(static_cast<std::size_t>(threads), threads,
+                            [&](std::size_t t) { gather(static_cast<int>(t)); });
     if (stopped)
         return false;
     std::size_t total = 0;
