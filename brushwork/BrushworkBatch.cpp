@@ -88,24 +88,20 @@ unsigned char toByte(double v)
 
 bool g_useBuffers = true;
 
-bool contextHasBuffers()
+// Whether the current context's OpenGL version is at least want.wantMinor.
+bool contextVersionAtLeast(int want, int wantMinor)
 {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     int major = 0, minor = 0;
     if (!version || std::sscanf(version, "%d.%d", &major, &minor) != 2)
         return false;
-    return major > 1 || (major == 1 && minor >= 5);
+    return major > want || (major == want && minor >= wantMinor);
 }
 
+bool contextHasBuffers() { return contextVersionAtLeast(1, 5); }
+
 // Copies between buffer objects (OpenGL 3.1).
-bool contextCopiesBuffers()
-{
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    int major = 0, minor = 0;
-    if (!version || std::sscanf(version, "%d.%d", &major, &minor) != 2)
-        return false;
-    return major > 3 || (major == 3 && minor >= 1);
-}
+bool contextCopiesBuffers() { return contextVersionAtLeast(3, 1); }
 
 } // namespace
 
