@@ -7,6 +7,7 @@
 #include <Lumen.h>
 #include <VKShape.h>
 #include <VelkoraReaper.h>
+#include <VelkoraThreads.h>
 #include <VelkoraRoad.h>
 
 #include <algorithm>
@@ -980,28 +981,21 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
     nt = static_cast<unsigned>(std::min<std::size_t>(nt, std::max<std::size_t>(1, n / 256)));
     nt = std::min(nt, 16u);
     std::vector<Chunk> chunks(nt);
-    {
-        std::vector<std::thread> workers;
-        for (unsigned w = 0; w < nt; ++w) {
-            workers.emplace_back([&, w] {
-                Capture cap;
-                t_capture = &cap;
-                const BrushworkGL* previous = BrushworkGL::Install(&kCaptureTable);
-                std::vector<CapturedPrim> plain, pec;
-                Brushwork draw(nullptr, QRect(0, 0, 1, 1));
-                const std::size_t from = n * w / nt, to = n * (w + 1) / nt;
-                for (std::size_t i = from; i < to; ++i) {
-                    if ((i & 63) == 0 && cancelled()) // one element may take 100 us
-                        break;
-                    captureElement(d.elements[first + i].shape, cap, draw, plain, pec, chunks[w]);
-                }
-                BrushworkGL::Install(previous);
-                t_capture = nullptr;
-            });
+    VelkoraForEachOnThreads(nt, static_cast<int>(nt), [&](std::size_t w) {
+        Capture cap;
+        t_capture = &cap;
+        const BrushworkGL* previous = BrushworkGL::Install(&kCaptureTable);
+        std::vector<CapturedPrim> plain, pec;
+        Brushwork draw(nullptr, QRect(0, 0, 1, 1));
+        const std::size_t from = n * w / nt, to = n * (w + 1) / nt;
+        for (std::size_t i = from; i < to; ++i) {
+            if ((i & 63) == 0 && cancelled()) // one element may take 100 us
+                break;
+            captureElement(d.elements[first + i].shape, cap, draw, plain, pec, chunks[w]);
         }
-        for (std::thread& th : workers)
-            th.join();
-    }
+        BrushworkGL::Install(previous);
+        t_capture = nullptr;
+    });
     if (cancelled())
         return false;
 
