@@ -47,6 +47,9 @@ protected:
         VelkoraTestGuiApp();
         writeMap(fixture);
         ASSERT_TRUE(map.Load(fixture.Folder(), VelkoraFormat110));
+        // The inspection after the first picture would hold the map for a moment while a test
+        // draws, and that frame would draw nothing: it runs now.
+        map.WaitFollowUp();
         saved = map.View().GetAppConfig();
     }
     void TearDown() override { map.View().GetAppConfig() = saved; }
