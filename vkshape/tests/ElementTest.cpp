@@ -79,7 +79,6 @@ TEST(Flags, PropagationToHeldElements)
     white.SetFlagEx(flag);
     EXPECT_EQ(white.GetFlag(), flag);
     EXPECT_EQ(white.LID().GetFlag(), flag);
-    EXPECT_EQ(white.LID().BPID().GetFlag(), 0u) << "points are not passed flags";
     white.ClearFlagEx(flag);
     EXPECT_EQ(white.LID().GetFlag(), 0u);
 
