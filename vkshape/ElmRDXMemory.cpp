@@ -51,7 +51,8 @@ thread_local ThreadBlock t_block;
 // need.
 constexpr std::size_t kAlign = 8;
 static_assert(alignof(ElmRDXInstSign) <= kAlign && alignof(ElmRDXInstStopLine) <= kAlign &&
-              alignof(ElmRDXLane) <= kAlign && alignof(ElmRDXBox) <= kAlign && alignof(ElmRDXDtlane) <= kAlign);
+              alignof(ElmRDXLane) <= kAlign && alignof(ElmRDXBox) <= kAlign &&
+              alignof(ElmRDXDtlane) <= kAlign);
 
 std::size_t rounded(std::size_t size) { return (size + kAlign - 1) & ~(kAlign - 1); }
 
@@ -70,7 +71,8 @@ void* ElmRDXBase::operator new(std::size_t size)
             throw std::bad_alloc();
         g_blocks.fetch_add(1, std::memory_order_relaxed);
         t.counters.taken += kBlock;
-        Block* fresh = new (mem) Block{{1}, static_cast<char*>(mem) + kHeader, static_cast<char*>(mem) + kBlock};
+        Block* fresh =
+            new (mem) Block{{1}, static_cast<char*>(mem) + kHeader, static_cast<char*>(mem) + kBlock};
         if (b)
             release(b);
         t.current = b = fresh;
