@@ -13,7 +13,13 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <iterator>
 #include <memory>
+#include <new>
+
+#if defined(__unix__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -38,14 +44,159 @@ struct Key
     GLenum front, back;
 };
 
+// Vertices held in chunks that grow by half with their run, so that a run grows without
+// copying what it holds and keeps less room unused than doubling would. Every size is a
+// multiple of 6: no primitive (1, 2 or 3 vertices) spans two chunks.
+constexpr int kChunkSizes[] = {12, 18, 30, 48, 72, 108, 162, 246, 366, 552, 828, 1242};
+constexpr int kChunkClasses = static_cast<int>(sizeof(kChunkSizes) / sizeof(kChunkSizes[0]));
+
+struct Chunk
+{
+    Chunk* next;
+    int n;   // vertices held
+    int cls; // of kChunkSizes
+    Vertex* Vertices() { return reinterpret_cast<Vertex*>(this + 1); }
+    const Vertex* Vertices() const { return reinterpret_cast<const Vertex*>(this + 1); }
+};
+
+// The chunks of one batch, cut from blocks that grow with it; chunks of runs captured anew
+// are taken again. The blocks are mapped pages of their own, so that freeing them gives the
+// memory back at once (a capture's blocks are freed by its upload, often on another thread,
+// whose allocator would keep them).
+class ChunkPool
+{
+public:
+    ChunkPool() = default;
+    ~ChunkPool() { Clear(); }
+    ChunkPool(const ChunkPool&) = delete;
+    ChunkPool& operator=(const ChunkPool&) = delete;
+
+    Chunk* Take(int cls)
+    {
+        Chunk* c = m_free[cls];
+        if (c) {
+            m_free[cls] = c->next;
+        } else {
+            const std::size_t bytes =
+                sizeof(Chunk) + static_cast<std::size_t>(kChunkSizes[cls]) * sizeof(Vertex);
+            if (m_left < bytes)
+                NewBlock(bytes);
+            c = reinterpret_cast<Chunk*>(m_next);
+            m_next += bytes;
+            m_left -= bytes;
+        }
+        c->next = nullptr;
+        c->n = 0;
+        c->cls = cls;
+        return c;
+    }
+    // A chain of chunks linked by next.
+    void Give(Chunk* head)
+    {
+        while (head) {
+            Chunk* next = head->next;
+            head->next = m_free[head->cls];
+            m_free[head->cls] = head;
+            head = next;
+        }
+    }
+    void Clear()
+    {
+        for (const Block& b : m_blocks)
+            FreeBlock(b);
+        m_blocks.clear();
+        std::fill(std::begin(m_free), std::end(m_free), nullptr);
+        m_next = nullptr;
+        m_left = 0;
+        m_grow = kFirstBlock;
+    }
+    // Takes the blocks of other, whose chunks runs of this batch now hold.
+    void Adopt(ChunkPool& other)
+    {
+        m_blocks.insert(m_blocks.end(), other.m_blocks.begin(), other.m_blocks.end());
+        other.m_blocks.clear();
+        other.Clear();
+    }
+
+private:
+    struct Block
+    {
+        void* at;
+        std::size_t bytes;
+    };
+    static constexpr std::size_t kFirstBlock = 16 << 10, kMaxBlock = 1 << 20;
+
+    void NewBlock(std::size_t atLeast)
+    {
+        m_blocks.reserve(m_blocks.size() + 1);
+        const std::size_t bytes = std::max(m_grow, atLeast);
+#if defined(__unix__)
+        void* at = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (at == MAP_FAILED)
+            throw std::bad_alloc();
+#else
+        void* at = ::operator new(bytes);
+#endif
+        m_blocks.push_back(Block{at, bytes});
+        m_next = static_cast<unsigned char*>(at);
+        m_left = bytes;
+        m_grow = std::min(m_grow * 4, kMaxBlock);
+    }
+    static void FreeBlock(const Block& b)
+    {
+#if defined(__unix__)
+        munmap(b.at, b.bytes);
+#else
+        ::operator delete(b.at);
+#endif
+    }
+
+    std::vector<Block> m_blocks;
+    Chunk* m_free[kChunkClasses] = {};
+    unsigned char* m_next = nullptr;
+    std::size_t m_left = 0;
+    std::size_t m_grow = kFirstBlock;
+};
+
 // The vertices of one key in one tile; offset into the buffer object once laid out.
 struct Run
 {
     int key;
-    std::vector<Vertex> vertices;
+    // Captured vertices, in the chunks of the batch's pool.
+    Chunk* head = nullptr;
+    Chunk* tail = nullptr;
+    std::size_t size = 0;
     GLint first = 0;
     GLsizei count = 0;
-    GLint from = -1; // where its count vertices lie in the storage of the last layout (-1: in vertices)
+    GLint from = -1; // where its count vertices lie in the storage of the last layout (-1: in chunks)
+
+    // n of 1, 2 or 3 vertices, as many as each primitive of the run has.
+    void Push(ChunkPool& pool, const Vertex* v, int n)
+    {
+        if (!tail || tail->n == kChunkSizes[tail->cls]) {
+            Chunk* c = pool.Take(tail ? std::min(tail->cls + 1, kChunkClasses - 1) : 0);
+            (tail ? tail->next : head) = c;
+            tail = c;
+        }
+        std::memcpy(tail->Vertices() + tail->n, v, static_cast<std::size_t>(n) * sizeof(Vertex));
+        tail->n += n;
+        size += static_cast<std::size_t>(n);
+    }
+    // The vertex i from the end (0: the last; i < 2 within a run of pairs).
+    Vertex& Back(int i) { return tail->Vertices()[tail->n - 1 - i]; }
+    void CopyTo(Vertex* out) const
+    {
+        for (const Chunk* c = head; c; c = c->next) {
+            std::memcpy(out, c->Vertices(), static_cast<std::size_t>(c->n) * sizeof(Vertex));
+            out += c->n;
+        }
+    }
+    void Free(ChunkPool& pool)
+    {
+        pool.Give(head);
+        head = tail = nullptr;
+        size = 0;
+    }
 };
 
 struct Tile
@@ -121,6 +272,18 @@ struct BrushworkBatch::Data
     std::unique_ptr<Vertex[]> packed;
     bool unpacked = false; // laid out, but the vertices still in their runs (a deferred capture)
     bool mapped = false;   // the buffer object is mapped for FillUpload
+    ChunkPool pool;        // of the runs' vertices
+
+    // The runs' vertices are copied out: their chunks all go.
+    void FreeRuns()
+    {
+        for (Tile& t : tiles)
+            for (Run& r : t.runs) {
+                r.head = r.tail = nullptr;
+                r.size = 0;
+            }
+        pool.Clear();
+    }
 
     // recording
     GLenum mode = 0;
@@ -270,12 +433,12 @@ struct BrushworkBatch::Data
     // less than a tenth of a cell, not
     // at all in height) lengthens it instead.
     // s: CellScale(a).
-    bool Extends(std::vector<Vertex>& v, const Vertex& a, const Vertex& b, double s) const
+    bool Extends(Run& run, const Vertex& a, const Vertex& b, double s) const
     {
-        if (v.size() < 2)
+        if (run.size < 2)
             return false;
-        Vertex& end = v.back();
-        const Vertex& start = v[v.size() - 2];
+        Vertex& end = run.Back(0);
+        const Vertex& start = run.Back(1);
         if (end.x != a.x || end.y != a.y || end.z != a.z || end.r != b.r || end.g != b.g || end.b != b.b ||
             end.a != b.a || start.r != a.r || start.g != a.g || start.b != a.b || start.a != a.a)
             return false;
@@ -309,7 +472,7 @@ struct BrushworkBatch::Data
             return;
         Run& r = RunFor(t, KindPoints, pointSize);
         if (!Repeated(&a, 1, r.key, 0, CellScale(a)))
-            r.vertices.push_back(a);
+            r.Push(pool, &a, 1);
     }
     void Segment(const Vertex& a, const Vertex& b)
     {
@@ -324,10 +487,9 @@ struct BrushworkBatch::Data
         const Vertex v[2] = {a, b};
         const unsigned major = std::fabs(b.x - a.x) >= std::fabs(b.y - a.y) ? 1 : 2;
         const double s = CellScale(a);
-        if (Repeated(v, 2, r.key, major, s) || Extends(r.vertices, a, b, s))
+        if (Repeated(v, 2, r.key, major, s) || Extends(r, a, b, s))
             return;
-        r.vertices.push_back(a);
-        r.vertices.push_back(b);
+        r.Push(pool, v, 2);
     }
     // A triangle as OpenGL would draw it in the current polygon modes.
     void Triangle(const Vertex& a, const Vertex& b, const Vertex& c)
@@ -350,9 +512,7 @@ struct BrushworkBatch::Data
         const Vertex v[3] = {a, b, c};
         if (Repeated(v, 3, r.key, 0, CellScale(a)))
             return;
-        r.vertices.push_back(a);
-        r.vertices.push_back(b);
-        r.vertices.push_back(c);
+        r.Push(pool, v, 3);
     }
     // A polygon of n > 2 vertices: as outline its edges, else a fan.
     void Polygon(const Vertex* p, std::size_t n)
@@ -824,6 +984,8 @@ void BrushworkBatch::RecaptureTiles(Brushwork& draw, const std::vector<int>& til
     for (int tile : tiles) {
         if (tile < 0 || static_cast<std::size_t>(tile) >= d.tiles.size())
             continue;
+        for (Run& r : d.tiles[static_cast<std::size_t>(tile)].runs)
+            r.Free(d.pool);
         d.tiles[static_cast<std::size_t>(tile)] = Tile();
         ++d.tileCaptures;
         d.entry.ApplyTo(draw, Brushwork::StateColor | Brushwork::StatePointSize | Brushwork::StateLineWidth |
@@ -918,8 +1080,10 @@ void BrushworkBatch::Join(std::vector<std::unique_ptr<BrushworkBatch>>& parts, c
         for (Run& r : d.tiles[t].runs)
             r.key = remap[p][static_cast<std::size_t>(r.key)];
     }
-    for (std::unique_ptr<BrushworkBatch>& part : parts)
+    for (std::unique_ptr<BrushworkBatch>& part : parts) {
+        d.pool.Adopt(part->m_data->pool);
         part->Release(false);
+    }
     d.entry = entry;
     d.exit = exit;
     d.read = read;
@@ -943,13 +1107,13 @@ void BrushworkBatch::Layout()
     if (d.part) {
         for (Tile& t : d.tiles)
             for (Run& r : t.runs)
-                r.count = static_cast<GLsizei>(r.vertices.size());
+                r.count = static_cast<GLsizei>(r.size);
         return;
     }
     bool kept = false;
     for (const Tile& t : d.tiles)
         for (const Run& r : t.runs)
-            kept = kept || r.from >= 0 || (r.vertices.empty() && r.count > 0);
+            kept = kept || r.from >= 0 || (r.size == 0 && r.count > 0);
     if (d.deferred && !kept) {
         // Left in the runs: the upload copies them once, into memory or the buffer object.
         d.packed.reset();
@@ -958,9 +1122,9 @@ void BrushworkBatch::Layout()
             for (Tile& t : d.tiles)
                 for (Run& r : t.runs)
                     if (r.key == static_cast<int>(k)) {
-                        r.count = static_cast<GLsizei>(r.vertices.size());
+                        r.count = static_cast<GLsizei>(r.size);
                         r.first = static_cast<GLint>(d.vertexCount);
-                        d.vertexCount += r.vertices.size();
+                        d.vertexCount += r.size;
                     }
         d.unpacked = true;
         return;
@@ -970,8 +1134,8 @@ void BrushworkBatch::Layout()
     d.vertexCount = 0;
     for (Tile& t : d.tiles)
         for (Run& r : t.runs)
-            if (r.from < 0 && !(r.vertices.empty() && r.count > 0))
-                r.count = static_cast<GLsizei>(r.vertices.size());
+            if (r.from < 0 && !(r.size == 0 && r.count > 0))
+                r.count = static_cast<GLsizei>(r.size);
     for (std::size_t k = 0; k < d.keys.size(); ++k)
         for (Tile& t : d.tiles)
             for (Run& r : t.runs)
@@ -988,9 +1152,8 @@ void BrushworkBatch::Layout()
                 const std::size_t n = static_cast<std::size_t>(r.count);
                 if (r.from >= 0 && d.stays) {
                     // copied from the buffer object at upload
-                } else if (!r.vertices.empty()) {
-                    std::memcpy(&d.packed[at], r.vertices.data(), n * sizeof(Vertex));
-                    std::vector<Vertex>().swap(r.vertices);
+                } else if (r.size > 0) {
+                    r.CopyTo(&d.packed[at]);
                 } else if (n > 0 && old) {
                     const std::size_t from = static_cast<std::size_t>(r.from >= 0 ? r.from : r.first);
                     std::memcpy(&d.packed[at], &old[from], n * sizeof(Vertex));
@@ -999,6 +1162,7 @@ void BrushworkBatch::Layout()
                 r.first = static_cast<GLint>(at);
                 at += n;
             }
+    d.FreeRuns();
 }
 
 void BrushworkBatch::Pack()
@@ -1009,9 +1173,7 @@ void BrushworkBatch::Pack()
     if (d.vertexCount > 0)
         d.packed = std::make_unique_for_overwrite<Vertex[]>(d.vertexCount);
     FillUpload(d.packed.get());
-    for (Tile& t : d.tiles)
-        for (Run& r : t.runs)
-            std::vector<Vertex>().swap(r.vertices);
+    d.FreeRuns();
     d.unpacked = false;
 }
 
@@ -1048,8 +1210,7 @@ void BrushworkBatch::FillUpload(void* to) const
     }
     for (const Tile& t : d.tiles)
         for (const Run& r : t.runs)
-            if (!r.vertices.empty())
-                std::memcpy(out + r.first, r.vertices.data(), r.vertices.size() * sizeof(Vertex));
+            r.CopyTo(out + r.first);
 }
 
 void BrushworkBatch::EndUpload()
@@ -1068,9 +1229,7 @@ void BrushworkBatch::EndUpload()
         Upload();
         return;
     }
-    for (Tile& t : d.tiles)
-        for (Run& r : t.runs)
-            std::vector<Vertex>().swap(r.vertices);
+    d.FreeRuns();
     d.packed.reset();
     d.unpacked = false;
 }
@@ -1308,5 +1467,6 @@ void BrushworkBatch::Release(bool contextCurrent)
     d.stays = false;
     d.packed.reset();
     d.tiles.clear();
+    d.pool.Clear();
     d.vertexCount = 0;
 }
