@@ -82,16 +82,25 @@ struct FrameView
     {
         for (int t = 0; t < batch.GetGrid().Count(); ++t) {
             double box[6];
-            if (!batch.TileBox(t, box))
-                continue;
-            if (!haveScene) {
-                sceneZ[0] = box[2];
-                sceneZ[1] = box[5];
-                haveScene = true;
-            }
-            sceneZ[0] = std::min(sceneZ[0], box[2]);
-            sceneZ[1] = std::max(sceneZ[1], box[5]);
+            if (batch.TileBox(t, box))
+                IncludeHeights(box[2], box[5]);
         }
+    }
+    // The height range of other.
+    void Include(const FrameView& other)
+    {
+        if (other.haveScene)
+            IncludeHeights(other.sceneZ[0], other.sceneZ[1]);
+    }
+    void IncludeHeights(double z0, double z1)
+    {
+        if (!haveScene) {
+            sceneZ[0] = z0;
+            sceneZ[1] = z1;
+            haveScene = true;
+        }
+        sceneZ[0] = std::min(sceneZ[0], z0);
+        sceneZ[1] = std::max(sceneZ[1], z1);
     }
 
     void Corner(const double box[6], int i, double out[4]) const
@@ -1060,7 +1069,8 @@ void LumenBatchCache::Prepare(const Brushwork& draw, const std::vector<Kind>& ki
         {
             std::size_t job;
             int begin, end;
-            std::unique_ptr<BrushworkBatch> probe;
+            bool probed = false;
+            FrameView heights; // of what the probe found
             StateUse use;
         };
         auto probeOne = [&](Chunk& c) {
@@ -1086,7 +1096,9 @@ void LumenBatchCache::Prepare(const Brushwork& draw, const std::vector<Kind>& ki
                     &tiles);
                 if (!job.probeTiles.empty())
                     std::copy(tiles.begin(), tiles.end(), job.probeTiles.begin() + c.begin);
-                c.probe = std::move(probe);
+                // Only the heights stay: the probe's tiles are freed at once.
+                c.heights.Include(*probe);
+                c.probed = true;
             } catch (...) {
                 // Without its bounds the kind is left to the draws.
             }
@@ -1107,7 +1119,8 @@ void LumenBatchCache::Prepare(const Brushwork& draw, const std::vector<Kind>& ki
                 const int step = count >= g_splitItems ? probeChunk() : std::max(count, 1);
                 std::vector<Chunk>& chunks = chunksOf[i];
                 for (int begin = 0; begin < std::max(count, 1); begin += step)
-                    chunks.push_back(Chunk{i, begin, std::min(count, begin + step), nullptr, StateUse()});
+                    chunks.push_back(
+                        Chunk{i, begin, std::min(count, begin + step), false, FrameView(), StateUse()});
                 for (std::size_t k = 1; k < chunks.size(); ++k)
                     workers.Push([&, i, k] { probeOne(chunksOf[i][k]); }, true);
                 probeOne(chunks.front());
@@ -1121,8 +1134,8 @@ void LumenBatchCache::Prepare(const Brushwork& draw, const std::vector<Kind>& ki
         std::vector<StateUse> uses(jobs.size());
         std::vector<char> probed(jobs.size(), 1);
         for (const Chunk& c : chunks) {
-            if (c.probe) {
-                d.view.Include(*c.probe);
+            if (c.probed) {
+                d.view.Include(c.heights);
                 uses[c.job].Join(c.use);
             } else {
                 jobs[c.job].probeTiles.clear(); // captured whole
