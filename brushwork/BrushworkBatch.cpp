@@ -62,7 +62,8 @@ struct Chunk
 // The chunks of one batch, cut from blocks that grow with it; chunks of runs captured anew
 // are taken again. The blocks are mapped pages of their own, so that freeing them gives the
 // memory back at once (a capture's blocks are freed by its upload, often on another thread,
-// whose allocator would keep them).
+// whose allocator would keep them), and large, since a page takes memory only once written and
+// every mapping holds up the threads that capture meanwhile.
 class ChunkPool
 {
 public:
@@ -124,7 +125,7 @@ private:
         void* at;
         std::size_t bytes;
     };
-    static constexpr std::size_t kFirstBlock = 16 << 10, kMaxBlock = 1 << 20;
+    static constexpr std::size_t kFirstBlock = 1 << 20, kMaxBlock = 4 << 20;
 
     void NewBlock(std::size_t atLeast)
     {
