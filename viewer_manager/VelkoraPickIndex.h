@@ -67,7 +67,7 @@ struct VelkoraPickHit
 class VelkoraPickIndex
 {
 public:
-    // One element of the tree with its captured primitives.
+    // One element of the tree and the bounds of what it draws.
     struct Element
     {
         GLShape* shape = nullptr;
@@ -100,7 +100,8 @@ public:
     bool Append(ElementRDXDataBlock* block);
 
     int ElementCount() const;
-    const Element& GetElement(int i) const;
+    // Made when asked: the bounds come from drawing the element once more (as Primitives).
+    Element GetElement(int i) const;
     int BlockCount() const;
     ElementRDXDataBlock* GetBlock(int i) const;
     // The element built from record id of the table file (the last in tree order, as the reader
