@@ -104,7 +104,7 @@ void fillPrimitiveTable(VelkoraIdTable<const Obj*>& table, const VelkoraFileData
 
 // ---- fill steps ----------------------------------------------------------------------
 
-bool pointFill(const BuildContext& ctx, int id, ElmRDXPoint& e)
+bool pointFill(const BuildContext& ctx, int id, VKVPointValue& e)
 {
     const VKPointObj* p = ctx.points.Get(id);
     if (!p)

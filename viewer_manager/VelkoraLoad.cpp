@@ -78,20 +78,26 @@ bool loadPoints(VistaDocItemVKV& doc, const std::wstring& path, VelkoraLoadMonit
 // The map positions of a point table's point records, in table order, gathered on every core
 // (the records lie all over the heap: one thread waits on memory most of the time). False on
 // cancel.
-bool gatherPoints(const VelkoraFileData& data, std::vector<GPoint3d>& out, const std::atomic<bool>* cancel)
+// The map points (Bx, Ly, H) of a point table in record order, and their extent. Each thread
+// writes its own range of the result; a range holding records that are no points is closed
+// up afterwards.
+bool gatherPoints(const VelkoraFileData& data, std::vector<GPoint3d>& out, GArea3d& extent,
+                  const std::atomic<bool>* cancel)
 {
     const int n = data.Count();
     const int threads =
         std::max(1, std::min<int>(static_cast<int>(std::thread::hardware_concurrency()), n / 65536 + 1));
-    std::vector<std::vector<GPoint3d>> parts(static_cast<std::size_t>(threads));
+    out.assign(static_cast<std::size_t>(n), GPoint3d());
+    std::vector<int> kept(static_cast<std::size_t>(threads), 0);
+    std::vector<GArea3d> extents(static_cast<std::size_t>(threads));
     std::atomic<bool> stopped{false};
+    auto from = [&](int t) { return static_cast<int>(static_cast<long long>(n) * t / threads); };
     auto gather = [&](int t) {
-        const int from = static_cast<int>(static_cast<long long>(n) * t / threads);
-        const int to = static_cast<int>(static_cast<long long>(n) * (t + 1) / threads);
-        std::vector<GPoint3d>& part = parts[static_cast<std::size_t>(t)];
-        part.reserve(static_cast<std::size_t>(to - from));
-        for (int j = from; j < to; ++j) {
-            if (((j - from) & 4095) == 0 && ((cancel && cancel->load()) || stopped.load())) {
+        const int begin = from(t), end = from(t + 1);
+        int at = begin;
+        GArea3d& box = extents[static_cast<std::size_t>(t)];
+        for (int j = begin; j < end; ++j) {
+            if (((j - begin) & 4095) == 0 && ((cancel && cancel->load()) || stopped.load())) {
                 stopped = true;
                 return;
             }
@@ -99,23 +105,43 @@ bool gatherPoints(const VelkoraFileData& data, std::vector<GPoint3d>& out, const
             const VKPointObj* p = obj && typeid(*obj) == typeid(VKPointObj)
                                       ? static_cast<const VKPointObj*>(obj)
                                       : dynamic_cast<const VKPointObj*>(obj);
-            if (p)
-                part.emplace_back(p->Bx(), p->Ly(), p->H());
+            if (!p)
+                continue;
+            const GPoint3d q(p->Bx(), p->Ly(), p->H());
+            if (at == begin)
+                box.p0 = box.p1 = q;
+            else
+                box.Expand(q.x, q.y, q.z);
+            out[static_cast<std::size_t>(at++)] = q;
         }
+        kept[static_cast<std::size_t>(t)] = at - begin;
     };
     VelkoraForEachOnThreads(static_cast<std::size_t>(threads), threads,
                             [&](std::size_t t) { gather(static_cast<int>(t)); });
     if (stopped)
         return false;
     std::size_t total = 0;
-    for (const std::vector<GPoint3d>& part : parts)
-        total += part.size();
-    out.clear();
-    out.reserve(total);
-    for (std::vector<GPoint3d>& part : parts) {
-        out.insert(out.end(), part.begin(), part.end());
-        std::vector<GPoint3d>().swap(part);
+    bool any = false;
+    for (int t = 0; t < threads; ++t) {
+        const std::size_t k = static_cast<std::size_t>(kept[static_cast<std::size_t>(t)]);
+        const std::size_t begin = static_cast<std::size_t>(from(t));
+        if (total != begin)
+            std::copy(out.begin() + static_cast<std::ptrdiff_t>(begin),
+                      out.begin() + static_cast<std::ptrdiff_t>(begin + k),
+                      out.begin() + static_cast<std::ptrdiff_t>(total));
+        total += k;
+        if (k == 0)
+            continue;
+        const GArea3d& box = extents[static_cast<std::size_t>(t)];
+        if (!any) {
+            extent = box;
+            any = true;
+        } else {
+            extent.Expand(box.p0.x, box.p0.y, box.p0.z);
+            extent.Expand(box.p1.x, box.p1.y, box.p1.z);
+        }
     }
+    out.resize(total);
     return true;
 }
 
@@ -123,7 +149,8 @@ bool gatherPoints(const VelkoraFileData& data, std::vector<GPoint3d>& out, const
 bool fillPointStore(VistaDocItemVKV& doc, const VelkoraFileData& data, VelkoraLoadMonitor& monitor)
 {
     std::vector<GPoint3d> points;
-    if (!gatherPoints(data, points, monitor.CancelFlag()))
+    GArea3d extent;
+    if (!gatherPoints(data, points, extent, monitor.CancelFlag()))
         return false;
     // A step for each half of the records.
     const int n = data.Count();
@@ -144,10 +171,6 @@ bool fillPointStore(VistaDocItemVKV& doc, const VelkoraFileData& data, VelkoraLo
     if (points.empty()) {
         store.SetPoints(std::move(points), 255, 255, 255, true, nullptr, nullptr);
     } else {
-        GArea3d extent;
-        extent.p0 = extent.p1 = points.front();
-        for (const GPoint3d& p : points)
-            extent.Expand(p.x, p.y, p.z);
         extent.Correct();
         store.SetPoints(std::move(points), 255, 255, 255, true, &extent.p0, &extent.p1);
     }

@@ -169,29 +169,25 @@ std::vector<VelkoraBlockMemory> VelkoraElementMemory(const GLShapeTable& table, 
         const int step = std::max(1, m.elements / want);
         std::size_t sum = 0;
         int copied = 0, i = 0;
-        // The copies stay until the block is measured, and the allocator's per-thread cache
-        // of the elements' size is emptied first: a block freed there and taken again
-        // would count as nothing.
+        // The copies stay until the block is measured: memory freed and taken again would
+        // count as nothing.
         std::vector<std::unique_ptr<GLShape>> copies;
-        std::vector<void*> drained;
-#if defined(__GLIBC__)
-        if (GLShape* first = counted ? block->TopShape() : nullptr)
-            for (int k = 0; k < 16; ++k)
-                drained.push_back(std::malloc(malloc_usable_size(first)));
-#endif
         for (GLShape* e = counted ? block->TopShape() : nullptr; e && copied < want;
              e = e->GetNextShape(), ++i) {
             if (i % step != 0)
                 continue;
+            // The element itself comes from the element blocks, what it holds from the heap.
+            const VKVElementMemoryCounters was = VKVElementMemoryOfThread();
             const std::size_t before = VelkoraHeapInUse();
             copies.emplace_back(e->Clone());
             const std::size_t after = VelkoraHeapInUse();
-            sum += after > before ? after - before : 0;
+            const VKVElementMemoryCounters is = VKVElementMemoryOfThread();
+            const std::size_t heap = after > before ? after - before : 0;
+            const std::size_t blocks = is.taken - was.taken;
+            sum += (heap > blocks ? heap - blocks : 0) + (is.handed - was.handed);
             ++copied;
         }
         copies.clear();
-        for (void* d : drained)
-            std::free(d);
         if (copied > 0)
             m.bytes = static_cast<std::size_t>(static_cast<double>(sum) / copied * m.elements);
         out.push_back(std::move(m));

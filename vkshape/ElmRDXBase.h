@@ -1,6 +1,7 @@
 #pragma once
 // Element base class and the two blocks that group the elements of a load.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,11 @@
 class ElmRDXBase : public VKVFigura
 {
 public:
+    // Elements come from per-thread memory blocks: a load makes millions of them on every
+    // core at once and frees them together. new and delete work as usual.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+
     ElmRDXBase();
     ElmRDXBase(const ElmRDXBase& src);
     ~ElmRDXBase() override;
@@ -25,6 +31,16 @@ public:
 private:
     int m_rdxId = 0;
 };
+
+// What the element memory blocks of the calling thread have handed out and taken from the
+// heap so far (for estimates of the elements' memory), and the blocks alive in the process.
+struct VKVElementMemoryCounters
+{
+    std::size_t handed = 0; // bytes of elements carved out on this thread
+    std::size_t taken = 0;  // bytes of blocks this thread took from the heap
+};
+VKVElementMemoryCounters VKVElementMemoryOfThread();
+std::size_t VKVElementMemoryBlocks();
 
 // The elements of one feature kind and type.
 class ElementRDXDataBlock : public GLShapeBlock

@@ -56,7 +56,7 @@ VKV_SHAPE_COMMON(ElmRDXInstBasePoint, VKV_ID_INSTBASEPOINT)
 bool ElmRDXInstBasePoint::CopyTo(GLShape& target) const
 {
     VKV_COPY_BEGIN(ElmRDXInstBasePoint, ElmRDXInstBase)
-    m_pid.CopyTo(t->m_pid);
+    t->m_pid = m_pid;
     return true;
 }
 

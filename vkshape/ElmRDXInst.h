@@ -39,10 +39,10 @@ public:
     VKV_SHAPE_DECL(ElmRDXInstBasePoint)
     void Draw(Brushwork& draw) override;
     int GetInstanceBaseType() const override;
-    VKV_FIELD(ElmRDXPoint, PID, m_pid)
+    VKV_FIELD(VKVPointValue, PID, m_pid)
 
 private:
-    ElmRDXPoint m_pid;
+    VKVPointValue m_pid;
 };
 
 class ElmRDXInstBaseLine : public ElmRDXInstBase

@@ -162,22 +162,11 @@ VKV_SHAPE_COMMON(ElmRDXPoint, ElmRDXBase, VKV_ID_POINT)
 bool ElmRDXPoint::CopyTo(GLShape& target) const
 {
     VKV_COPY_BEGIN(ElmRDXPoint, ElmRDXBase)
-    t->m_b = m_b;
-    t->m_l = m_l;
-    t->m_h = m_h;
-    t->m_bx = m_bx;
-    t->m_ly = m_ly;
-    t->m_ref = m_ref;
-    t->m_mcode1 = m_mcode1;
-    t->m_mcode2 = m_mcode2;
-    t->m_mcode3 = m_mcode3;
-    t->m_npoint = m_npoint;
+    static_cast<VKVPointFields&>(*t) = *this;
     return true;
 }
 
-void ElmRDXPoint::Draw(Brushwork& draw) { draw.DrawPoint(m_npoint); }
-
-GPoint3d ElmRDXPoint::GetPoint() const { return GPoint3d(m_bx, m_ly, m_h); }
+void ElmRDXPoint::Draw(Brushwork& draw) { draw.DrawPoint(GetNPoint()); }
 
 // --------------------------------------------------------------- ElmRDXLine
 
@@ -188,8 +177,8 @@ VKV_SHAPE_COMMON(ElmRDXLine, ElmRDXBase, VKV_ID_LINE)
 bool ElmRDXLine::CopyTo(GLShape& target) const
 {
     VKV_COPY_BEGIN(ElmRDXLine, ElmRDXBase)
-    m_bp.CopyTo(t->m_bp);
-    m_fp.CopyTo(t->m_fp);
+    t->m_bp = m_bp;
+    t->m_fp = m_fp;
     return true;
 }
 
@@ -309,7 +298,7 @@ VKV_SHAPE_COMMON(ElmRDXVector, ElmRDXBase, VKV_ID_VECTOR)
 bool ElmRDXVector::CopyTo(GLShape& target) const
 {
     VKV_COPY_BEGIN(ElmRDXVector, ElmRDXBase)
-    m_pid.CopyTo(t->m_pid);
+    t->m_pid = m_pid;
     t->m_hang = m_hang;
     t->m_vang = m_vang;
     t->m_circle = m_circle;
@@ -468,8 +457,8 @@ bool ElmRDXBox::CopyTo(GLShape& target) const
 {
     VKV_COPY_BEGIN(ElmRDXBox, ElmRDXBase)
     for (int i = 0; i < 4; ++i) {
-        m_pid[i].CopyTo(t->m_pid[i]);
-        m_top[i].CopyTo(t->m_top[i]);
+        t->m_pid[i] = m_pid[i];
+        t->m_top[i] = m_top[i];
     }
     t->m_heigth = m_heigth;
     return true;
@@ -487,7 +476,7 @@ bool ElmRDXDtlane::CopyTo(GLShape& target) const
 {
     VKV_COPY_BEGIN(ElmRDXDtlane, ElmRDXBase)
     t->m_dist = m_dist;
-    m_pid.CopyTo(t->m_pid);
+    t->m_pid = m_pid;
     t->m_dir = m_dir;
     t->m_apara = m_apara;
     t->m_r = m_r;
@@ -561,7 +550,7 @@ VKV_SHAPE_COMMON(ElmRDXNode, ElmRDXBase, VKV_ID_NODE)
 bool ElmRDXNode::CopyTo(GLShape& target) const
 {
     VKV_COPY_BEGIN(ElmRDXNode, ElmRDXBase)
-    m_pid.CopyTo(t->m_pid);
+    t->m_pid = m_pid;
     return true;
 }
 

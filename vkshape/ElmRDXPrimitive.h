@@ -56,18 +56,10 @@ private:
     Type& Name() { return member; }                                                                          \
     const Type& Name() const { return member; }
 
-class ElmRDXPoint : public ElmRDXBase
+// The fields of a map point, as every element built on one keeps them.
+class VKVPointFields
 {
 public:
-    ElmRDXPoint();
-    ElmRDXPoint(const ElmRDXPoint& src);
-    ~ElmRDXPoint() override;
-
-    GLShape* Clone() const override;
-    bool CopyTo(GLShape& target) const override;
-    unsigned short GetID() const override;
-    void Draw(Brushwork& draw) override;
-
     VKV_FIELD(double, B, m_b)
     VKV_FIELD(double, L, m_l)
     VKV_FIELD(double, H, m_h)
@@ -81,12 +73,39 @@ public:
     VKV_FIELD(GPoint3d, GetNPoint, m_npoint)
 
     // map position (Bx, Ly, H)
-    GPoint3d GetPoint() const;
+    GPoint3d GetPoint() const { return GPoint3d(m_bx, m_ly, m_h); }
 
 private:
     double m_b = 0.0, m_l = 0.0, m_h = 0.0, m_bx = 0.0, m_ly = 0.0;
     int m_ref = 0, m_mcode1 = 0, m_mcode2 = 0, m_mcode3 = 0;
     GPoint3d m_npoint;
+};
+
+// A point held inside another element (a line's ends, a vector's, a station's or a node's
+// point): the point's id and fields without the shape around them, which such a point never
+// uses: it is in no block, has no flags of its own and draws only its drawing point.
+class VKVPointValue : public VKVPointFields
+{
+public:
+    VKV_FIELD(int, RDXID, m_rdxId)
+
+    void Draw(Brushwork& draw) const { draw.DrawPoint(GetNPoint()); }
+
+private:
+    int m_rdxId = 0;
+};
+
+class ElmRDXPoint : public ElmRDXBase, public VKVPointFields
+{
+public:
+    ElmRDXPoint();
+    ElmRDXPoint(const ElmRDXPoint& src);
+    ~ElmRDXPoint() override;
+
+    GLShape* Clone() const override;
+    bool CopyTo(GLShape& target) const override;
+    unsigned short GetID() const override;
+    void Draw(Brushwork& draw) override;
 };
 
 class ElmRDXLine : public ElmRDXBase
@@ -106,8 +125,8 @@ public:
     // the arrow head at the end point, of the attribute's arrow length
     void GetArrowPoints(GPoint3d out[3]) const;
 
-    VKV_FIELD(ElmRDXPoint, BPID, m_bp)
-    VKV_FIELD(ElmRDXPoint, FPID, m_fp)
+    VKV_FIELD(VKVPointValue, BPID, m_bp)
+    VKV_FIELD(VKVPointValue, FPID, m_fp)
 
     // the map positions of start and end are equal
     bool CheckBFPoint() const;
@@ -115,7 +134,7 @@ public:
     bool CheckDistance(double d) const;
 
 private:
-    ElmRDXPoint m_bp, m_fp;
+    VKVPointValue m_bp, m_fp;
 };
 
 class ElmRDXArea : public ElmRDXBase
@@ -171,7 +190,7 @@ public:
     // switches both faces to fill and fans the ring from the point
     void DrawFillCircle(Brushwork& draw);
 
-    VKV_FIELD(ElmRDXPoint, PID, m_pid)
+    VKV_FIELD(VKVPointValue, PID, m_pid)
     VKV_FIELD(double, Hang, m_hang)
     VKV_FIELD(double, Vang, m_vang)
     // the ring (the map's build makes a circle of 360 points across the direction)
@@ -179,7 +198,7 @@ public:
     VKV_FIELD(GPoint3d, GetVectorDistPoint, m_distPoint)
 
 private:
-    ElmRDXPoint m_pid;
+    VKVPointValue m_pid;
     double m_hang = 0.0, m_vang = 0.0;
     Point3dCircle m_circle;
     GPoint3d m_distPoint;
@@ -228,16 +247,16 @@ public:
     // draws nothing
     void Draw(Brushwork& draw) override;
 
-    VKV_FIELD(ElmRDXPoint, PID1, m_pid[0])
-    VKV_FIELD(ElmRDXPoint, PID2, m_pid[1])
-    VKV_FIELD(ElmRDXPoint, PID3, m_pid[2])
-    VKV_FIELD(ElmRDXPoint, PID4, m_pid[3])
+    VKV_FIELD(VKVPointValue, PID1, m_pid[0])
+    VKV_FIELD(VKVPointValue, PID2, m_pid[1])
+    VKV_FIELD(VKVPointValue, PID3, m_pid[2])
+    VKV_FIELD(VKVPointValue, PID4, m_pid[3])
     VKV_FIELD(double, Heigth, m_heigth)
 
 private:
-    ElmRDXPoint m_pid[4];
+    VKVPointValue m_pid[4];
     double m_heigth = 0.0;
-    ElmRDXPoint m_top[4]; // kept and copied, not used
+    VKVPointValue m_top[4]; // kept and copied, not used
 };
 
 class ElmRDXDtlane : public ElmRDXBase
@@ -254,7 +273,7 @@ public:
     void Draw(Brushwork& draw) override;
 
     VKV_FIELD(double, Dist, m_dist)
-    VKV_FIELD(ElmRDXPoint, PID, m_pid)
+    VKV_FIELD(VKVPointValue, PID, m_pid)
     VKV_FIELD(double, Dir, m_dir)
     VKV_FIELD(double, Apara, m_apara)
     VKV_FIELD(double, R, m_r)
@@ -267,7 +286,7 @@ public:
 
 private:
     double m_dist = 0.0;
-    ElmRDXPoint m_pid;
+    VKVPointValue m_pid;
     double m_dir = 0.0, m_apara = 0.0, m_r = 0.0, m_slope = 0.0, m_cant = 0.0;
     double m_lw = 0.0, m_rw = 0.0;
     GPoint3d m_pointL, m_pointR;
@@ -308,10 +327,10 @@ public:
     unsigned short GetID() const override;
     void Draw(Brushwork& draw) override;
 
-    VKV_FIELD(ElmRDXPoint, PID, m_pid)
+    VKV_FIELD(VKVPointValue, PID, m_pid)
 
 private:
-    ElmRDXPoint m_pid;
+    VKVPointValue m_pid;
 };
 
 // A lane between two nodes; its No... fields are shape numbers of other

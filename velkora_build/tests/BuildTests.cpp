@@ -469,7 +469,7 @@ TEST_F(TownTest, ComputedPoints)
 
     ElmRDXNode* node = element<ElmRDXNode>(L"ノード", 3);
     ASSERT_NE(node, nullptr);
-    const ElmRDXPoint& p = node->PID();
+    const VKVPointValue& p = node->PID();
     EXPECT_EQ(p.RDXID(), 5);
     EXPECT_DOUBLE_EQ(p.B(), 35.1);
     EXPECT_DOUBLE_EQ(p.L(), 139.2);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "TestDraw.h"
 
@@ -79,7 +81,6 @@ TEST(Flags, PropagationToHeldElements)
     white.SetFlagEx(flag);
     EXPECT_EQ(white.GetFlag(), flag);
     EXPECT_EQ(white.LID().GetFlag(), flag);
-    EXPECT_EQ(white.LID().BPID().GetFlag(), 0u) << "points are not passed flags";
     white.ClearFlagEx(flag);
     EXPECT_EQ(white.LID().GetFlag(), 0u);
 
@@ -685,4 +686,38 @@ TEST(Point3dCircle, AssignmentBetweenForms)
     const Point3dCircle& alias = self;
     self = alias;
     EXPECT_EQ(self.GetCount(), 12);
+}
+
+// Elements made on several threads and freed on another, in an order unlike the one they were
+// made in, give every memory block back; each thread counts what it carved out.
+TEST(ElementMemory, ElementsAreGivenBackWhereverTheyAreFreed)
+{
+    const std::size_t blocksBefore = VKVElementMemoryBlocks();
+    constexpr int kThreads = 4, kEach = 20000; // several blocks per thread
+    std::vector<std::vector<GLShape*>> made(kThreads);
+    std::vector<std::size_t> handed(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            const std::size_t was = VKVElementMemoryOfThread().handed;
+            for (int i = 0; i < kEach; ++i)
+                made[t].push_back(i % 2 ? static_cast<GLShape*>(new ElmRDXLine) : new ElmRDXInstSign);
+            handed[t] = VKVElementMemoryOfThread().handed - was;
+        });
+    for (std::thread& th : threads)
+        th.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_GE(handed[t], kEach / 2 * (sizeof(ElmRDXLine) + sizeof(ElmRDXInstSign))) << "thread " << t;
+    EXPECT_GE(VKVElementMemoryBlocks(), blocksBefore + kThreads * 2);
+
+    for (int i = kEach - 1; i >= 0; --i)
+        for (int t = 0; t < kThreads; ++t) {
+            // the element is whole until it is freed
+            if (i % 2)
+                EXPECT_EQ(made[t][i]->GetID(), VKV_ID_LINE);
+            else
+                EXPECT_EQ(made[t][i]->GetID(), VKV_ID_SIGN);
+            delete made[t][i];
+        }
+    EXPECT_EQ(VKVElementMemoryBlocks(), blocksBefore);
 }

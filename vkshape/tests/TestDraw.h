@@ -24,7 +24,7 @@ inline BrushworkColorData Rgba(int r, int g, int b, int a)
     return c;
 }
 
-inline void SetNPoint(ElmRDXPoint& p, const GPoint3d& at) { p.GetNPoint() = at; }
+inline void SetNPoint(VKVPointFields& p, const GPoint3d& at) { p.GetNPoint() = at; }
 
 inline void SetLine(ElmRDXLine& line, const GPoint3d& a, const GPoint3d& b)
 {
