@@ -524,46 +524,26 @@ struct Bvh
         return c;
     }
 
-    // Over n items whose boxes boxOf(i, hint) makes (so that they need not be kept; `hint` is
-    // the calling thread's, kept from one question to the next), on `threads` threads. False
-    // when `cancel` said so on the way (polled every 65536 boxes and comparisons).
-    template <class BoxOf>
-    bool Build(std::size_t n, BoxOf&& boxOf, const std::function<bool()>& cancel = {}, unsigned threads = 1)
+    // The items in the order of their codes, ties by number, into `items`: counted into buckets
+    // by the code's top bits, placed in them in number order, then each bucket sorted by its
+    // full codes. On `threads` threads; false when `stop` said so (polled every 65536 items and
+    // comparisons).
+    bool Order(const std::vector<std::uint64_t>& codes, unsigned threads, const Stopper& stop)
     {
-        Stopper stop(cancel);
-        count = n;
+        const std::size_t n = codes.size();
         const unsigned nt = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(n / 65536 + 1)));
-        auto range = [n, nt](std::size_t w) { return std::pair{n * w / nt, n * (w + 1) / nt}; };
-        std::vector<Box> part(nt);
-        VelkoraForEachOnThreads(nt, static_cast<int>(nt), [&](std::size_t w) {
-            std::size_t hint = 0;
-            for (auto [i, end] = range(w); i < end; ++i)
-                part[w].Add(boxOf(i, hint));
-        });
-        Box all;
-        for (const Box& b : part)
-            all.Add(b);
-        double scale[3];
-        for (int k = 0; k < 3; ++k) {
-            const double ext = all.Empty() ? 0.0 : double(all.hi[k]) - all.lo[k];
-            scale[k] = ext > 0 ? 2097151.0 / ext : 0.0;
-        }
-        // Items by (code, number): counted into buckets by the code's top bits, placed in them in
-        // number order, then each bucket sorted by its full codes. The codes are made again on
-        // every pass rather than kept.
         constexpr int kTopBits = 16;
         constexpr std::size_t kBuckets = std::size_t(1) << kTopBits;
-        auto bucketOf = [&](std::size_t i, std::size_t& hint) {
-            return static_cast<std::size_t>(code(boxOf(i, hint), all, scale) >> (63 - kTopBits));
+        auto bucketOf = [&codes](std::size_t i) {
+            return static_cast<std::size_t>(codes[i] >> (63 - kTopBits));
         };
         std::vector<std::uint32_t> counts(nt * kBuckets, 0); // per thread and bucket, then where they go
         VelkoraForEachOnThreads(nt, static_cast<int>(nt), [&](std::size_t w) {
-            std::size_t hint = 0;
             std::uint32_t* c = &counts[w * kBuckets];
-            for (auto [i, end] = range(w); i < end; ++i) {
+            for (std::size_t i = n * w / nt; i < n * (w + 1) / nt; ++i) {
                 if ((i & 65535) == 0 && stop())
                     return;
-                ++c[bucketOf(i, hint)];
+                ++c[bucketOf(i)];
             }
         });
         if (stop.stopped)
@@ -580,12 +560,11 @@ struct Bvh
         start[kBuckets] = static_cast<std::uint32_t>(n);
         items.resize(n);
         VelkoraForEachOnThreads(nt, static_cast<int>(nt), [&](std::size_t w) {
-            std::size_t hint = 0;
             std::uint32_t* at = &counts[w * kBuckets];
-            for (auto [i, end] = range(w); i < end; ++i) {
+            for (std::size_t i = n * w / nt; i < n * (w + 1) / nt; ++i) {
                 if ((i & 65535) == 0 && stop())
                     return;
-                items[at[bucketOf(i, hint)]++] = static_cast<std::uint32_t>(i);
+                items[at[bucketOf(i)]++] = static_cast<std::uint32_t>(i);
             }
         });
         counts = {};
@@ -599,7 +578,6 @@ struct Bvh
         std::atomic<std::size_t> next{0};
         VelkoraForEachOnThreads(nt, static_cast<int>(nt), [&](std::size_t) {
             std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed;
-            std::size_t hint = 0;
             for (std::size_t r = next++; r + 1 < runs.size(); r = next++) {
                 if (stop())
                     return;
@@ -609,7 +587,7 @@ struct Bvh
                         continue;
                     keyed.resize(e - s);
                     for (std::size_t j = s; j < e; ++j)
-                        keyed[j - s] = {code(boxOf(items[j], hint), all, scale), items[j]};
+                        keyed[j - s] = {codes[items[j]], items[j]};
                     if (!sortOrStop(keyed.begin(), keyed.begin(), keyed.end(), std::less<>(), stop))
                         return;
                     for (std::size_t j = s; j < e; ++j)
@@ -617,8 +595,13 @@ struct Bvh
                 }
             }
         });
-        if (stop.stopped)
-            return false;
+        return !stop.stopped;
+    }
+
+    // The leaves for n items, their boxes empty.
+    void Shape(std::size_t n)
+    {
+        count = n;
         leaves = std::max<std::size_t>(1, (n + kLeafSize - 1) / kLeafSize);
         std::size_t p = 1;
         while (p <= leaves - 1)
@@ -626,23 +609,54 @@ struct Bvh
         leafBase = leaves - 1;
         deep = leaves > 1 ? p - 1 : 0; // first node of the level below the first leaf node
         nodes.assign(2 * leaves - 1, Box());
-        VelkoraForEachOnThreads(nt, static_cast<int>(nt), [&](std::size_t w) {
-            std::size_t hint = 0;
-            for (std::size_t l = leaves * w / nt; l < leaves * (w + 1) / nt; ++l) {
-                if ((l & 4095) == 0 && stop())
-                    return;
-                Box& b = nodes[LeafNode(l)];
-                for (std::size_t i = l * kLeafSize; i < std::min(n, (l + 1) * kLeafSize); ++i)
-                    b.Add(boxOf(items[i], hint));
-            }
-        });
-        if (stop.stopped)
-            return false;
+    }
+    // The boxes above the leaves.
+    void Close()
+    {
         for (std::size_t i = leafBase; i-- > 0;) {
             nodes[i].Add(nodes[2 * i + 1]);
             nodes[i].Add(nodes[2 * i + 2]);
         }
+    }
+
+    // Over n items whose boxes boxOf(i) makes. False when `cancel` said so on the way.
+    template <class BoxOf>
+    bool Build(std::size_t n, BoxOf&& boxOf, const std::function<bool()>& cancel, unsigned threads)
+    {
+        Stopper stop(cancel);
+        Box all;
+        for (std::size_t i = 0; i < n; ++i)
+            all.Add(boxOf(i));
+        double scale[3];
+        Scale(all, scale);
+        std::vector<std::uint64_t> codes(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            if ((i & 65535) == 0 && stop())
+                return false;
+            codes[i] = code(boxOf(i), all, scale);
+        }
+        if (!Order(codes, threads, stop))
+            return false;
+        codes = {};
+        Shape(n);
+        for (std::size_t l = 0; l < leaves; ++l) {
+            if ((l & 4095) == 0 && stop())
+                return false;
+            Box& b = nodes[LeafNode(l)];
+            for (std::size_t i = l * kLeafSize; i < std::min(n, (l + 1) * kLeafSize); ++i)
+                b.Add(boxOf(items[i]));
+        }
+        Close();
         return true;
+    }
+
+    // The scale of the codes within `all`.
+    static void Scale(const Box& all, double scale[3])
+    {
+        for (int k = 0; k < 3; ++k) {
+            const double ext = all.Empty() ? 0.0 : double(all.hi[k]) - all.lo[k];
+            scale[k] = ext > 0 ? 2097151.0 / ext : 0.0;
+        }
     }
 
     static bool outside(const Box& b, const double planes[6][4])
@@ -1074,66 +1088,29 @@ Box primBox(int kind, const float* v)
 int tagKind(std::uint32_t tag) { return static_cast<int>((tag >> 28) & 3) + 1; } // 4: a ring or disc
 std::size_t tagValues(std::uint32_t tag) { return 3 * static_cast<std::size_t>(std::min(tagKind(tag), 3)); }
 
-// Elements captured in batches, each kept in arrays of its exact size as soon as it is done:
-// per primitive its tag as the index keeps it and its vertices at float precision.
+// The elements are captured in batches of consecutive ones, handed out to the threads.
 constexpr std::size_t kBatchElements = 2048;
-constexpr std::size_t kGroup = 8; // primitives per entry of `groups`
 
-struct Batch
+// The tag of primitive p of a chunk, drawn by `element`.
+std::uint32_t tagOf(const Chunk& c, std::size_t p, std::size_t element)
 {
-    std::vector<std::uint32_t> tags;
-    std::vector<float> verts;          // 3 per vertex, as many vertices as the kind has
-    std::vector<std::uint32_t> groups; // where the vertices of every kGroup-th primitive begin
-};
+    const CapturedPrim& pr = c.prims[p];
+    return static_cast<std::uint32_t>(element) | (std::uint32_t(std::min(pr.kind, kCircle) - 1) << 28) |
+           (pr.kind == kDisc ? kDiscBit : 0u) | (std::uint32_t(c.masks[p]) << 30);
+}
 
-struct Captured
+// Widens a box shared by threads by b.
+void growShared(Box& shared, const Box& b)
 {
-    std::vector<Batch> batches;
-    std::vector<std::size_t> starts; // first primitive of every batch, and the total
-
-    // Tag and vertices of primitive i. `hint` is the caller's batch of its last question.
-    std::uint32_t At(std::size_t i, std::size_t& hint, const float*& v) const
-    {
-        if (hint + 1 >= starts.size() || i < starts[hint] || i >= starts[hint + 1])
-            hint =
-                static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), i) - starts.begin()) -
-                1;
-        const Batch& b = batches[hint];
-        const std::size_t k = i - starts[hint];
-        std::size_t at = b.groups[k / kGroup];
-        for (std::size_t s = k - k % kGroup; s < k; ++s)
-            at += tagValues(b.tags[s]);
-        v = &b.verts[at];
-        return b.tags[k];
+    for (int k = 0; k < 3; ++k) {
+        std::atomic_ref<float> lo(shared.lo[k]), hi(shared.hi[k]);
+        for (float v = lo.load(std::memory_order_relaxed); b.lo[k] < v;)
+            if (lo.compare_exchange_weak(v, b.lo[k], std::memory_order_relaxed))
+                break;
+        for (float v = hi.load(std::memory_order_relaxed); b.hi[k] > v;)
+            if (hi.compare_exchange_weak(v, b.hi[k], std::memory_order_relaxed))
+                break;
     }
-    Box BoxOf(std::size_t i, std::size_t& hint) const
-    {
-        const float* v = nullptr;
-        const std::uint32_t tag = At(i, hint, v);
-        return primBox(tagKind(tag), v);
-    }
-};
-
-// What a chunk holds for elements first, first + 1, ... as a batch of exact size.
-void toBatch(const Chunk& c, std::size_t first, Batch& out)
-{
-    std::size_t values = 0;
-    for (const CapturedPrim& pr : c.prims)
-        values += 3 * static_cast<std::size_t>(std::min<int>(pr.kind, 3));
-    out.tags.reserve(c.prims.size());
-    out.verts.reserve(values);
-    out.groups.reserve((c.prims.size() + kGroup - 1) / kGroup);
-    std::size_t p = 0;
-    for (std::size_t k = 0; k < c.counts.size(); ++k)
-        for (std::uint32_t j = 0; j < c.counts[k]; ++j, ++p) {
-            const CapturedPrim& pr = c.prims[p];
-            if (p % kGroup == 0)
-                out.groups.push_back(static_cast<std::uint32_t>(out.verts.size()));
-            out.tags.push_back(static_cast<std::uint32_t>(first + k) |
-                               (std::uint32_t(std::min(pr.kind, kCircle) - 1) << 28) |
-                               (pr.kind == kDisc ? kDiscBit : 0u) | (std::uint32_t(c.masks[p]) << 30));
-            out.verts.insert(out.verts.end(), pr.v.begin(), pr.v.begin() + 3 * std::min<int>(pr.kind, 3));
-        }
 }
 
 } // namespace
@@ -1152,115 +1129,152 @@ bool VelkoraPickIndex::Data::AddRun(std::uint32_t block, const std::function<boo
 
 bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::function<bool()>& cancel)
 {
-    auto cancelled = [&cancel] { return cancel && cancel(); };
+    Stopper stop(cancel);
     Data& d = *this;
     const std::size_t n = d.shapes.size() - first;
     if (d.shapes.size() >= kElementMask)
         return false; // beyond what a tag can number
-    // What each element draws, on several threads in batches of consecutive elements.
-    Captured cap;
-    cap.batches.resize((n + kBatchElements - 1) / kBatchElements);
     unsigned nt =
         threads > 0 ? static_cast<unsigned>(threads) : std::max(1u, std::thread::hardware_concurrency());
     nt = static_cast<unsigned>(std::min<std::size_t>(nt, std::max<std::size_t>(1, n / 256)));
-    nt = std::min(nt, 16u);
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> stop{false};
-    VelkoraForEachOnThreads(nt, static_cast<int>(nt), [&](std::size_t) {
-        Capture capture;
-        t_capture = &capture;
-        const BrushworkGL* previous = BrushworkGL::Install(&kCaptureTable);
-        std::vector<CapturedPrim> plain, pec;
-        Chunk chunk;
-        Brushwork draw(nullptr, QRect(0, 0, 1, 1));
-        for (std::size_t b = next++; b < cap.batches.size() && !stop; b = next++) {
-            const std::size_t from = b * kBatchElements, to = std::min(n, from + kBatchElements);
-            chunk.prims.clear();
-            chunk.masks.clear();
-            chunk.counts.clear();
-            for (std::size_t i = from; i < to; ++i) {
-                if ((i & 63) == 0 && (stop || cancelled())) { // one element may take 100 us
-                    stop = true;
-                    break;
+    // No more than the allocator has arenas: threads that share one grow its scratch each (at
+    // scale 100, 16 threads peaked 75 MB above 8, in about the same time).
+    nt = std::min(nt, 8u);
+    const std::size_t nb = (n + kBatchElements - 1) / kBatchElements;
+    // What the elements draw, on several threads in batches: f(thread, batch, chunk) for each
+    // batch of them. Every pass draws them again (they draw the same every time), so that no
+    // pass keeps more than the index needs from it.
+    auto pass = [&](auto&& f) {
+        std::atomic<std::size_t> next{0};
+        VelkoraForEachOnThreads(nt, static_cast<int>(nt), [&](std::size_t w) {
+            Capture capture;
+            t_capture = &capture;
+            const BrushworkGL* previous = BrushworkGL::Install(&kCaptureTable);
+            std::vector<CapturedPrim> plain, pec;
+            Chunk chunk;
+            Brushwork draw(nullptr, QRect(0, 0, 1, 1));
+            for (std::size_t b = next++; b < nb && !stop.stopped; b = next++) {
+                const std::size_t from = b * kBatchElements, to = std::min(n, from + kBatchElements);
+                chunk.prims.clear();
+                chunk.masks.clear();
+                chunk.counts.clear();
+                for (std::size_t i = from; i < to; ++i) {
+                    if ((i & 63) == 0 && stop()) // one element may take 100 us
+                        break;
+                    captureElement(d.shapes[first + i], capture, draw, plain, pec, chunk);
                 }
-                captureElement(d.shapes[first + i], capture, draw, plain, pec, chunk);
+                if (!stop.stopped)
+                    f(w, b, chunk);
             }
-            if (!stop)
-                toBatch(chunk, first + from, cap.batches[b]);
-        }
-        BrushworkGL::Install(previous);
-        t_capture = nullptr;
-    });
-    if (stop || cancelled())
-        return false;
+            BrushworkGL::Install(previous);
+            t_capture = nullptr;
+        });
+        return !stop.stopped;
+    };
 
-    cap.starts.assign(cap.batches.size() + 1, 0);
-    std::size_t values = 0;
-    for (std::size_t b = 0; b < cap.batches.size(); ++b) {
-        cap.starts[b + 1] = cap.starts[b] + cap.batches[b].tags.size();
-        values += cap.batches[b].verts.size();
+    // First the bounds of everything and how many primitives each batch has.
+    std::vector<Box> bounds(nt);
+    std::vector<std::size_t> starts(nb + 1, 0), values(nb + 1, 0);
+    if (!pass([&](std::size_t w, std::size_t b, const Chunk& c) {
+            for (const CapturedPrim& pr : c.prims) {
+                bounds[w].Add(primBox(pr.kind, pr.v.data()));
+                values[b + 1] += 3 * static_cast<std::size_t>(std::min<int>(pr.kind, 3));
+            }
+            starts[b + 1] = c.prims.size();
+        }))
+        return false;
+    for (std::size_t b = 0; b < nb; ++b) {
+        starts[b + 1] += starts[b];
+        values[b + 1] += values[b];
     }
-    const std::size_t total = cap.starts.back();
+    const std::size_t total = starts[nb];
     if (total >= (1u << 28))
         return false; // beyond what a tag can number
-    // The boxes are made again from the vertices rather than kept for every primitive.
+    Box all;
+    for (const Box& b : bounds)
+        all.Add(b);
+    double scale[3];
+    Bvh::Scale(all, scale);
+
+    // Then the code of every primitive, their order in the tree, and the slot of each.
     Part part;
-    if (!part.prims.Build(
-            total, [&cap](std::size_t i, std::size_t& hint) { return cap.BoxOf(i, hint); }, cancel, nt))
+    std::vector<std::uint32_t> slotOf;
+    {
+        std::vector<std::uint64_t> codes(total);
+        if (!pass([&](std::size_t, std::size_t b, const Chunk& c) {
+                std::size_t i = starts[b];
+                for (const CapturedPrim& pr : c.prims)
+                    codes[i++] = Bvh::code(primBox(pr.kind, pr.v.data()), all, scale);
+            }))
+            return false;
+        if (!part.prims.Order(codes, nt, stop))
+            return false;
+    }
+    slotOf.resize(total);
+    {
+        const std::vector<std::uint32_t>& items = part.prims.items;
+        const unsigned it = std::max(1u, std::min<unsigned>(nt, static_cast<unsigned>(total / 65536 + 1)));
+        VelkoraForEachOnThreads(it, static_cast<int>(it), [&](std::size_t w) {
+            for (std::size_t s = total * w / it; s < total * (w + 1) / it; ++s) {
+                if ((s & 65535) == 0 && stop())
+                    return;
+                slotOf[items[s]] = static_cast<std::uint32_t>(s);
+            }
+        });
+        if (stop.stopped)
+            return false;
+    }
+
+    // Then the tags in tree order and the boxes of the leaves.
+    part.prims.Shape(total);
+    part.tags.swap(part.prims.items); // as long, and overwritten slot by slot
+    if (!pass([&](std::size_t, std::size_t b, const Chunk& c) {
+            std::size_t i = starts[b], p = 0;
+            for (std::size_t k = 0; k < c.counts.size(); ++k)
+                for (std::uint32_t j = 0; j < c.counts[k]; ++j, ++p, ++i) {
+                    const std::size_t slot = slotOf[i];
+                    part.tags[slot] = tagOf(c, p, first + b * kBatchElements + k);
+                    growShared(part.prims.nodes[part.prims.LeafNode(slot / kLeafSize)],
+                               primBox(c.prims[p].kind, c.prims[p].v.data()));
+                }
+        }))
         return false;
-    // Into tree order, each vertex within its leaf's box, as many vertices as the kind has: the
-    // tags first, then where each leaf's values begin, then the values, leaf by leaf.
+    part.prims.Close();
+
+    // Last each vertex within its leaf's box, as many vertices as the kind has.
     const std::size_t leaves = (total + kLeafSize - 1) / kLeafSize;
-    const unsigned qt = std::max(1u, std::min<unsigned>(nt, static_cast<unsigned>(total / 65536 + 1)));
-    Stopper stopQuant(cancel);
-    part.tags.resize(total);
-    VelkoraForEachOnThreads(qt, static_cast<int>(qt), [&](std::size_t w) {
-        std::size_t hint = 0;
-        const float* v = nullptr;
-        for (std::size_t slot = total * w / qt; slot < total * (w + 1) / qt; ++slot) {
-            if ((slot & 65535) == 0 && stopQuant())
-                return;
-            part.tags[slot] = cap.At(part.prims.items[slot], hint, v);
-        }
-    });
-    if (stopQuant.stopped)
-        return false;
     part.leafQuant.resize(leaves);
     for (std::size_t slot = 0, at = 0; slot < total; ++slot) {
         if (slot % kLeafSize == 0)
             part.leafQuant[slot / kLeafSize] = static_cast<std::uint32_t>(at);
         at += tagValues(part.tags[slot]);
     }
-    part.quant.resize(values);
-    VelkoraForEachOnThreads(qt, static_cast<int>(qt), [&](std::size_t w) {
-        std::size_t hint = 0;
-        for (std::size_t l = leaves * w / qt; l < leaves * (w + 1) / qt; ++l) {
-            if ((l & 8191) == 0 && stopQuant())
-                return;
-            const Box& leaf = part.prims.nodes[part.prims.LeafNode(l)];
-            std::size_t at = part.leafQuant[l];
-            for (std::size_t slot = l * kLeafSize; slot < std::min(total, (l + 1) * kLeafSize); ++slot) {
-                const float* v = nullptr;
-                const std::uint32_t tag = cap.At(part.prims.items[slot], hint, v);
-                const std::size_t nv = tagValues(tag);
-                for (std::size_t j = 0; j < nv; ++j) {
-                    const std::size_t k = j % 3;
-                    const double ext = double(leaf.hi[k]) - leaf.lo[k];
-                    const double t = ext > 0 ? (double(v[j]) - leaf.lo[k]) / ext : 0.0;
-                    part.quant[at++] =
-                        static_cast<std::uint16_t>(std::lround(std::clamp(t, 0.0, 1.0) * 65535.0));
-                }
+    part.quant.resize(values[nb]);
+    if (!pass([&](std::size_t, std::size_t b, const Chunk& c) {
+            std::size_t i = starts[b];
+            for (const CapturedPrim& pr : c.prims) {
+                const std::size_t slot = slotOf[i++];
+                const Box& leaf = part.prims.nodes[part.prims.LeafNode(slot / kLeafSize)];
+                std::size_t at = part.leafQuant[slot / kLeafSize];
+                for (std::size_t s = slot - slot % kLeafSize; s < slot; ++s)
+                    at += tagValues(part.tags[s]);
+                const int nv = std::min(static_cast<int>(pr.kind), 3);
+                for (int j = 0; j < nv; ++j)
+                    for (int k = 0; k < 3; ++k) {
+                        const double ext = double(leaf.hi[k]) - leaf.lo[k];
+                        const double v = pr.v[static_cast<std::size_t>(j * 3 + k)];
+                        const double t = ext > 0 ? (v - leaf.lo[k]) / ext : 0.0;
+                        part.quant[at++] =
+                            static_cast<std::uint16_t>(std::lround(std::clamp(t, 0.0, 1.0) * 65535.0));
+                    }
             }
-        }
-    });
-    if (stopQuant.stopped)
+        }))
         return false;
-    cap = Captured();
-    part.prims.items = std::vector<std::uint32_t>();
-    if (cancelled())
+    slotOf = {};
+    if (stop())
         return false;
 
-    if (!d.IndexElements(first, cancelled))
+    if (!d.IndexElements(first, [&stop] { return stop(); }))
         return false;
     parts.push_back(std::move(part));
     return true;
@@ -1368,12 +1382,12 @@ std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& ta
         threads > 0 ? static_cast<unsigned>(threads) : std::max(1u, std::thread::hardware_concurrency());
     const bool indexed = d.points.Build(
         d.pointIds.size(),
-        [&d](std::size_t i, std::size_t&) {
+        [&d](std::size_t i) {
             Box b;
             b.Add(&d.pointCoords[i * 3]);
             return b;
         },
-        cancel, std::min(nt, 16u));
+        cancel, std::min(nt, 8u));
     if (!indexed || cancelled())
         return dropped();
     return index;
