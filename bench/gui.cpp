@@ -1,7 +1,8 @@
 // The viewer in-process on one map folder (VELKORA_GUI_MAP), under a display:
 //   first  from the folder on the command line to the first picture of the map and one more
 //          repaint of it (counter shown_ms: to the first picture alone, when the viewer drew
-//          it from its batches before the window was exposed)
+//          it from its batches before the window was exposed; folder_ms: the same from the
+//          moment the load began reading the folder, without the start of the program)
 //   wheel  twenty wheel steps towards the middle of the view, each with its repaint
 //   drag   twenty drag frames (left-button pan), each with its repaint
 // from the whole map seen from the south, and again from street level (200 m across)
@@ -47,6 +48,7 @@ double seconds(Clock::time_point t0) { return std::chrono::duration<double>(Cloc
 std::unique_ptr<CVelkoraViewerApp> g_app;
 double g_firstSeconds = 0.0;
 double g_shownSeconds = 0.0;
+double g_folderSeconds = 0.0;
 
 Lumen& lumen() { return g_app->GetMainFrame()->GetManager().GetViewItem()->GetGLView(); }
 
@@ -77,11 +79,14 @@ bool startViewer()
     const bool shown = LumenBatchCache::Of(&lumen()).LastFrame().kinds > 0 &&
                        lumen().LastRenderedImage().size() == pane->size();
     g_shownSeconds = seconds(t0);
+    g_folderSeconds = VelkoraSecondsSinceLoadStart();
     VelkoraMemoryStage("shown");
     repaint();
     g_firstSeconds = seconds(t0);
-    if (!shown)
+    if (!shown) {
         g_shownSeconds = g_firstSeconds;
+        g_folderSeconds = VelkoraSecondsSinceLoadStart();
+    }
     return g_app->GetMainFrame()->GetManager().IsLoadData();
 }
 
@@ -106,6 +111,7 @@ void BM_First(benchmark::State& state)
         state.SetIterationTime(g_firstSeconds);
     }
     state.counters["shown_ms"] = g_shownSeconds * 1000.0;
+    state.counters["folder_ms"] = g_folderSeconds * 1000.0;
     state.counters["peak_MB"] = BenchPeakRssMiB();
 }
 

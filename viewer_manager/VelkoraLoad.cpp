@@ -59,6 +59,7 @@ bool loadPoints(VistaDocItemVKV& doc, const std::wstring& path, VelkoraLoadMonit
     VelkoraFileRead reader;
     auto data = std::make_unique<VelkoraFileData>();
     const std::filesystem::path file(VelkoraToUtf8(path));
+    VelkoraMarkLoadStart();
     VelkoraMemoryStage("start");
     const int result = reader.ReadFile(file, 1, data.get(), file.parent_path(), monitor.CancelFlag());
     VelkoraMemoryStage("point read");

@@ -5,6 +5,7 @@
 #include <VelkoraBlocks.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -129,6 +130,27 @@ std::size_t VelkoraPeakResidentBytes()
 #else
     return 0;
 #endif
+}
+
+namespace {
+
+std::atomic<long long> g_loadStart{0}; // steady clock ticks, 0: none yet
+
+} // namespace
+
+void VelkoraMarkLoadStart()
+{
+    g_loadStart.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+}
+
+double VelkoraSecondsSinceLoadStart()
+{
+    const long long start = g_loadStart.load(std::memory_order_relaxed);
+    if (start == 0)
+        return 0.0;
+    const std::chrono::steady_clock::duration since =
+        std::chrono::steady_clock::now().time_since_epoch() - std::chrono::steady_clock::duration(start);
+    return std::chrono::duration<double>(since).count();
 }
 
 void VelkoraMemoryStage(const char* stage)

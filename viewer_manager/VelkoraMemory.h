@@ -41,6 +41,11 @@ std::size_t VelkoraHeapInUse();
 std::size_t VelkoraResidentBytes();
 std::size_t VelkoraPeakResidentBytes();
 
+// When the last load began reading its folder (for benchmarks: the folder to the first
+// picture); seconds since then, 0 before any load.
+void VelkoraMarkLoadStart();
+double VelkoraSecondsSinceLoadStart();
+
 // With VELKORA_MEMORY_TRACE in the environment, one line on stderr:
 // "memory <stage> heap <MiB> resident <MiB> peak <MiB> ms <since the stage before>".
 void VelkoraMemoryStage(const char* stage);

@@ -58,7 +58,7 @@ python3 - "$out" "${scales[@]}" <<'PY'
 import json, sys, os
 out, scales = sys.argv[1], sys.argv[2:]
 print()
-print(f"{'scale':>6} {'path':>10} {'first ms':>9} {'shown ms':>9} {'wheel ms':>9} {'drag ms':>8} {'street wheel':>13} {'street drag':>12} {'peak MB':>8}")
+print(f"{'scale':>6} {'path':>10} {'first ms':>9} {'shown ms':>9} {'folder ms':>10} {'wheel ms':>9} {'drag ms':>8} {'street wheel':>13} {'street drag':>12} {'peak MB':>8}")
 for s in scales:
     for path in ("batched", "immediate"):
         name = os.path.join(out, f"scale-{s}-{path}.json")
@@ -70,6 +70,7 @@ for s in scales:
         t = lambda n: runs[n]["real_time"] if n in runs else float("nan")
         peak = max(b.get("peak_MB", 0) for b in runs.values()) if runs else float("nan")
         shown = runs["first"].get("shown_ms", float("nan")) if "first" in runs else float("nan")
-        print(f"{s:>6} {path:>10} {t('first'):>9.0f} {shown:>9.0f} {t('wheel'):>9.1f} {t('drag'):>8.1f}"
+        folder = runs["first"].get("folder_ms", float("nan")) if "first" in runs else float("nan")
+        print(f"{s:>6} {path:>10} {t('first'):>9.0f} {shown:>9.0f} {folder:>10.0f} {t('wheel'):>9.1f} {t('drag'):>8.1f}"
               f" {t('street_wheel'):>13.1f} {t('street_drag'):>12.1f} {peak:>8.0f}")
 PY
