@@ -1090,6 +1090,8 @@ std::size_t tagValues(std::uint32_t tag) { return 3 * static_cast<std::size_t>(s
 
 // The elements are captured in batches of consecutive ones, handed out to the threads.
 constexpr std::size_t kBatchElements = 2048;
+// What a build keeps of its first capture at most (a map of scale 10 takes 23 MB).
+std::atomic<std::size_t> g_keptBytes{48u << 20};
 
 // The tag of primitive p of a chunk, drawn by `element`.
 std::uint32_t tagOf(const Chunk& c, std::size_t p, std::size_t element)
@@ -1142,11 +1144,22 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
     nt = std::min(nt, 8u);
     const std::size_t nb = (n + kBatchElements - 1) / kBatchElements;
     // What the elements draw, on several threads in batches: f(thread, batch, chunk) for each
-    // batch of them. Every pass draws them again (they draw the same every time), so that no
-    // pass keeps more than the index needs from it.
+    // batch of them. A small part keeps what the first pass captured (see SetKeptCapture); a
+    // larger one is drawn again in every pass (the elements draw the same every time), so that
+    // no pass keeps more than the index needs from it.
+    std::vector<Chunk> kept(nb);
+    std::atomic<std::size_t> keptBytes{0};
+    std::atomic<bool> keeping{true};
+    bool replay = false;
     auto pass = [&](auto&& f) {
         std::atomic<std::size_t> next{0};
+        const bool firstPass = !replay && keeping;
         VelkoraForEachOnThreads(nt, static_cast<int>(nt), [&](std::size_t w) {
+            if (replay) {
+                for (std::size_t b = next++; b < nb && !stop(); b = next++)
+                    f(w, b, kept[b]);
+                return;
+            }
             Capture capture;
             t_capture = &capture;
             const BrushworkGL* previous = BrushworkGL::Install(&kCaptureTable);
@@ -1163,12 +1176,29 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
                         break;
                     captureElement(d.shapes[first + i], capture, draw, plain, pec, chunk);
                 }
-                if (!stop.stopped)
-                    f(w, b, chunk);
+                if (stop.stopped)
+                    break;
+                f(w, b, chunk);
+                if (firstPass && keeping) {
+                    const std::size_t bytes =
+                        chunk.prims.size() * (sizeof(CapturedPrim) + 1) + chunk.counts.size() * 4;
+                    if (keptBytes += bytes; keptBytes > g_keptBytes)
+                        keeping = false;
+                    else
+                        kept[b] = chunk; // copied at its size
+                }
             }
             BrushworkGL::Install(previous);
             t_capture = nullptr;
         });
+        if (firstPass) {
+            replay = keeping;
+            if (!replay) {
+                // Freed in the arenas of the threads that made it: back to the system.
+                kept = {};
+                VelkoraReleaseFreeMemory();
+            }
+        }
         return !stop.stopped;
     };
 
@@ -1392,6 +1422,8 @@ std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& ta
         return dropped();
     return index;
 }
+
+std::size_t VelkoraPickIndex::SetKeptCapture(std::size_t bytes) { return g_keptBytes.exchange(bytes); }
 
 int VelkoraPickIndex::ElementCount() const { return static_cast<int>(m->shapes.size()); }
 

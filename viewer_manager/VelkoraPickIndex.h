@@ -94,6 +94,9 @@ public:
                                                    const VelkoraFileData* tables, int count, int threads = 0,
                                                    const std::function<bool()>& cancelled = {});
     ~VelkoraPickIndex();
+    // A build keeps what it first captured, up to this many bytes (48 MB), and draws the
+    // elements again for each later step of a larger map. Returns the previous value.
+    static std::size_t SetKeptCapture(std::size_t bytes);
 
     // Adds the elements that a data block of the index got after the build (a block filled
     // when first shown); true when it added some.

@@ -131,7 +131,10 @@ protected:
     {
         town = new Town;
         ASSERT_TRUE(town->Load());
+        // One drawn again in every step on one thread, one from what was first captured on eight.
+        const std::size_t kept = VelkoraPickIndex::SetKeptCapture(0);
         one = town->Index(1).release();
+        VelkoraPickIndex::SetKeptCapture(kept);
         many = town->Index(8).release();
         ASSERT_TRUE(one && many);
     }
@@ -153,7 +156,7 @@ VelkoraPickIndex* PickIndexTown::many = nullptr;
 } // namespace
 
 // Element i is the i-th element of the tree, with its block, id and shape lookup, whatever the
-// number of threads that built the index.
+// number of threads that built the index and whether it kept what it captured.
 TEST_F(PickIndexTown, RowsFollowTheTree)
 {
     std::vector<const GLShape*> shapes;
@@ -222,8 +225,8 @@ TEST_F(PickIndexTown, BoundsAreWhatTheElementDraws)
 
 // Picks agree with a search over every primitive that the visible elements draw: something
 // within the radius is found, no nearer than the nearest and no more than a pixel farther, and
-// the element found draws something that near. An index built on one
-// thread and one built on eight find the same.
+// the element found draws something that near. The index drawn again for every step on one
+// thread and the one built from what was first captured on eight find the same.
 TEST_F(PickIndexTown, PicksAgreeWithEveryDrawnPrimitive)
 {
     GPoint3d mn, mx;
