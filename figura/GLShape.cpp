@@ -196,6 +196,8 @@ bool GLShapeBlock::canTake(const GLShape* shape) const
 // The group and table links of the blocks below a newly attached block, at every depth.
 void GLShapeBlock::linkSubtree(GLShapeBlock* block)
 {
+    if (!block->m_mayHoldBlocks)
+        return;
     GLShapeGroup* group =
         (block->m_flag & GLShapeFlagGroup) ? static_cast<GLShapeGroup*>(block) : block->m_group;
     for (GLListItem* item = block->m_list->Top(); item; item = item->NextItem()) {
@@ -213,8 +215,10 @@ void GLShapeBlock::linkSubtree(GLShapeBlock* block)
 void GLShapeBlock::attach(GLShape* shape, unsigned no)
 {
     SetParent(shape);
-    if (shape->m_flag & GLShapeFlagBlock)
+    if (shape->m_flag & GLShapeFlagBlock) {
+        m_mayHoldBlocks = true;
         linkSubtree(static_cast<GLShapeBlock*>(shape));
+    }
     if (GLShapeTable* table = GetBelongingTable())
         table->addShape(shape, no);
 }

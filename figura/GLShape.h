@@ -145,6 +145,9 @@ private:
 
     GLList* m_list;
     GLShapeGroup* m_group = nullptr;
+    // Set once a block joins the list (and kept): a block without it holds shapes only, so the
+    // walks over a subtree need not visit its children.
+    bool m_mayHoldBlocks = false;
 };
 
 inline GLShapeBlock* GLShape::GetParentBlock() const

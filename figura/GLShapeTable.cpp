@@ -349,7 +349,14 @@ std::uint64_t unnumbered(const GLShape* shape)
 
 bool GLShapeTable::canNumber(const GLShape* shape) const
 {
-    return unnumbered(shape) <= kNumbers - m_body->handles->Count();
+    const std::uint64_t room = kNumbers - m_body->handles->Count();
+    // A block of shapes only has at most one more unnumbered shape than children.
+    if (shape->GetFlag() & GLShapeFlagBlock) {
+        const auto* block = static_cast<const GLShapeBlock*>(shape);
+        if (!block->m_mayHoldBlocks && static_cast<std::uint64_t>(block->GetCount()) + 1 <= room)
+            return true;
+    }
+    return unnumbered(shape) <= room;
 }
 
 void GLShapeTable::addShape(GLShape* shape, unsigned no)

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <new>
 #include <type_traits>
@@ -806,17 +807,46 @@ bool addPrimitiveBlocks(const BuildContext& ctx, ElmRDXFolderBlock& folder, Velk
 
 // The elements hold the ids they refer to (KindGroup); each becomes a shape number. False when
 // `cancelled` said so on the way (the links are then half made).
+// Calls f(i) for i in [0, n) on up to `threads` threads, a range of `step` at a time.
+template <class F>
+void forEachRange(std::size_t n, std::size_t step, int threads, F&& f)
+{
+    const std::size_t ranges = (n + step - 1) / step;
+    VelkoraForEachOnThreads(ranges, std::max(1, std::min<int>(threads, static_cast<int>(ranges))),
+                            [&](std::size_t r) {
+                                for (std::size_t i = r * step, end = std::min(n, i + step); i < end; ++i)
+                                    f(i);
+                            });
+}
+
 template <class Cancelled>
-bool resolveLinks(BuildContext& ctx, Cancelled cancelled)
+bool resolveLinks(BuildContext& ctx, int threads, Cancelled cancelled)
 {
     KindGroup& lanes = ctx.group(3);
-    // Instance links, section by section (rows 4-41) and id by id from 1 up.
-    std::size_t visited = 0;
-    bool stop = false;
-    for (int row = 4; row <= VelkoraKindRowCount && !stop; ++row) {
-        KindGroup& g = ctx.group(row);
+    std::atomic<bool> stop{false};
+    auto stopNow = [&](std::size_t& visited) {
+        if (stop.load(std::memory_order_relaxed))
+            return true;
+        if ((++visited & 4095) == 0 && cancelled())
+            stop = true;
+        return stop.load(std::memory_order_relaxed);
+    };
+    // Instance links, section by section (rows 4-41) and id by id from 1 up. The sections
+    // resolve on all cores; then each lane is given its instances by one thread, in that
+    // order.
+    struct LinkRef
+    {
+        ElmRDXLane* lane;
+        unsigned no;
+    };
+    constexpr int kFirstRow = 4;
+    const std::size_t rows = static_cast<std::size_t>(VelkoraKindRowCount - kFirstRow + 1);
+    std::vector<std::vector<LinkRef>> linksOf(rows);
+    VelkoraForEachOnThreads(rows, threads, [&](std::size_t r) {
+        KindGroup& g = ctx.group(kFirstRow + static_cast<int>(r));
+        std::size_t visited = 0;
         g.elementById.ForEachAscending([&](int id, ElmRDXBase* element) {
-            if (stop || ((++visited & 4095) == 0 && (stop = cancelled())))
+            if (stopNow(visited))
                 return;
             ElmRDXInstBase* inst = static_cast<ElmRDXInstBase*>(element);
             const int linkId = static_cast<int>(inst->NoLinkID());
@@ -826,12 +856,21 @@ bool resolveLinks(BuildContext& ctx, Cancelled cancelled)
             inst->NoLinkID() = resolve(lanes, linkId);
             if (inst->NoLinkID() != 0) {
                 if (ElmRDXLane* lane = static_cast<ElmRDXLane*>(lanes.elementById.Get(linkId)))
-                    lane->AddNoDereEB(inst->GetNo());
+                    linksOf[r].push_back({lane, inst->GetNo()});
             }
         });
-    }
-
+    });
     if (stop || cancelled())
+        return false;
+    const int laneThreads = std::max(1, threads);
+    VelkoraForEachOnThreads(static_cast<std::size_t>(laneThreads), laneThreads, [&](std::size_t t) {
+        for (const std::vector<LinkRef>& links : linksOf)
+            for (const LinkRef& l : links)
+                if ((reinterpret_cast<std::uintptr_t>(l.lane) / alignof(ElmRDXLane)) % laneThreads == t)
+                    l.lane->AddNoDereEB(l.no);
+    });
+
+    if (cancelled())
         return false;
     // Stripes and bicycle lanes point at their outer frame.
     const KindGroup& frames = ctx.group(18);
@@ -846,11 +885,13 @@ bool resolveLinks(BuildContext& ctx, Cancelled cancelled)
     const KindGroup& nodes = ctx.group(2);
     const KindGroup& crossings = ctx.group(10);
     auto id = [](unsigned raw) { return static_cast<int>(raw); };
-    std::size_t count = 0;
-    for (ElmRDXBase* element : lanes.elements) {
-        if ((++count & 4095) == 0 && cancelled())
-            return false;
-        ElmRDXLane* e = static_cast<ElmRDXLane*>(element);
+    constexpr std::size_t kLaneStep = 4096;
+    forEachRange(lanes.elements.size(), kLaneStep, threads, [&](std::size_t i) {
+        if (i % kLaneStep == 0 && (stop || (stop = cancelled())))
+            return;
+        if (stop.load(std::memory_order_relaxed))
+            return;
+        ElmRDXLane* e = static_cast<ElmRDXLane*>(lanes.elements[i]);
         e->NoDtlane() = resolve(dtlanes, id(e->NoDtlane()));
         e->NoBNID() = resolve(nodes, id(e->NoBNID()));
         e->NoFNID() = resolve(nodes, id(e->NoFNID()));
@@ -863,8 +904,8 @@ bool resolveLinks(BuildContext& ctx, Cancelled cancelled)
         e->NoFLID3() = resolve(lanes, id(e->NoFLID3()));
         e->NoFLID4() = resolve(lanes, id(e->NoFLID4()));
         e->NoClossID() = resolve(crossings, id(e->NoClossID()));
-    }
-    return true;
+    });
+    return !stop;
 }
 
 } // namespace
@@ -1087,23 +1128,37 @@ bool buildElements(GLShapeTable& table, const ChangeParam& param, VelkoraFileDat
             delete folder;
             return false;
         }
-        std::size_t placed = 0;
-        bool stopped = false;
-        for (KindGroup& g : ctx.groups) {
-            if (!g.block || stopped)
-                continue;
-            folder->AddShape(g.block, true);
+        // Each block takes its elements before it joins the folder (the blocks on all cores),
+        // so that joining numbers them in one walk, in the order they were made.
+        const int threads = run.options.threads > 0 ? run.options.threads
+                                                    : static_cast<int>(std::thread::hardware_concurrency());
+        std::vector<KindGroup*> filled;
+        for (KindGroup& g : ctx.groups)
+            if (g.block)
+                filled.push_back(&g);
+        std::sort(filled.begin(), filled.end(), [](const KindGroup* a, const KindGroup* b) {
+            return a->elements.size() > b->elements.size();
+        });
+        std::atomic<bool> stopped{false};
+        VelkoraForEachOnThreads(filled.size(), std::max(1, threads), [&](std::size_t k) {
+            KindGroup& g = *filled[k];
+            std::size_t placed = 0;
             for (ElmRDXBase* e : g.elements) {
-                if ((++placed & 4095) == 0 && run.cancelled()) {
+                if (stopped.load(std::memory_order_relaxed) || ((++placed & 4095) == 0 && run.cancelled())) {
                     stopped = true;
-                    break;
+                    return;
                 }
                 if (e)
                     g.block->AddShape(e, true);
             }
+        });
+        if (!stopped) {
+            for (KindGroup& g : ctx.groups)
+                if (g.block)
+                    folder->AddShape(g.block, true);
         }
         const auto cancelled = [&run] { return run.cancelled(); };
-        if (stopped || !resolveLinks(ctx, cancelled) ||
+        if (stopped || !resolveLinks(ctx, std::max(1, threads), cancelled) ||
             (run.options.extraRows &&
              !addPrimitiveBlocks(ctx, *folder, tables, count, run.options.releaseTables,
                                  run.options.tablesOwner, cancelled))) {
