@@ -1,6 +1,7 @@
 #include "VelkoraPickIndex.h"
 
 #include "VistaDocItemVKV.h"
+#include "VelkoraMemory.h"
 
 #include <Brushwork.h>
 #include <Figura.h>
@@ -464,6 +465,23 @@ struct Box
 
 constexpr std::size_t kLeafSize = 8;
 
+// The cancel polls of work shared by threads: once one says stop, every later poll stops
+// without asking again.
+struct Stopper
+{
+    explicit Stopper(const std::function<bool()>& cancel) : cancel(cancel) {}
+    bool operator()() const
+    {
+        if (stopped)
+            return true;
+        if (cancel && cancel())
+            stopped = true;
+        return stopped;
+    }
+    const std::function<bool()>& cancel;
+    mutable std::atomic<bool> stopped{false};
+};
+
 // An implicit complete binary tree over leaves of kLeafSize consecutive items, the items in
 // the order of the Morton code of their box centres. L leaves take nodes L - 1 ... 2L - 2 (the
 // last level holding the first leaves when L is no power of two), so that every level is in
@@ -494,46 +512,96 @@ struct Bvh
         return v;
     }
 
-    // False when `cancel` said so on the way (polled every 65536 boxes and comparisons).
-    bool Build(const std::vector<Box>& boxes, const std::function<bool()>& cancel = {})
+    // Morton code of a box centre within `all`, scaled by `scale`.
+    static std::uint64_t code(const Box& b, const Box& all, const double scale[3])
     {
-        return Build(
-            boxes.size(), [&boxes](std::size_t i) { return boxes[i]; }, cancel);
+        std::uint64_t c = 0;
+        for (int k = 0; k < 3; ++k) {
+            const double m = (double(b.lo[k]) + b.hi[k]) / 2.0;
+            const auto q = static_cast<std::uint64_t>(std::clamp((m - all.lo[k]) * scale[k], 0.0, 2097151.0));
+            c |= spread(q) << k;
+        }
+        return c;
     }
 
-    // The same over n items whose boxes boxOf(i) makes (so that they need not be kept).
-    template <class BoxOf>
-    bool Build(std::size_t n, BoxOf&& boxOf, const std::function<bool()>& cancel = {})
+    // The items in the order of their codes, ties by number, into `items`: counted into buckets
+    // by the code's top bits, placed in them in number order, then each bucket sorted by its
+    // full codes. On `threads` threads; false when `stop` said so (polled every 65536 items and
+    // comparisons).
+    bool Order(const std::vector<std::uint64_t>& codes, unsigned threads, const Stopper& stop)
     {
-        auto cancelled = [&cancel] { return cancel && cancel(); };
-        count = n;
-        Box all;
-        for (std::size_t i = 0; i < n; ++i)
-            all.Add(boxOf(i));
-        std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(n);
-        double scale[3];
-        for (int k = 0; k < 3; ++k) {
-            const double ext = all.Empty() ? 0.0 : double(all.hi[k]) - all.lo[k];
-            scale[k] = ext > 0 ? 2097151.0 / ext : 0.0;
-        }
-        for (std::size_t i = 0; i < n; ++i) {
-            if ((i & 65535) == 0 && cancelled())
-                return false;
-            std::uint64_t code = 0;
-            const Box b = boxOf(i);
-            for (int k = 0; k < 3; ++k) {
-                const double c = (double(b.lo[k]) + b.hi[k]) / 2.0;
-                const auto q =
-                    static_cast<std::uint64_t>(std::clamp((c - all.lo[k]) * scale[k], 0.0, 2097151.0));
-                code |= spread(q) << k;
+        const std::size_t n = codes.size();
+        const unsigned nt = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(n / 65536 + 1)));
+        constexpr int kTopBits = 16;
+        constexpr std::size_t kBuckets = std::size_t(1) << kTopBits;
+        auto bucketOf = [&codes](std::size_t i) {
+            return static_cast<std::size_t>(codes[i] >> (63 - kTopBits));
+        };
+        std::vector<std::uint32_t> counts(nt * kBuckets, 0); // per thread and bucket, then where they go
+        VelkoraForEachOnThreads(nt, static_cast<int>(nt), [&](std::size_t w) {
+            std::uint32_t* c = &counts[w * kBuckets];
+            for (std::size_t i = n * w / nt; i < n * (w + 1) / nt; ++i) {
+                if ((i & 65535) == 0 && stop())
+                    return;
+                ++c[bucketOf(i)];
             }
-            keyed[i] = {code, static_cast<std::uint32_t>(i)};
-        }
-        if (!sortOrStop(keyed.begin(), keyed.begin(), keyed.end(), std::less<>(), cancelled))
+        });
+        if (stop.stopped)
             return false;
+        std::vector<std::uint32_t> start(kBuckets + 1, 0);
+        for (std::size_t k = 0, at = 0; k < kBuckets; ++k) {
+            start[k] = static_cast<std::uint32_t>(at);
+            for (unsigned w = 0; w < nt; ++w) {
+                const std::uint32_t c = counts[w * kBuckets + k];
+                counts[w * kBuckets + k] = static_cast<std::uint32_t>(at);
+                at += c;
+            }
+        }
+        start[kBuckets] = static_cast<std::uint32_t>(n);
         items.resize(n);
-        for (std::size_t i = 0; i < n; ++i)
-            items[i] = keyed[i].second;
+        VelkoraForEachOnThreads(nt, static_cast<int>(nt), [&](std::size_t w) {
+            std::uint32_t* at = &counts[w * kBuckets];
+            for (std::size_t i = n * w / nt; i < n * (w + 1) / nt; ++i) {
+                if ((i & 65535) == 0 && stop())
+                    return;
+                items[at[bucketOf(i)]++] = static_cast<std::uint32_t>(i);
+            }
+        });
+        counts = {};
+        if (stop.stopped)
+            return false;
+        // The buckets handed out in runs of about 65536 items.
+        std::vector<std::uint32_t> runs{0};
+        for (std::size_t k = 1; k <= kBuckets; ++k)
+            if (k == kBuckets || start[k] - start[runs.back()] >= 65536)
+                runs.push_back(static_cast<std::uint32_t>(k));
+        std::atomic<std::size_t> next{0};
+        VelkoraForEachOnThreads(nt, static_cast<int>(nt), [&](std::size_t) {
+            std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed;
+            for (std::size_t r = next++; r + 1 < runs.size(); r = next++) {
+                if (stop())
+                    return;
+                for (std::size_t k = runs[r]; k < runs[r + 1]; ++k) {
+                    const std::size_t s = start[k], e = start[k + 1];
+                    if (e - s < 2)
+                        continue;
+                    keyed.resize(e - s);
+                    for (std::size_t j = s; j < e; ++j)
+                        keyed[j - s] = {codes[items[j]], items[j]};
+                    if (!sortOrStop(keyed.begin(), keyed.begin(), keyed.end(), std::less<>(), stop))
+                        return;
+                    for (std::size_t j = s; j < e; ++j)
+                        items[j] = keyed[j - s].second;
+                }
+            }
+        });
+        return !stop.stopped;
+    }
+
+    // The leaves for n items, their boxes empty.
+    void Shape(std::size_t n)
+    {
+        count = n;
         leaves = std::max<std::size_t>(1, (n + kLeafSize - 1) / kLeafSize);
         std::size_t p = 1;
         while (p <= leaves - 1)
@@ -541,18 +609,54 @@ struct Bvh
         leafBase = leaves - 1;
         deep = leaves > 1 ? p - 1 : 0; // first node of the level below the first leaf node
         nodes.assign(2 * leaves - 1, Box());
+    }
+    // The boxes above the leaves.
+    void Close()
+    {
+        for (std::size_t i = leafBase; i-- > 0;) {
+            nodes[i].Add(nodes[2 * i + 1]);
+            nodes[i].Add(nodes[2 * i + 2]);
+        }
+    }
+
+    // Over n items whose boxes boxOf(i) makes. False when `cancel` said so on the way.
+    template <class BoxOf>
+    bool Build(std::size_t n, BoxOf&& boxOf, const std::function<bool()>& cancel, unsigned threads)
+    {
+        Stopper stop(cancel);
+        Box all;
+        for (std::size_t i = 0; i < n; ++i)
+            all.Add(boxOf(i));
+        double scale[3];
+        Scale(all, scale);
+        std::vector<std::uint64_t> codes(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            if ((i & 65535) == 0 && stop())
+                return false;
+            codes[i] = code(boxOf(i), all, scale);
+        }
+        if (!Order(codes, threads, stop))
+            return false;
+        codes = {};
+        Shape(n);
         for (std::size_t l = 0; l < leaves; ++l) {
-            if ((l & 4095) == 0 && cancelled())
+            if ((l & 4095) == 0 && stop())
                 return false;
             Box& b = nodes[LeafNode(l)];
             for (std::size_t i = l * kLeafSize; i < std::min(n, (l + 1) * kLeafSize); ++i)
                 b.Add(boxOf(items[i]));
         }
-        for (std::size_t i = leafBase; i-- > 0;) {
-            nodes[i].Add(nodes[2 * i + 1]);
-            nodes[i].Add(nodes[2 * i + 2]);
-        }
+        Close();
         return true;
+    }
+
+    // The scale of the codes within `all`.
+    static void Scale(const Box& all, double scale[3])
+    {
+        for (int k = 0; k < 3; ++k) {
+            const double ext = all.Empty() ? 0.0 : double(all.hi[k]) - all.lo[k];
+            scale[k] = ext > 0 ? 2097151.0 / ext : 0.0;
+        }
     }
 
     static bool outside(const Box& b, const double planes[6][4])
@@ -810,7 +914,15 @@ void VelkoraPickCamera::PickPlanes(double x, double y, double radius, double pla
 
 struct VelkoraPickIndex::Data
 {
-    std::vector<Element> elements;
+    // Elements in tree order, and which block each run of them comes from (a run per block of
+    // the load, one per later fill).
+    struct Run
+    {
+        std::uint32_t first; // its first element
+        std::uint32_t block; // into blocks
+    };
+    std::vector<GLShape*> shapes;
+    std::vector<Run> runs;
     std::vector<ElementRDXDataBlock*> blocks;
     // Primitives of a run of elements, in tree order: a tag (element, disc bit, kind - 1 with 3
     // for a circle, rendering mask) and up to three vertices (a circle: centre, c + a, c + b)
@@ -844,16 +956,21 @@ struct VelkoraPickIndex::Data
     std::vector<std::uint32_t> fileOf; // per block, into files
     Bvh points;
 
-    bool RecordLess(std::uint32_t a, std::uint32_t b) const
+    std::size_t BlockOf(std::size_t element) const
     {
-        const Element& x = elements[a];
-        const Element& y = elements[b];
-        const std::uint32_t fx = fileOf[static_cast<std::size_t>(x.blockIndex)];
-        const std::uint32_t fy = fileOf[static_cast<std::size_t>(y.blockIndex)];
-        if (fx != fy)
-            return fx < fy;
-        return x.id != y.id ? x.id < y.id : a < b;
+        const auto r = std::upper_bound(runs.begin(), runs.end(), element,
+                                        [](std::size_t e, const Run& run) { return e < run.first; });
+        return r == runs.begin() ? 0 : (r - 1)->block;
     }
+    std::uint32_t FileOf(std::size_t element) const { return fileOf[BlockOf(element)]; }
+    static int IdOf(const GLShape* shape)
+    {
+        const auto* base = dynamic_cast<const ElmRDXBase*>(shape);
+        return base ? base->RDXID() : 0;
+    }
+    // Adds the elements of a block (those not yet in the index) as a run; false when none.
+    bool AddRun(std::uint32_t block, const std::function<bool(GLShape*)>& take);
+
     // The lookups over the elements from `first` on, merged into those before; false when
     // cancelled.
     bool IndexElements(std::size_t first, const std::function<bool()>& cancelled);
@@ -947,7 +1064,7 @@ void captureElement(GLShape* shape, Capture& cap, Brushwork& draw, std::vector<C
     out.counts.push_back(static_cast<std::uint32_t>(out.prims.size() - before));
 }
 
-Box primBox(unsigned char kind, const float* v)
+Box primBox(int kind, const float* v)
 {
     Box b;
     if (kind >= 4) {
@@ -968,120 +1085,226 @@ Box primBox(unsigned char kind, const float* v)
     return b;
 }
 
+int tagKind(std::uint32_t tag) { return static_cast<int>((tag >> 28) & 3) + 1; } // 4: a ring or disc
+std::size_t tagValues(std::uint32_t tag) { return 3 * static_cast<std::size_t>(std::min(tagKind(tag), 3)); }
+
+// The elements are captured in batches of consecutive ones, handed out to the threads.
+constexpr std::size_t kBatchElements = 2048;
+// What a build keeps of its first capture at most (a map of scale 10 takes 23 MB).
+std::atomic<std::size_t> g_keptBytes{48u << 20};
+
+// The tag of primitive p of a chunk, drawn by `element`.
+std::uint32_t tagOf(const Chunk& c, std::size_t p, std::size_t element)
+{
+    const CapturedPrim& pr = c.prims[p];
+    return static_cast<std::uint32_t>(element) | (std::uint32_t(std::min(pr.kind, kCircle) - 1) << 28) |
+           (pr.kind == kDisc ? kDiscBit : 0u) | (std::uint32_t(c.masks[p]) << 30);
+}
+
+// Widens a box shared by threads by b.
+void growShared(Box& shared, const Box& b)
+{
+    for (int k = 0; k < 3; ++k) {
+        std::atomic_ref<float> lo(shared.lo[k]), hi(shared.hi[k]);
+        for (float v = lo.load(std::memory_order_relaxed); b.lo[k] < v;)
+            if (lo.compare_exchange_weak(v, b.lo[k], std::memory_order_relaxed))
+                break;
+        for (float v = hi.load(std::memory_order_relaxed); b.hi[k] > v;)
+            if (hi.compare_exchange_weak(v, b.hi[k], std::memory_order_relaxed))
+                break;
+    }
+}
+
 } // namespace
+
+bool VelkoraPickIndex::Data::AddRun(std::uint32_t block, const std::function<bool(GLShape*)>& take)
+{
+    const std::size_t before = shapes.size();
+    for (GLShape* e = blocks[block]->TopShape(); e; e = e->GetNextShape())
+        if (!take || take(e))
+            shapes.push_back(e);
+    if (shapes.size() == before)
+        return false;
+    runs.push_back(Run{static_cast<std::uint32_t>(before), block});
+    return true;
+}
 
 bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::function<bool()>& cancel)
 {
-    auto cancelled = [&cancel] { return cancel && cancel(); };
-    // What each element draws, on several threads in chunks of consecutive elements.
+    Stopper stop(cancel);
     Data& d = *this;
-    const std::size_t n = d.elements.size() - first;
+    const std::size_t n = d.shapes.size() - first;
+    if (d.shapes.size() >= kElementMask)
+        return false; // beyond what a tag can number
     unsigned nt =
         threads > 0 ? static_cast<unsigned>(threads) : std::max(1u, std::thread::hardware_concurrency());
     nt = static_cast<unsigned>(std::min<std::size_t>(nt, std::max<std::size_t>(1, n / 256)));
-    nt = std::min(nt, 16u);
-    std::vector<Chunk> chunks(nt);
-    VelkoraForEachOnThreads(nt, static_cast<int>(nt), [&](std::size_t w) {
-        Capture cap;
-        t_capture = &cap;
-        const BrushworkGL* previous = BrushworkGL::Install(&kCaptureTable);
-        std::vector<CapturedPrim> plain, pec;
-        Brushwork draw(nullptr, QRect(0, 0, 1, 1));
-        const std::size_t from = n * w / nt, to = n * (w + 1) / nt;
-        for (std::size_t i = from; i < to; ++i) {
-            if ((i & 63) == 0 && cancelled()) // one element may take 100 us
-                break;
-            captureElement(d.elements[first + i].shape, cap, draw, plain, pec, chunks[w]);
+    // No more than the allocator has arenas: threads that share one grow its scratch each (at
+    // scale 100, 16 threads peaked 75 MB above 8, in about the same time).
+    nt = std::min(nt, 8u);
+    const std::size_t nb = (n + kBatchElements - 1) / kBatchElements;
+    // What the elements draw, on several threads in batches: f(thread, batch, chunk) for each
+    // batch of them. A small part keeps what the first pass captured (see SetKeptCapture); a
+    // larger one is drawn again in every pass (the elements draw the same every time), so that
+    // no pass keeps more than the index needs from it.
+    std::vector<Chunk> kept(nb);
+    std::atomic<std::size_t> keptBytes{0};
+    std::atomic<bool> keeping{true};
+    bool replay = false;
+    auto pass = [&](auto&& f) {
+        std::atomic<std::size_t> next{0};
+        const bool firstPass = !replay && keeping;
+        VelkoraForEachOnThreads(nt, static_cast<int>(nt), [&](std::size_t w) {
+            if (replay) {
+                for (std::size_t b = next++; b < nb && !stop(); b = next++)
+                    f(w, b, kept[b]);
+                return;
+            }
+            Capture capture;
+            t_capture = &capture;
+            const BrushworkGL* previous = BrushworkGL::Install(&kCaptureTable);
+            std::vector<CapturedPrim> plain, pec;
+            Chunk chunk;
+            Brushwork draw(nullptr, QRect(0, 0, 1, 1));
+            for (std::size_t b = next++; b < nb && !stop.stopped; b = next++) {
+                const std::size_t from = b * kBatchElements, to = std::min(n, from + kBatchElements);
+                chunk.prims.clear();
+                chunk.masks.clear();
+                chunk.counts.clear();
+                for (std::size_t i = from; i < to; ++i) {
+                    if ((i & 63) == 0 && stop()) // one element may take 100 us
+                        break;
+                    captureElement(d.shapes[first + i], capture, draw, plain, pec, chunk);
+                }
+                if (stop.stopped)
+                    break;
+                f(w, b, chunk);
+                if (firstPass && keeping) {
+                    const std::size_t bytes =
+                        chunk.prims.size() * (sizeof(CapturedPrim) + 1) + chunk.counts.size() * 4;
+                    if (keptBytes += bytes; keptBytes > g_keptBytes)
+                        keeping = false;
+                    else
+                        kept[b] = chunk; // copied at its size
+                }
+            }
+            BrushworkGL::Install(previous);
+            t_capture = nullptr;
+        });
+        if (firstPass) {
+            replay = keeping;
+            if (!replay) {
+                // Freed in the arenas of the threads that made it: back to the system.
+                kept = {};
+                VelkoraReleaseFreeMemory();
+            }
         }
-        BrushworkGL::Install(previous);
-        t_capture = nullptr;
-    });
-    if (cancelled())
-        return false;
-
-    std::size_t total = 0;
-    for (const Chunk& c : chunks)
-        total += c.prims.size();
-    if (total >= (1u << 28) || d.elements.size() >= kElementMask)
-        return false; // beyond what a tag can number
-    // Primitive i of the part, where the chunks keep it (no second copy of the vertices).
-    std::vector<std::size_t> starts(chunks.size() + 1, 0);
-    for (std::size_t c = 0; c < chunks.size(); ++c)
-        starts[c + 1] = starts[c] + chunks[c].prims.size();
-    auto prim = [&](std::size_t i) -> const CapturedPrim& {
-        const std::size_t c =
-            static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), i) - starts.begin()) - 1;
-        return chunks[c].prims[i - starts[c]];
+        return !stop.stopped;
     };
-    std::vector<std::uint32_t> tags;
-    tags.reserve(total);
-    std::size_t e = first;
-    for (Chunk& c : chunks) {
-        if (cancelled())
-            return false;
-        std::size_t p = 0;
-        for (std::uint32_t cnt : c.counts) {
-            Box box;
-            for (std::uint32_t j = 0; j < cnt; ++j, ++p) {
-                const CapturedPrim& pr = c.prims[p];
-                box.Add(primBox(pr.kind, pr.v.data()));
-                tags.push_back(static_cast<std::uint32_t>(e) |
-                               (std::uint32_t(std::min(pr.kind, kCircle) - 1) << 28) |
-                               (pr.kind == kDisc ? kDiscBit : 0u) | (std::uint32_t(c.masks[p]) << 30));
+
+    // First the bounds of everything and how many primitives each batch has.
+    std::vector<Box> bounds(nt);
+    std::vector<std::size_t> starts(nb + 1, 0), values(nb + 1, 0);
+    if (!pass([&](std::size_t w, std::size_t b, const Chunk& c) {
+            for (const CapturedPrim& pr : c.prims) {
+                bounds[w].Add(primBox(pr.kind, pr.v.data()));
+                values[b + 1] += 3 * static_cast<std::size_t>(std::min<int>(pr.kind, 3));
             }
-            Element& el = d.elements[e];
-            for (int k = 0; k < 3; ++k) {
-                el.lo[k] = box.lo[k];
-                el.hi[k] = box.hi[k];
-            }
-            ++e;
-        }
-        c.masks = std::vector<unsigned char>();
-        c.counts = std::vector<std::uint32_t>();
-    }
-    // The boxes are made again from the vertices rather than kept for every primitive.
-    Part part;
-    if (!part.prims.Build(
-            total,
-            [&](std::size_t i) {
-                const CapturedPrim& pr = prim(i);
-                return primBox(pr.kind, pr.v.data());
-            },
-            cancel))
+            starts[b + 1] = c.prims.size();
+        }))
         return false;
-    // Into tree order, each vertex within its leaf's box, as many vertices as the kind has.
-    part.tags.resize(total);
-    std::size_t values = 0;
-    for (std::size_t slot = 0; slot < total; ++slot)
-        values += 3 * static_cast<std::size_t>(
-                          std::min(prim(part.prims.items[slot]).kind, static_cast<unsigned char>(3)));
-    part.quant.resize(values);
-    part.leafQuant.resize((total + kLeafSize - 1) / kLeafSize);
-    std::size_t at = 0;
-    for (std::size_t slot = 0; slot < total; ++slot) {
-        if ((slot & 65535) == 0 && cancelled())
+    for (std::size_t b = 0; b < nb; ++b) {
+        starts[b + 1] += starts[b];
+        values[b + 1] += values[b];
+    }
+    const std::size_t total = starts[nb];
+    if (total >= (1u << 28))
+        return false; // beyond what a tag can number
+    Box all;
+    for (const Box& b : bounds)
+        all.Add(b);
+    double scale[3];
+    Bvh::Scale(all, scale);
+
+    // Then the code of every primitive, their order in the tree, and the slot of each.
+    Part part;
+    std::vector<std::uint32_t> slotOf;
+    {
+        std::vector<std::uint64_t> codes(total);
+        if (!pass([&](std::size_t, std::size_t b, const Chunk& c) {
+                std::size_t i = starts[b];
+                for (const CapturedPrim& pr : c.prims)
+                    codes[i++] = Bvh::code(primBox(pr.kind, pr.v.data()), all, scale);
+            }))
             return false;
-        const std::uint32_t i = part.prims.items[slot];
-        const Box& leaf = part.prims.nodes[part.prims.LeafNode(slot / kLeafSize)];
+        if (!part.prims.Order(codes, nt, stop))
+            return false;
+    }
+    slotOf.resize(total);
+    {
+        const std::vector<std::uint32_t>& items = part.prims.items;
+        const unsigned it = std::max(1u, std::min<unsigned>(nt, static_cast<unsigned>(total / 65536 + 1)));
+        VelkoraForEachOnThreads(it, static_cast<int>(it), [&](std::size_t w) {
+            for (std::size_t s = total * w / it; s < total * (w + 1) / it; ++s) {
+                if ((s & 65535) == 0 && stop())
+                    return;
+                slotOf[items[s]] = static_cast<std::uint32_t>(s);
+            }
+        });
+        if (stop.stopped)
+            return false;
+    }
+
+    // Then the tags in tree order and the boxes of the leaves.
+    part.prims.Shape(total);
+    part.tags.swap(part.prims.items); // as long, and overwritten slot by slot
+    if (!pass([&](std::size_t, std::size_t b, const Chunk& c) {
+            std::size_t i = starts[b], p = 0;
+            for (std::size_t k = 0; k < c.counts.size(); ++k)
+                for (std::uint32_t j = 0; j < c.counts[k]; ++j, ++p, ++i) {
+                    const std::size_t slot = slotOf[i];
+                    part.tags[slot] = tagOf(c, p, first + b * kBatchElements + k);
+                    growShared(part.prims.nodes[part.prims.LeafNode(slot / kLeafSize)],
+                               primBox(c.prims[p].kind, c.prims[p].v.data()));
+                }
+        }))
+        return false;
+    part.prims.Close();
+
+    // Last each vertex within its leaf's box, as many vertices as the kind has.
+    const std::size_t leaves = (total + kLeafSize - 1) / kLeafSize;
+    part.leafQuant.resize(leaves);
+    for (std::size_t slot = 0, at = 0; slot < total; ++slot) {
         if (slot % kLeafSize == 0)
             part.leafQuant[slot / kLeafSize] = static_cast<std::uint32_t>(at);
-        part.tags[slot] = tags[i];
-        const CapturedPrim& pr = prim(i);
-        const int nv = std::min(static_cast<int>(pr.kind), 3);
-        for (int j = 0; j < nv; ++j)
-            for (int k = 0; k < 3; ++k) {
-                const double ext = double(leaf.hi[k]) - leaf.lo[k];
-                const double v = pr.v[static_cast<std::size_t>(j * 3 + k)];
-                const double t = ext > 0 ? (v - leaf.lo[k]) / ext : 0.0;
-                part.quant[at++] = static_cast<std::uint16_t>(std::lround(std::clamp(t, 0.0, 1.0) * 65535.0));
-            }
+        at += tagValues(part.tags[slot]);
     }
-    chunks.clear();
-    part.prims.items = std::vector<std::uint32_t>();
-    if (cancelled())
+    part.quant.resize(values[nb]);
+    if (!pass([&](std::size_t, std::size_t b, const Chunk& c) {
+            std::size_t i = starts[b];
+            for (const CapturedPrim& pr : c.prims) {
+                const std::size_t slot = slotOf[i++];
+                const Box& leaf = part.prims.nodes[part.prims.LeafNode(slot / kLeafSize)];
+                std::size_t at = part.leafQuant[slot / kLeafSize];
+                for (std::size_t s = slot - slot % kLeafSize; s < slot; ++s)
+                    at += tagValues(part.tags[s]);
+                const int nv = std::min(static_cast<int>(pr.kind), 3);
+                for (int j = 0; j < nv; ++j)
+                    for (int k = 0; k < 3; ++k) {
+                        const double ext = double(leaf.hi[k]) - leaf.lo[k];
+                        const double v = pr.v[static_cast<std::size_t>(j * 3 + k)];
+                        const double t = ext > 0 ? (v - leaf.lo[k]) / ext : 0.0;
+                        part.quant[at++] =
+                            static_cast<std::uint16_t>(std::lround(std::clamp(t, 0.0, 1.0) * 65535.0));
+                    }
+            }
+        }))
+        return false;
+    slotOf = {};
+    if (stop())
         return false;
 
-    if (!d.IndexElements(first, cancelled))
+    if (!d.IndexElements(first, [&stop] { return stop(); }))
         return false;
     parts.push_back(std::move(part));
     return true;
@@ -1093,16 +1316,26 @@ bool VelkoraPickIndex::Data::IndexElements(std::size_t first, const std::functio
         fileOf.push_back(FileNumber(blocks[fileOf.size()]->GetFileName()));
     auto merge = [&](std::vector<std::uint32_t>& order, auto less) {
         const std::size_t before = order.size();
-        for (std::size_t i = first; i < elements.size(); ++i)
+        order.reserve(shapes.size());
+        for (std::size_t i = first; i < shapes.size(); ++i)
             order.push_back(static_cast<std::uint32_t>(i));
         return sortOrStop(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(before), order.end(),
                           less, cancelled);
     };
-    return merge(byShape,
-                 [this](std::uint32_t a, std::uint32_t b) {
-                     return std::less<const GLShape*>()(elements[a].shape, elements[b].shape);
-                 }) &&
-           merge(byRecord, [this](std::uint32_t a, std::uint32_t b) { return RecordLess(a, b); });
+    if (!merge(byShape, [this](std::uint32_t a, std::uint32_t b) {
+            return std::less<const GLShape*>()(shapes[a], shapes[b]);
+        }))
+        return false;
+    // (file, id) of every element while they are sorted.
+    std::vector<std::pair<std::uint32_t, int>> key(shapes.size());
+    for (const Run& r : runs) {
+        const std::size_t end = &r + 1 == runs.data() + runs.size() ? shapes.size() : (&r + 1)->first;
+        for (std::size_t e = r.first; e < end; ++e)
+            key[e] = {fileOf[r.block], IdOf(shapes[e])};
+    }
+    return merge(byRecord, [&key](std::uint32_t a, std::uint32_t b) {
+        return key[a] != key[b] ? key[a] < key[b] : a < b;
+    });
 }
 
 std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& table, const ChangeParam& param,
@@ -1119,35 +1352,30 @@ std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& ta
         return nullptr;
     };
 
-    // Elements in tree order.
+    // Elements in tree order, counted first so that their arrays take what they need.
     GLShapeTable& t = const_cast<GLShapeTable&>(table);
-    for (GLShape* top = t.TopShape(); top; top = top->GetNextShape()) {
-        auto* folder = dynamic_cast<ElmRDXFolderBlock*>(top);
-        if (!folder)
-            continue;
-        for (GLShape* c = folder->TopShape(); c; c = c->GetNextShape()) {
-            auto* block = dynamic_cast<ElementRDXDataBlock*>(c);
-            if (!block)
-                continue;
-            const int bi = static_cast<int>(d.blocks.size());
-            d.blocks.push_back(block);
-            for (GLShape* e = block->TopShape(); e; e = e->GetNextShape()) {
-                if ((d.elements.size() & 4095) == 0 && cancelled())
-                    return dropped();
-                Element el;
-                el.shape = e;
-                el.block = block;
-                el.blockIndex = bi;
-                if (auto* base = dynamic_cast<ElmRDXBase*>(e))
-                    el.id = base->RDXID();
-                d.elements.push_back(el);
-            }
-        }
-    }
-
-    d.elements.shrink_to_fit();
+    std::size_t elements = 0;
+    for (GLShape* top = t.TopShape(); top; top = top->GetNextShape())
+        if (auto* folder = dynamic_cast<ElmRDXFolderBlock*>(top))
+            for (GLShape* c = folder->TopShape(); c; c = c->GetNextShape())
+                if (auto* block = dynamic_cast<ElementRDXDataBlock*>(c)) {
+                    d.blocks.push_back(block);
+                    for (GLShape* e = block->TopShape(); e; e = e->GetNextShape()) {
+                        if ((elements & 4095) == 0 && cancelled())
+                            return dropped();
+                        ++elements;
+                    }
+                }
+    d.shapes.reserve(elements);
+    for (std::size_t b = 0; b < d.blocks.size(); ++b)
+        d.AddRun(static_cast<std::uint32_t>(b), {});
+    d.runs.shrink_to_fit();
+    d.blocks.shrink_to_fit();
     if (!d.AddPart(0, threads, cancel))
         return dropped();
+    // The capture's batches, freed in the arenas of the threads that made them, go back to the
+    // system before anything else grows.
+    VelkoraReleaseFreeMemory();
 
     // The map's points.
     for (int ti = 0; tables && ti < count; ++ti) {
@@ -1180,23 +1408,56 @@ std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& ta
         cancelled);
     if (!sorted)
         return dropped();
-    {
-        std::vector<Box> boxes(d.pointIds.size());
-        for (std::size_t i = 0; i < boxes.size(); ++i)
-            boxes[i].Add(&d.pointCoords[i * 3]);
-        if (!d.points.Build(boxes, cancel))
-            return dropped();
-    }
-    if (cancelled())
+    const unsigned nt =
+        threads > 0 ? static_cast<unsigned>(threads) : std::max(1u, std::thread::hardware_concurrency());
+    const bool indexed = d.points.Build(
+        d.pointIds.size(),
+        [&d](std::size_t i) {
+            Box b;
+            b.Add(&d.pointCoords[i * 3]);
+            return b;
+        },
+        cancel, std::min(nt, 8u));
+    if (!indexed || cancelled())
         return dropped();
     return index;
 }
 
-int VelkoraPickIndex::ElementCount() const { return static_cast<int>(m->elements.size()); }
+std::size_t VelkoraPickIndex::SetKeptCapture(std::size_t bytes) { return g_keptBytes.exchange(bytes); }
 
-const VelkoraPickIndex::Element& VelkoraPickIndex::GetElement(int i) const
+int VelkoraPickIndex::ElementCount() const { return static_cast<int>(m->shapes.size()); }
+
+VelkoraPickIndex::Element VelkoraPickIndex::GetElement(int i) const
 {
-    return m->elements[static_cast<std::size_t>(i)];
+    Element el;
+    if (i < 0 || i >= ElementCount())
+        return el;
+    const Data& d = *m;
+    el.shape = d.shapes[static_cast<std::size_t>(i)];
+    el.blockIndex = static_cast<int>(d.BlockOf(static_cast<std::size_t>(i)));
+    el.block = d.blocks[static_cast<std::size_t>(el.blockIndex)];
+    el.id = Data::IdOf(el.shape);
+    // The bounds as the build saw them: what it draws captured once more.
+    Capture cap;
+    Capture* previousCapture = t_capture;
+    t_capture = &cap;
+    const BrushworkGL* previous = BrushworkGL::Install(&kCaptureTable);
+    Chunk chunk;
+    std::vector<CapturedPrim> plain, pec;
+    {
+        Brushwork draw(nullptr, QRect(0, 0, 1, 1));
+        captureElement(el.shape, cap, draw, plain, pec, chunk);
+    }
+    BrushworkGL::Install(previous);
+    t_capture = previousCapture;
+    Box box;
+    for (const CapturedPrim& pr : chunk.prims)
+        box.Add(primBox(pr.kind, pr.v.data()));
+    for (int k = 0; k < 3; ++k) {
+        el.lo[k] = box.lo[k];
+        el.hi[k] = box.hi[k];
+    }
+    return el;
 }
 
 int VelkoraPickIndex::BlockCount() const { return static_cast<int>(m->blocks.size()); }
@@ -1216,17 +1477,14 @@ int VelkoraPickIndex::FindElement(const std::wstring& fileName, int id) const
     // A repeated id names the last element, as the reader registers the last record.
     const auto after = std::upper_bound(d.byRecord.begin(), d.byRecord.end(), std::pair{f, id},
                                         [&d](const std::pair<std::uint32_t, int>& key, std::uint32_t e) {
-                                            const Element& el = d.elements[e];
-                                            const std::uint32_t fe =
-                                                d.fileOf[static_cast<std::size_t>(el.blockIndex)];
-                                            return fe != key.first ? key.first < fe : key.second < el.id;
+                                            return key < std::pair{d.FileOf(e), Data::IdOf(d.shapes[e])};
                                         });
     if (after == d.byRecord.begin())
         return -1;
-    const Element& el = d.elements[*(after - 1)];
-    if (d.fileOf[static_cast<std::size_t>(el.blockIndex)] != f || el.id != id)
+    const std::uint32_t e = *(after - 1);
+    if (d.FileOf(e) != f || Data::IdOf(d.shapes[e]) != id)
         return -1;
-    return static_cast<int>(*(after - 1));
+    return static_cast<int>(e);
 }
 
 int VelkoraPickIndex::FindShape(const GLShape* shape) const
@@ -1234,9 +1492,9 @@ int VelkoraPickIndex::FindShape(const GLShape* shape) const
     const Data& d = *m;
     const auto e =
         std::lower_bound(d.byShape.begin(), d.byShape.end(), shape, [&d](std::uint32_t i, const GLShape* s) {
-            return std::less<const GLShape*>()(d.elements[i].shape, s);
+            return std::less<const GLShape*>()(d.shapes[i], s);
         });
-    return e != d.byShape.end() && d.elements[*e].shape == shape ? static_cast<int>(*e) : -1;
+    return e != d.byShape.end() && d.shapes[*e] == shape ? static_cast<int>(*e) : -1;
 }
 
 std::vector<VelkoraPickIndex::Primitive> VelkoraPickIndex::Primitives(int element, bool peculiar) const
@@ -1253,7 +1511,7 @@ std::vector<VelkoraPickIndex::Primitive> VelkoraPickIndex::Primitives(int elemen
     Chunk chunk;
     std::vector<CapturedPrim> plain, pec;
     Brushwork draw(nullptr, QRect(0, 0, 1, 1));
-    captureElement(m->elements[static_cast<std::size_t>(element)].shape, cap, draw, plain, pec, chunk);
+    captureElement(m->shapes[static_cast<std::size_t>(element)], cap, draw, plain, pec, chunk);
     BrushworkGL::Install(previous);
     t_capture = previousCapture;
     const unsigned want = peculiar ? kPeculiarMask : kPlain;
@@ -1417,7 +1675,7 @@ VelkoraPickHit VelkoraPickIndex::Pick(const VelkoraPickCamera& camera, double x,
                                       double radius) const
 {
     VelkoraPickHit hit;
-    if (!camera.Valid() || m->elements.empty())
+    if (!camera.Valid() || m->shapes.empty())
         return hit;
     // Visibility and rendering per data block, read once.
     const std::size_t nb = m->blocks.size();
@@ -1436,10 +1694,9 @@ VelkoraPickHit VelkoraPickIndex::Pick(const VelkoraPickCamera& camera, double x,
     auto eval = [&](std::size_t slot, const Box& leaf, Candidate& cand) -> bool {
         const std::uint32_t tag = part->tags[slot];
         const std::uint32_t e = tag & kElementMask;
-        const Element& el = d.elements[e];
-        if (!((tag >> 30) & blockWant[static_cast<std::size_t>(el.blockIndex)]))
+        if (!((tag >> 30) & blockWant[d.BlockOf(e)]))
             return false;
-        if (el.shape->GetFlag() & (GLShapeFlagExcluded | GLShapeFlagNoDraw))
+        if (d.shapes[e]->GetFlag() & (GLShapeFlagExcluded | GLShapeFlagNoDraw))
             return false;
         const int kind = static_cast<int>((tag >> 28) & 3) + 1;
         double v[9];
@@ -1676,19 +1933,9 @@ bool VelkoraPickIndex::Append(ElementRDXDataBlock* block)
     const auto at = std::find(d.blocks.begin(), d.blocks.end(), block);
     if (at == d.blocks.end())
         return false;
-    const std::size_t first = d.elements.size();
-    for (GLShape* e = block->TopShape(); e; e = e->GetNextShape()) {
-        if (FindShape(e) >= 0)
-            continue;
-        Element el;
-        el.shape = e;
-        el.block = block;
-        el.blockIndex = static_cast<int>(at - d.blocks.begin());
-        if (auto* base = dynamic_cast<ElmRDXBase*>(e))
-            el.id = base->RDXID();
-        d.elements.push_back(el);
-    }
-    if (d.elements.size() == first)
+    const std::size_t first = d.shapes.size();
+    if (!d.AddRun(static_cast<std::uint32_t>(at - d.blocks.begin()),
+                  [this](GLShape* e) { return FindShape(e) < 0; }))
         return false;
     return d.AddPart(first, 0, {});
 }
@@ -1697,7 +1944,8 @@ std::size_t VelkoraPickIndex::MemoryBytes() const
 {
     const Data& d = *m;
     std::size_t b = sizeof(Data);
-    b += d.elements.capacity() * sizeof(Element) + d.blocks.capacity() * sizeof(void*);
+    b += d.shapes.capacity() * sizeof(GLShape*) + d.runs.capacity() * sizeof(Data::Run) +
+         d.blocks.capacity() * sizeof(void*);
     for (const Data::Part& p : d.parts)
         b += p.tags.capacity() * 4 + p.quant.capacity() * 2 + p.leafQuant.capacity() * 4 + p.prims.Bytes();
     b += d.pointCoords.capacity() * 4 + d.pointIds.capacity() * 4;

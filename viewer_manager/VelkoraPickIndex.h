@@ -67,7 +67,7 @@ struct VelkoraPickHit
 class VelkoraPickIndex
 {
 public:
-    // One element of the tree with its captured primitives.
+    // One element of the tree and the bounds of what it draws.
     struct Element
     {
         GLShape* shape = nullptr;
@@ -88,19 +88,23 @@ public:
 
     // Captures every element of the table's folders by drawing a copy of it with and without
     // feature-specific rendering, and indexes the points of every point table (converted by
-    // param). Runs on `threads` threads (0: all cores), which poll `cancelled` (it must be safe
-    // to call from any thread). Null when cancelled.
+    // param). Runs on `threads` threads (0: all cores, up to 8), which poll `cancelled` (it must
+    // be safe to call from any thread). Null when cancelled.
     static std::unique_ptr<VelkoraPickIndex> Build(const GLShapeTable& table, const ChangeParam& param,
                                                    const VelkoraFileData* tables, int count, int threads = 0,
                                                    const std::function<bool()>& cancelled = {});
     ~VelkoraPickIndex();
+    // A build keeps what it first captured, up to this many bytes (48 MB), and draws the
+    // elements again for each later step of a larger map. Returns the previous value.
+    static std::size_t SetKeptCapture(std::size_t bytes);
 
     // Adds the elements that a data block of the index got after the build (a block filled
     // when first shown); true when it added some.
     bool Append(ElementRDXDataBlock* block);
 
     int ElementCount() const;
-    const Element& GetElement(int i) const;
+    // Made when asked: the bounds come from drawing the element once more (as Primitives).
+    Element GetElement(int i) const;
     int BlockCount() const;
     ElementRDXDataBlock* GetBlock(int i) const;
     // The element built from record id of the table file (the last in tree order, as the reader
