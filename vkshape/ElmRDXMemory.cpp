@@ -1,4 +1,4 @@
-// Memory of elements: each thread carves elements out of its own 256 KiB blocks. A block holds
+// Memory of elements: each thread carves elements out of its own 64 KiB blocks. A block holds
 // one reference per live element plus one for the thread still filling it, and is freed when
 // the last reference goes, whichever thread drops it.
 #include <atomic>
@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::size_t kBlock = std::size_t{1} << 18;
+constexpr std::size_t kBlock = std::size_t{1} << 16;
 constexpr std::size_t kHeader = 64;
 constexpr std::size_t kMaxPooled = 4096;
 
