@@ -1423,6 +1423,30 @@ std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& ta
     return index;
 }
 
+namespace {
+
+// What one element draws, captured once more on this thread (circles: a closed ring or a fan on
+// a circle as one primitive).
+Chunk captureAgain(GLShape* shape, bool circles)
+{
+    Capture cap;
+    cap.circles = circles;
+    Capture* previousCapture = t_capture;
+    t_capture = &cap;
+    const BrushworkGL* previous = BrushworkGL::Install(&kCaptureTable);
+    Chunk chunk;
+    std::vector<CapturedPrim> plain, pec;
+    {
+        Brushwork draw(nullptr, QRect(0, 0, 1, 1));
+        captureElement(shape, cap, draw, plain, pec, chunk);
+    }
+    BrushworkGL::Install(previous);
+    t_capture = previousCapture;
+    return chunk;
+}
+
+} // namespace
+
 std::size_t VelkoraPickIndex::SetKeptCapture(std::size_t bytes) { return g_keptBytes.exchange(bytes); }
 
 int VelkoraPickIndex::ElementCount() const { return static_cast<int>(m->shapes.size()); }
@@ -1438,18 +1462,7 @@ VelkoraPickIndex::Element VelkoraPickIndex::GetElement(int i) const
     el.block = d.blocks[static_cast<std::size_t>(el.blockIndex)];
     el.id = Data::IdOf(el.shape);
     // The bounds as the build saw them: what it draws captured once more.
-    Capture cap;
-    Capture* previousCapture = t_capture;
-    t_capture = &cap;
-    const BrushworkGL* previous = BrushworkGL::Install(&kCaptureTable);
-    Chunk chunk;
-    std::vector<CapturedPrim> plain, pec;
-    {
-        Brushwork draw(nullptr, QRect(0, 0, 1, 1));
-        captureElement(el.shape, cap, draw, plain, pec, chunk);
-    }
-    BrushworkGL::Install(previous);
-    t_capture = previousCapture;
+    const Chunk chunk = captureAgain(el.shape, true);
     Box box;
     for (const CapturedPrim& pr : chunk.prims)
         box.Add(primBox(pr.kind, pr.v.data()));
@@ -1502,18 +1515,8 @@ std::vector<VelkoraPickIndex::Primitive> VelkoraPickIndex::Primitives(int elemen
     std::vector<Primitive> out;
     if (element < 0 || element >= ElementCount())
         return out;
-    // Drawn once more, on this thread, at full precision.
-    Capture cap;
-    cap.circles = false; // the highlight draws what the element draws
-    Capture* previousCapture = t_capture;
-    t_capture = &cap;
-    const BrushworkGL* previous = BrushworkGL::Install(&kCaptureTable);
-    Chunk chunk;
-    std::vector<CapturedPrim> plain, pec;
-    Brushwork draw(nullptr, QRect(0, 0, 1, 1));
-    captureElement(m->shapes[static_cast<std::size_t>(element)], cap, draw, plain, pec, chunk);
-    BrushworkGL::Install(previous);
-    t_capture = previousCapture;
+    // Drawn once more at full precision; the highlight draws what the element draws.
+    const Chunk chunk = captureAgain(m->shapes[static_cast<std::size_t>(element)], false);
     const unsigned want = peculiar ? kPeculiarMask : kPlain;
     for (std::size_t i = 0; i < chunk.prims.size(); ++i) {
         if (!(chunk.masks[i] & want))
