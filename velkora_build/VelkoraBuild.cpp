@@ -805,8 +805,6 @@ bool addPrimitiveBlocks(const BuildContext& ctx, ElmRDXFolderBlock& folder, Velk
     return true;
 }
 
-// The elements hold the ids they refer to (KindGroup); each becomes a shape number. False when
-// `cancelled` said so on the way (the links are then half made).
 // Calls f(i) for i in [0, n) on up to `threads` threads, a range of `step` at a time.
 template <class F>
 void forEachRange(std::size_t n, std::size_t step, int threads, F&& f)
@@ -819,6 +817,8 @@ void forEachRange(std::size_t n, std::size_t step, int threads, F&& f)
                             });
 }
 
+// The elements hold the ids they refer to (KindGroup); each becomes a shape number. False when
+// `cancelled` said so on the way (the links are then half made).
 template <class Cancelled>
 bool resolveLinks(BuildContext& ctx, int threads, Cancelled cancelled)
 {
@@ -887,8 +887,8 @@ bool resolveLinks(BuildContext& ctx, int threads, Cancelled cancelled)
     auto id = [](unsigned raw) { return static_cast<int>(raw); };
     constexpr std::size_t kLaneStep = 4096;
     forEachRange(lanes.elements.size(), kLaneStep, threads, [&](std::size_t i) {
-        if (i % kLaneStep == 0 && (stop || (stop = cancelled())))
-            return;
+        if (i % kLaneStep == 0 && !stop && cancelled())
+            stop = true;
         if (stop.load(std::memory_order_relaxed))
             return;
         ElmRDXLane* e = static_cast<ElmRDXLane*>(lanes.elements[i]);

@@ -76,12 +76,10 @@ bool loadPoints(VistaDocItemVKV& doc, const std::wstring& path, VelkoraLoadMonit
     return false;
 }
 
-// The map positions of a point table's point records, in table order, gathered on every core
-// (the records lie all over the heap: one thread waits on memory most of the time). False on
-// cancel.
-// The map points (Bx, Ly, H) of a point table in record order, and their extent. Each thread
-// writes its own range of the result; a range holding records that are no points is closed
-// up afterwards.
+// The map positions (Bx, Ly, H) of a point table's point records, in table order, and their
+// extent, gathered on every core (the records lie all over the heap: one thread waits on memory
+// most of the time). Each thread writes its own range of the result; a range holding records
+// that are no points is closed up afterwards. False on cancel.
 bool gatherPoints(const VelkoraFileData& data, std::vector<GPoint3d>& out, GArea3d& extent,
                   const std::atomic<bool>* cancel)
 {
