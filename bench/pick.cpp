@@ -1,10 +1,12 @@
 // Picking on a loaded map seen from the viewer's start position (from the south, 1280 × 800):
 // the index build, a pick and the cursor coordinates at 1000 random pixels (mean and worst),
-// and the index's memory.
+// and the index's memory; picks at 1000 pixels of a street-level view (200 m across, from
+// above the middle of the map) too, as street_* counters.
 //
 // Maps come from VELKORA_PICK_MAPS = "SCALE=FOLDER;SCALE=FOLDER;..." (1.10 layout).
 
 #include "BenchSupport.h"
+#include "BenchView.h"
 #include <benchmark/benchmark.h>
 
 #include <Figura.h>
@@ -91,6 +93,9 @@ void BM_Pick(benchmark::State& state, std::wstring folder)
     lumen.Home();
     benchmark::DoNotOptimize(lumen.RenderOffscreen(QSize(kWidth, kHeight)).constBits());
     const VelkoraPickCamera camera = VelkoraPickCamera::FromView(lumen);
+    BenchStreetView(lumen, scene->doc.GetNPoints());
+    benchmark::DoNotOptimize(lumen.RenderOffscreen(QSize(kWidth, kHeight)).constBits());
+    const VelkoraPickCamera street = VelkoraPickCamera::FromView(lumen);
     GPoint3d mn, mx;
     scene->doc.GetNPoints().GetNormalizedMinMax(mn, mx);
 
@@ -98,6 +103,8 @@ void BM_Pick(benchmark::State& state, std::wstring folder)
     std::size_t bytes = 0, prims = 0;
     double pickSum = 0, pickMax = 0, cursorSum = 0, cursorMax = 0, pickCpuMax = 0, cursorCpuMax = 0;
     int hits = 0, near = 0, samples = 0;
+    double streetSum = 0, streetMax = 0, streetCpuMax = 0;
+    int streetHits = 0, streetSamples = 0;
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
         std::unique_ptr<VelkoraPickIndex> index =
@@ -129,6 +136,19 @@ void BM_Pick(benchmark::State& state, std::wstring folder)
             cursorMax = std::max(cursorMax, us(b, c));
             ++samples;
         }
+        std::mt19937 streetRng(7);
+        for (int i = 0; i < 1000; ++i) {
+            const double x = rx(streetRng), y = ry(streetRng);
+            const double ca = cpuUs();
+            const Clock::time_point a = Clock::now();
+            const VelkoraPickHit hit = index->Pick(street, x, y, 6.0);
+            const Clock::time_point b = Clock::now();
+            streetCpuMax = std::max(streetCpuMax, cpuUs() - ca);
+            streetHits += hit ? 1 : 0;
+            streetSum += us(a, b);
+            streetMax = std::max(streetMax, us(a, b));
+            ++streetSamples;
+        }
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["build_ms"] = buildMs / n;
@@ -143,6 +163,10 @@ void BM_Pick(benchmark::State& state, std::wstring folder)
     state.counters["elements"] = map->pick->ElementCount();
     state.counters["hit_share"] = static_cast<double>(hits) / samples;
     state.counters["point_share"] = static_cast<double>(near) / samples;
+    state.counters["street_pick_mean_us"] = streetSum / streetSamples;
+    state.counters["street_pick_max_us"] = streetMax;
+    state.counters["street_pick_cpu_max_us"] = streetCpuMax;
+    state.counters["street_hit_share"] = static_cast<double>(streetHits) / streetSamples;
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
 #include <thread>
 #include <unordered_map>
 
@@ -440,6 +442,8 @@ const BrushworkGL kCaptureTable = {
 
 // ---- bounding volume tree over items with boxes ---------------------------------------------
 
+constexpr float kHuge = std::numeric_limits<float>::infinity();
+
 struct Box
 {
     float lo[3] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
@@ -482,7 +486,7 @@ struct Stopper
     mutable std::atomic<bool> stopped{false};
 };
 
-// An implicit complete binary tree over leaves of kLeafSize consecutive items, the items in
+// An implicit complete binary tree over leaves of leafSize consecutive items, the items in
 // the order of the Morton code of their box centres. L leaves take nodes L - 1 ... 2L - 2 (the
 // last level holding the first leaves when L is no power of two), so that every level is in
 // that order and the tree has 2L - 1 nodes.
@@ -494,6 +498,7 @@ struct Bvh
     std::size_t leaves = 0;
     std::size_t deep = 0;  // node number of the last level's first node
     std::size_t count = 0; // items (kept when the item numbers are dropped)
+    std::size_t leafSize = kLeafSize;
 
     // The node of leaf l and the leaf of a leaf node.
     std::size_t LeafNode(std::size_t l) const { return leafBase + (l + leaves - shift()) % leaves; }
@@ -602,7 +607,7 @@ struct Bvh
     void Shape(std::size_t n)
     {
         count = n;
-        leaves = std::max<std::size_t>(1, (n + kLeafSize - 1) / kLeafSize);
+        leaves = std::max<std::size_t>(1, (n + leafSize - 1) / leafSize);
         std::size_t p = 1;
         while (p <= leaves - 1)
             p *= 2;
@@ -643,7 +648,7 @@ struct Bvh
             if ((l & 4095) == 0 && stop())
                 return false;
             Box& b = nodes[LeafNode(l)];
-            for (std::size_t i = l * kLeafSize; i < std::min(n, (l + 1) * kLeafSize); ++i)
+            for (std::size_t i = l * leafSize; i < std::min(n, (l + 1) * leafSize); ++i)
                 b.Add(boxOf(items[i]));
         }
         Close();
@@ -690,8 +695,8 @@ struct Bvh
                 continue;
             if (i >= leafBase) {
                 const std::size_t l = LeafOf(i);
-                const std::size_t end = std::min(count, (l + 1) * kLeafSize);
-                for (std::size_t k = l * kLeafSize; k < end; ++k)
+                const std::size_t end = std::min(count, (l + 1) * leafSize);
+                for (std::size_t k = l * leafSize; k < end; ++k)
                     visit(items.empty() ? static_cast<std::uint32_t>(k) : items[k], k, b);
                 continue;
             }
@@ -924,12 +929,30 @@ struct VelkoraPickIndex::Data
     std::vector<GLShape*> shapes;
     std::vector<Run> runs;
     std::vector<ElementRDXDataBlock*> blocks;
-    // Primitives of a run of elements, in tree order: a tag (element, disc bit, kind - 1 with 3
-    // for a circle, rendering mask) and up to three vertices (a circle: centre, c + a, c + b)
-    // quantized to 16 bits within the box of their leaf. The first part holds the load's elements, a later
-    // one the elements of blocks filled afterwards.
+    // A run of elements: the first part holds the load's elements, a later one the elements of
+    // blocks filled afterwards. Most are drawn again when a pick comes near them, and keep only
+    // their box; those that draw much keep their primitives.
     struct Part
     {
+        // The elements drawn again: element numbers in tree order, and per element its box
+        // within its leaf's box (low x, y, z, high x, y, z in 255ths, rounded outwards).
+        Bvh elements;
+        std::vector<std::uint8_t> elementBoxes;
+        Box ElementBox(std::size_t slot, const Box& leaf) const
+        {
+            Box b;
+            const std::uint8_t* q = &elementBoxes[slot * 6];
+            for (int k = 0; k < 3; ++k) {
+                const double ext = double(leaf.hi[k]) - leaf.lo[k];
+                b.lo[k] = std::nextafter(static_cast<float>(leaf.lo[k] + ext * q[k] / 255.0), -kHuge);
+                b.hi[k] = std::nextafter(static_cast<float>(leaf.lo[k] + ext * q[3 + k] / 255.0), kHuge);
+            }
+            return b;
+        }
+        std::size_t drawn = 0; // primitives its elements draw (a circle as one)
+        // The primitives kept, in tree order: a tag (element, disc bit, kind - 1 with 3 for a
+        // circle, rendering mask) and up to three vertices (a circle: centre, c + a, c + b)
+        // quantized to 16 bits within the box of their leaf.
         std::vector<std::uint32_t> tags;
         std::vector<std::uint16_t> quant;     // 3 per vertex: 1, 2 or 3 vertices by kind
         std::vector<std::uint32_t> leafQuant; // where each leaf's values begin in quant
@@ -999,47 +1022,65 @@ struct Chunk
     std::vector<std::uint32_t> counts; // per element
 };
 
+// A lane draws the segment between its nodes (looked up in its table) and no faces: that
+// segment, or false.
+bool laneSegment(GLShape* shape, Capture& cap, bool& isLane)
+{
+    auto* lane = dynamic_cast<ElmRDXLane*>(shape);
+    isLane = lane != nullptr;
+    if (!lane)
+        return false;
+    GLShapeTable* table = lane->GetBelongingTable();
+    const auto* b = table ? dynamic_cast<const ElmRDXNode*>(table->GetShape(lane->NoBNID())) : nullptr;
+    const auto* f = table ? dynamic_cast<const ElmRDXNode*>(table->GetShape(lane->NoFNID())) : nullptr;
+    if (!b || !f)
+        return false;
+    const GPoint3d& p = b->PID().GetNPoint();
+    const GPoint3d& q = f->PID().GetNPoint();
+    cap.prims.clear();
+    cap.exact.clear();
+    cap.segment({p.x, p.y, p.z}, {q.x, q.y, q.z});
+    return true;
+}
+
+// What a copy of an element draws in one rendering into cap.prims; the primitives sent before
+// circles became one each.
+std::size_t drawCopy(VKVFigura& fig, bool peculiar, Capture& cap, Brushwork& draw)
+{
+    fig.ClearFlagEx(0xFFFFFFFFu);
+    if (peculiar)
+        fig.SetFlagEx(kPeculiarFlag);
+    cap.prims.clear();
+    cap.exact.clear();
+    fig.Draw(draw);
+    cap.end();
+    const std::size_t sent = cap.prims.size();
+    if (cap.circles)
+        collapseCircles(cap);
+    return sent;
+}
+
 // `draw` may serve every element of a thread: what an element sends does not depend on the
-// state a drawing before it left.
-void captureElement(GLShape* shape, Capture& cap, Brushwork& draw, std::vector<CapturedPrim>& plain,
-                    std::vector<CapturedPrim>& pec, Chunk& out)
+// state a drawing before it left. Returns how many primitives the element sent in both
+// renderings before circles became one each.
+std::size_t captureElement(GLShape* shape, Capture& cap, Brushwork& draw, std::vector<CapturedPrim>& plain,
+                           std::vector<CapturedPrim>& pec, Chunk& out)
 {
     plain.clear();
     pec.clear();
     const std::size_t before = out.prims.size();
-    if (auto* lane = dynamic_cast<ElmRDXLane*>(shape)) {
-        // A lane draws the segment between its nodes (looked up in its table) and no faces.
-        GLShapeTable* table = lane->GetBelongingTable();
-        const auto* b = table ? dynamic_cast<const ElmRDXNode*>(table->GetShape(lane->NoBNID())) : nullptr;
-        const auto* f = table ? dynamic_cast<const ElmRDXNode*>(table->GetShape(lane->NoFNID())) : nullptr;
-        if (b && f) {
-            const GPoint3d& p = b->PID().GetNPoint();
-            const GPoint3d& q = f->PID().GetNPoint();
-            cap.prims.clear();
-            cap.exact.clear();
-            cap.segment({p.x, p.y, p.z}, {q.x, q.y, q.z});
-            out.prims.push_back(cap.prims.front());
-            out.masks.push_back(kPlain | kPeculiarMask);
-        }
-    } else {
+    std::size_t sent = 0;
+    bool isLane = false;
+    if (laneSegment(shape, cap, isLane)) {
+        out.prims.push_back(cap.prims.front());
+        out.masks.push_back(kPlain | kPeculiarMask);
+        sent = 2;
+    } else if (!isLane) {
         std::unique_ptr<GLShape> copy(shape->Clone());
-        auto* fig = dynamic_cast<VKVFigura*>(copy.get());
-        if (fig) {
-            fig->ClearFlagEx(0xFFFFFFFFu);
-            cap.prims.clear();
-            cap.exact.clear();
-            fig->Draw(draw);
-            cap.end();
-            if (cap.circles)
-                collapseCircles(cap);
+        if (auto* fig = dynamic_cast<VKVFigura*>(copy.get())) {
+            sent += drawCopy(*fig, false, cap, draw);
             plain.swap(cap.prims);
-            fig->SetFlagEx(kPeculiarFlag);
-            cap.prims.clear();
-            cap.exact.clear();
-            fig->Draw(draw);
-            cap.end();
-            if (cap.circles)
-                collapseCircles(cap);
+            sent += drawCopy(*fig, true, cap, draw);
             pec.swap(cap.prims);
             std::sort(plain.begin(), plain.end());
             plain.erase(std::unique(plain.begin(), plain.end()), plain.end());
@@ -1062,6 +1103,7 @@ void captureElement(GLShape* shape, Capture& cap, Brushwork& draw, std::vector<C
         }
     }
     out.counts.push_back(static_cast<std::uint32_t>(out.prims.size() - before));
+    return sent;
 }
 
 Box primBox(int kind, const float* v)
@@ -1090,6 +1132,23 @@ std::size_t tagValues(std::uint32_t tag) { return 3 * static_cast<std::size_t>(s
 
 // The elements are captured in batches of consecutive ones, handed out to the threads.
 constexpr std::size_t kBatchElements = 2048;
+// Elements that send more primitives than this in both renderings take too long to draw again
+// at a pick (a sign's rings of 360 segments take some 60 us), and those that draw more than
+// kKeepMin (a circle as one) too long to measure: both keep their primitives.
+constexpr std::size_t kRedrawMax = 400;
+constexpr std::size_t kKeepMin = 128;
+// Elements drawn again per leaf of their tree.
+constexpr std::size_t kElementLeaf = 16;
+
+// A bound within lo ... lo + ext in `steps` steps, rounded down for a low bound and up for a
+// high one.
+unsigned quantize(double v, double lo, double ext, unsigned steps, bool up)
+{
+    if (!(ext > 0))
+        return 0;
+    const double t = (v - lo) / ext * steps;
+    return static_cast<unsigned>(std::clamp(up ? std::ceil(t) : std::floor(t), 0.0, double(steps)));
+}
 // What a build keeps of its first capture at most (a map of scale 10 takes 23 MB).
 std::atomic<std::size_t> g_keptBytes{48u << 20};
 
@@ -1143,21 +1202,186 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
     // scale 100, 16 threads peaked 75 MB above 8, in about the same time).
     nt = std::min(nt, 8u);
     const std::size_t nb = (n + kBatchElements - 1) / kBatchElements;
-    // What the elements draw, on several threads in batches: f(thread, batch, chunk) for each
-    // batch of them. A small part keeps what the first pass captured (see SetKeptCapture); a
-    // larger one is drawn again in every pass (the elements draw the same every time), so that
-    // no pass keeps more than the index needs from it.
-    std::vector<Chunk> kept(nb);
+
+    // One capture of every element, in batches on the threads. An element that is drawn again
+    // at a pick keeps its box, here 16 bits a bound within its batch's box; the primitives of
+    // those that keep them are kept here while they fit (see SetKeptCapture), and drawn again
+    // for each later step otherwise.
+    struct Batch
+    {
+        Box box;                            // of the elements drawn again
+        std::vector<std::uint16_t> redrawn; // their places in the batch
+        std::vector<std::uint16_t> boxes;   // 6 bounds per element drawn again
+        std::vector<std::uint32_t> kept;    // the elements that keep their primitives
+        Chunk prims;                        // what they draw (while it fits)
+        std::size_t drawn = 0;
+    };
+    std::vector<Batch> batches(nb);
     std::atomic<std::size_t> keptBytes{0};
     std::atomic<bool> keeping{true};
-    bool replay = false;
+    {
+        std::atomic<std::size_t> next{0};
+        VelkoraForEachOnThreads(nt, static_cast<int>(nt), [&](std::size_t) {
+            Capture capture;
+            t_capture = &capture;
+            const BrushworkGL* previous = BrushworkGL::Install(&kCaptureTable);
+            std::vector<CapturedPrim> plain, pec;
+            std::vector<Box> boxes;
+            Chunk chunk;
+            {
+                Brushwork draw(nullptr, QRect(0, 0, 1, 1));
+                for (std::size_t b = next++; b < nb && !stop.stopped; b = next++) {
+                    Batch& out = batches[b];
+                    const std::size_t from = b * kBatchElements, to = std::min(n, from + kBatchElements);
+                    boxes.clear();
+                    for (std::size_t i = from; i < to; ++i) {
+                        if ((i & 63) == 0 && stop()) // one element may take 100 us
+                            break;
+                        chunk.prims.clear();
+                        chunk.masks.clear();
+                        chunk.counts.clear();
+                        const std::size_t sent =
+                            captureElement(d.shapes[first + i], capture, draw, plain, pec, chunk);
+                        const std::size_t count = chunk.prims.size();
+                        if (count == 0)
+                            continue;
+                        out.drawn += count;
+                        if (sent > kRedrawMax || count > kKeepMin) {
+                            out.kept.push_back(static_cast<std::uint32_t>(first + i));
+                            if (keeping) {
+                                out.prims.prims.insert(out.prims.prims.end(), chunk.prims.begin(),
+                                                       chunk.prims.end());
+                                out.prims.masks.insert(out.prims.masks.end(), chunk.masks.begin(),
+                                                       chunk.masks.end());
+                                out.prims.counts.push_back(static_cast<std::uint32_t>(count));
+                                if ((keptBytes += count * (sizeof(CapturedPrim) + 1) + 4) > g_keptBytes)
+                                    keeping = false;
+                            }
+                            continue;
+                        }
+                        Box box;
+                        for (const CapturedPrim& pr : chunk.prims)
+                            box.Add(primBox(pr.kind, pr.v.data()));
+                        boxes.push_back(box);
+                        out.box.Add(box);
+                        out.redrawn.push_back(static_cast<std::uint16_t>(i - from));
+                    }
+                    out.boxes.resize(boxes.size() * 6);
+                    for (std::size_t j = 0; j < boxes.size(); ++j)
+                        for (int k = 0; k < 3; ++k) {
+                            const double lo = out.box.lo[k], ext = double(out.box.hi[k]) - lo;
+                            out.boxes[j * 6 + k] =
+                                static_cast<std::uint16_t>(quantize(boxes[j].lo[k], lo, ext, 65535, false));
+                            out.boxes[j * 6 + 3 + k] =
+                                static_cast<std::uint16_t>(quantize(boxes[j].hi[k], lo, ext, 65535, true));
+                        }
+                    out.redrawn.shrink_to_fit();
+                    out.kept.shrink_to_fit();
+                    out.prims.prims.shrink_to_fit();
+                    out.prims.masks.shrink_to_fit();
+                    out.prims.counts.shrink_to_fit();
+                }
+            }
+            BrushworkGL::Install(previous);
+            t_capture = nullptr;
+        });
+    }
+    if (stop.stopped)
+        return false;
+    if (!keeping) {
+        // Freed in the arenas of the threads that made it: back to the system.
+        for (Batch& b : batches)
+            b.prims = Chunk();
+        VelkoraReleaseFreeMemory();
+    }
+    Part part;
+    for (const Batch& b : batches)
+        part.drawn += b.drawn;
+
+    // The elements drawn again: the code of every box, their order in the tree, then per leaf
+    // its box, the boxes within it and the element numbers.
+    {
+        std::vector<std::size_t> start(nb + 1, 0);
+        Box all;
+        for (std::size_t b = 0; b < nb; ++b) {
+            start[b + 1] = start[b] + batches[b].redrawn.size();
+            all.Add(batches[b].box);
+        }
+        const std::size_t m = start[nb];
+        double scale[3];
+        Bvh::Scale(all, scale);
+        auto boxOf = [&batches](std::size_t b, std::size_t j) {
+            const Batch& bt = batches[b];
+            Box box;
+            for (int k = 0; k < 3; ++k) {
+                const double lo = bt.box.lo[k], ext = double(bt.box.hi[k]) - lo;
+                box.lo[k] =
+                    std::nextafter(static_cast<float>(lo + ext * bt.boxes[j * 6 + k] / 65535.0), -kHuge);
+                box.hi[k] =
+                    std::nextafter(static_cast<float>(lo + ext * bt.boxes[j * 6 + 3 + k] / 65535.0), kHuge);
+            }
+            return box;
+        };
+        Bvh& tree = part.elements;
+        tree.leafSize = kElementLeaf;
+        {
+            std::vector<std::uint64_t> codes(m);
+            VelkoraForEachOnThreads(nb, static_cast<int>(nt), [&](std::size_t b) {
+                if (stop())
+                    return;
+                for (std::size_t j = 0; j < batches[b].redrawn.size(); ++j)
+                    codes[start[b] + j] = Bvh::code(boxOf(b, j), all, scale);
+            });
+            if (stop.stopped || !tree.Order(codes, nt, stop))
+                return false;
+        }
+        tree.Shape(m);
+        part.elementBoxes.resize(m * 6);
+        std::vector<std::uint32_t>& items = tree.items; // numbers among those drawn again, then elements
+        const unsigned lt = std::max(1u, std::min<unsigned>(nt, static_cast<unsigned>(m / 65536 + 1)));
+        VelkoraForEachOnThreads(lt, static_cast<int>(lt), [&](std::size_t w) {
+            Box boxes[kElementLeaf];
+            for (std::size_t l = tree.leaves * w / lt; l < tree.leaves * (w + 1) / lt; ++l) {
+                if ((l & 4095) == 0 && stop())
+                    return;
+                const std::size_t s0 = l * kElementLeaf, s1 = std::min(m, s0 + kElementLeaf);
+                Box& leaf = tree.nodes[tree.LeafNode(l)];
+                for (std::size_t s = s0; s < s1; ++s) {
+                    const std::size_t k = items[s];
+                    const auto b = static_cast<std::size_t>(std::upper_bound(start.begin(), start.end(), k) -
+                                                            start.begin() - 1);
+                    boxes[s - s0] = boxOf(b, k - start[b]);
+                    leaf.Add(boxes[s - s0]);
+                    items[s] = static_cast<std::uint32_t>(first + b * kBatchElements +
+                                                          batches[b].redrawn[k - start[b]]);
+                }
+                for (std::size_t s = s0; s < s1; ++s)
+                    for (int k = 0; k < 3; ++k) {
+                        const double lo = leaf.lo[k], ext = double(leaf.hi[k]) - lo;
+                        part.elementBoxes[s * 6 + k] =
+                            static_cast<std::uint8_t>(quantize(boxes[s - s0].lo[k], lo, ext, 255, false));
+                        part.elementBoxes[s * 6 + 3 + k] =
+                            static_cast<std::uint8_t>(quantize(boxes[s - s0].hi[k], lo, ext, 255, true));
+                    }
+            }
+        });
+        if (stop.stopped)
+            return false;
+        tree.Close();
+        for (Batch& b : batches) {
+            b.redrawn = {};
+            b.boxes = {};
+        }
+    }
+
+    // The elements that keep their primitives: what they draw, batch by batch (f(thread,
+    // batch, chunk)), as kept or drawn once more.
     auto pass = [&](auto&& f) {
         std::atomic<std::size_t> next{0};
-        const bool firstPass = !replay && keeping;
         VelkoraForEachOnThreads(nt, static_cast<int>(nt), [&](std::size_t w) {
-            if (replay) {
+            if (keeping) {
                 for (std::size_t b = next++; b < nb && !stop(); b = next++)
-                    f(w, b, kept[b]);
+                    f(w, b, batches[b].prims);
                 return;
             }
             Capture capture;
@@ -1165,40 +1389,26 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
             const BrushworkGL* previous = BrushworkGL::Install(&kCaptureTable);
             std::vector<CapturedPrim> plain, pec;
             Chunk chunk;
-            Brushwork draw(nullptr, QRect(0, 0, 1, 1));
-            for (std::size_t b = next++; b < nb && !stop.stopped; b = next++) {
-                const std::size_t from = b * kBatchElements, to = std::min(n, from + kBatchElements);
-                chunk.prims.clear();
-                chunk.masks.clear();
-                chunk.counts.clear();
-                for (std::size_t i = from; i < to; ++i) {
-                    if ((i & 63) == 0 && stop()) // one element may take 100 us
+            {
+                Brushwork draw(nullptr, QRect(0, 0, 1, 1));
+                for (std::size_t b = next++; b < nb && !stop.stopped; b = next++) {
+                    chunk.prims.clear();
+                    chunk.masks.clear();
+                    chunk.counts.clear();
+                    const std::vector<std::uint32_t>& kept = batches[b].kept;
+                    for (std::size_t k = 0; k < kept.size(); ++k) {
+                        if ((k & 63) == 0 && stop())
+                            break;
+                        captureElement(d.shapes[kept[k]], capture, draw, plain, pec, chunk);
+                    }
+                    if (stop.stopped)
                         break;
-                    captureElement(d.shapes[first + i], capture, draw, plain, pec, chunk);
-                }
-                if (stop.stopped)
-                    break;
-                f(w, b, chunk);
-                if (firstPass && keeping) {
-                    const std::size_t bytes =
-                        chunk.prims.size() * (sizeof(CapturedPrim) + 1) + chunk.counts.size() * 4;
-                    if (keptBytes += bytes; keptBytes > g_keptBytes)
-                        keeping = false;
-                    else
-                        kept[b] = chunk; // copied at its size
+                    f(w, b, chunk);
                 }
             }
             BrushworkGL::Install(previous);
             t_capture = nullptr;
         });
-        if (firstPass) {
-            replay = keeping;
-            if (!replay) {
-                // Freed in the arenas of the threads that made it: back to the system.
-                kept = {};
-                VelkoraReleaseFreeMemory();
-            }
-        }
         return !stop.stopped;
     };
 
@@ -1227,7 +1437,6 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
     Bvh::Scale(all, scale);
 
     // Then the code of every primitive, their order in the tree, and the slot of each.
-    Part part;
     std::vector<std::uint32_t> slotOf;
     {
         std::vector<std::uint64_t> codes(total);
@@ -1263,7 +1472,7 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
             for (std::size_t k = 0; k < c.counts.size(); ++k)
                 for (std::uint32_t j = 0; j < c.counts[k]; ++j, ++p, ++i) {
                     const std::size_t slot = slotOf[i];
-                    part.tags[slot] = tagOf(c, p, first + b * kBatchElements + k);
+                    part.tags[slot] = tagOf(c, p, batches[b].kept[k]);
                     growShared(part.prims.nodes[part.prims.LeafNode(slot / kLeafSize)],
                                primBox(c.prims[p].kind, c.prims[p].v.data()));
                 }
@@ -1301,6 +1510,7 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
         }))
         return false;
     slotOf = {};
+    batches = {};
     if (stop())
         return false;
 
@@ -1672,6 +1882,169 @@ bool evalCircle(const VelkoraPickCamera& camera, double x, double y, const doubl
     return true;
 }
 
+// A point, segment or filled triangle (kind 1, 2, 3) with vertices v against the cursor: its
+// distance and depth at the nearest place; false when it lies beyond the near or far plane.
+bool evalPrimitive(const VelkoraPickCamera& camera, double x, double y, int kind, const double v[9],
+                   int element, Candidate& cand)
+{
+    double c[3][4];
+    for (int j = 0; j < kind; ++j)
+        camera.Clip(v[j * 3], v[j * 3 + 1], v[j * 3 + 2], c[j]);
+    cand = Candidate{element, 0.0, 0.0, kind, GPoint3d(), 0.0};
+    if (kind == 1) {
+        if (!(c[0][3] > 0) || c[0][2] < -c[0][3] || c[0][2] > c[0][3])
+            return false;
+        double sx, sy, sz;
+        camera.ToWindow(c[0], sx, sy, sz);
+        cand.distance = std::hypot(sx - x, sy - y);
+        cand.depth = sz;
+        cand.point = GPoint3d(v[0], v[1], v[2]);
+    } else if (kind == 2) {
+        double a[4], b[4], t0 = 0, t1 = 1;
+        std::copy(c[0], c[0] + 4, a);
+        std::copy(c[1], c[1] + 4, b);
+        if (!clipSegment(a, b, t0, t1))
+            return false;
+        ScreenPoint p{}, q{};
+        camera.ToWindow(a, p.x, p.y, p.depth);
+        camera.ToWindow(b, q.x, q.y, q.depth);
+        double t = 0;
+        cand.distance = segmentDistance(x, y, p, q, cand.depth, t);
+        // The screen parameter back to the segment (perspective-correct).
+        const double wt = (1 - t) / a[3] + t / b[3];
+        const double s = wt > 0 ? (t / b[3]) / wt : t;
+        const double u = t0 + (t1 - t0) * s;
+        cand.point = GPoint3d(v[0] + (v[3] - v[0]) * u, v[1] + (v[4] - v[1]) * u, v[2] + (v[5] - v[2]) * u);
+    } else {
+        // Clip the triangle to the near and far planes, then test the fan.
+        double poly[8][4], next[8][4];
+        int np = 3;
+        for (int k = 0; k < 3; ++k)
+            std::copy(c[k], c[k] + 4, poly[k]);
+        for (int plane = 0; plane < 2 && np > 0; ++plane) {
+            int nn = 0;
+            for (int k = 0; k < np; ++k) {
+                const double* P = poly[k];
+                const double* Q = poly[(k + 1) % np];
+                const double fp = plane == 0 ? P[2] + P[3] : P[3] - P[2];
+                const double fq = plane == 0 ? Q[2] + Q[3] : Q[3] - Q[2];
+                if (fp >= 0)
+                    std::copy(P, P + 4, next[nn++]);
+                if ((fp >= 0) != (fq >= 0)) {
+                    const double tt = fp / (fp - fq);
+                    for (int j = 0; j < 4; ++j)
+                        next[nn][j] = P[j] + (Q[j] - P[j]) * tt;
+                    ++nn;
+                }
+            }
+            np = nn;
+            for (int k = 0; k < np; ++k)
+                std::copy(next[k], next[k] + 4, poly[k]);
+        }
+        if (np < 3)
+            return false;
+        ScreenPoint sp[8];
+        for (int k = 0; k < np; ++k) {
+            if (!(poly[k][3] > 0))
+                return false;
+            camera.ToWindow(poly[k], sp[k].x, sp[k].y, sp[k].depth);
+        }
+        bool inside = false;
+        for (int k = 1; k + 1 < np && !inside; ++k) {
+            const ScreenPoint& A = sp[0];
+            const ScreenPoint& B = sp[k];
+            const ScreenPoint& C = sp[k + 1];
+            const double den = (B.y - C.y) * (A.x - C.x) + (C.x - B.x) * (A.y - C.y);
+            if (std::fabs(den) < 1e-12)
+                continue;
+            const double l1 = ((B.y - C.y) * (x - C.x) + (C.x - B.x) * (y - C.y)) / den;
+            const double l2 = ((C.y - A.y) * (x - C.x) + (A.x - C.x) * (y - C.y)) / den;
+            const double l3 = 1 - l1 - l2;
+            if (l1 >= 0 && l2 >= 0 && l3 >= 0) {
+                inside = true;
+                cand.distance = 0;
+                cand.depth = l1 * A.depth + l2 * B.depth + l3 * C.depth;
+            }
+        }
+        if (!inside) {
+            double best = std::numeric_limits<double>::max();
+            for (int k = 0; k < np; ++k) {
+                double dep = 0, t = 0;
+                const double dist = segmentDistance(x, y, sp[k], sp[(k + 1) % np], dep, t);
+                if (dist < best) {
+                    best = dist;
+                    cand.depth = dep;
+                }
+            }
+            cand.distance = best;
+        }
+        cand.point = GPoint3d((v[0] + v[3] + v[6]) / 3, (v[1] + v[4] + v[7]) / 3, (v[2] + v[5] + v[8]) / 3);
+    }
+    cand.w = c[0][3];
+    for (int j = 1; j < kind; ++j)
+        cand.w = std::min(cand.w, c[j][3]);
+    return true;
+}
+
+// A captured primitive of an element against the cursor.
+bool evalCaptured(const VelkoraPickCamera& camera, double x, double y, const CapturedPrim& pr, int element,
+                  Candidate& cand)
+{
+    double v[9];
+    for (std::size_t k = 0; k < 9; ++k)
+        v[k] = pr.v[k];
+    if (pr.kind >= kCircle)
+        return evalCircle(camera, x, y, v, pr.kind == kDisc, element, cand);
+    return evalPrimitive(camera, x, y, pr.kind, v, element, cand);
+}
+
+// Draws elements again on the calling thread, each in one rendering and once a pick: while it
+// lives the capture table is installed.
+class Redraw
+{
+public:
+    Redraw()
+        : m_previousCapture(std::exchange(t_capture, &m_cap)),
+          m_previous(BrushworkGL::Install(&kCaptureTable))
+    {
+        m_draw.emplace(nullptr, QRect(0, 0, 1, 1));
+    }
+    ~Redraw()
+    {
+        m_draw.reset();
+        BrushworkGL::Install(m_previous);
+        t_capture = m_previousCapture;
+    }
+    Redraw(const Redraw&) = delete;
+    Redraw& operator=(const Redraw&) = delete;
+
+    // What the element draws in the given rendering (a circle as one primitive).
+    const std::vector<CapturedPrim>& Of(GLShape* shape, std::uint32_t element, bool peculiar)
+    {
+        auto [at, added] = m_drawn.try_emplace(element);
+        if (!added)
+            return at->second;
+        bool isLane = false;
+        if (laneSegment(shape, m_cap, isLane)) {
+            at->second = m_cap.prims;
+        } else if (!isLane) {
+            std::unique_ptr<GLShape> copy(shape->Clone());
+            if (auto* fig = dynamic_cast<VKVFigura*>(copy.get())) {
+                drawCopy(*fig, peculiar, m_cap, *m_draw);
+                at->second = m_cap.prims;
+            }
+        }
+        return at->second;
+    }
+
+private:
+    Capture m_cap;
+    Capture* m_previousCapture;
+    const BrushworkGL* m_previous;
+    std::optional<Brushwork> m_draw;
+    std::unordered_map<std::uint32_t, std::vector<CapturedPrim>> m_drawn;
+};
+
 } // namespace
 
 VelkoraPickHit VelkoraPickIndex::Pick(const VelkoraPickCamera& camera, double x, double y,
@@ -1692,144 +2065,69 @@ VelkoraPickHit VelkoraPickIndex::Pick(const VelkoraPickCamera& camera, double x,
         blockWant[i] = (b->GetFlag() & kPeculiarFlag) ? kPeculiarMask : kPlain;
     }
     const Data& d = *m;
-    // Distance in pixels of a drawn, visible primitive to (x, y), with its depth.
-    const Data::Part* part = nullptr; // the part being searched
-    auto eval = [&](std::size_t slot, const Box& leaf, Candidate& cand) -> bool {
-        const std::uint32_t tag = part->tags[slot];
-        const std::uint32_t e = tag & kElementMask;
-        if (!((tag >> 30) & blockWant[d.BlockOf(e)]))
-            return false;
+    // The rendering an element is drawn in, or 0 when it is not drawn.
+    auto want = [&](std::uint32_t e) -> unsigned {
         if (d.shapes[e]->GetFlag() & (GLShapeFlagExcluded | GLShapeFlagNoDraw))
+            return 0;
+        return blockWant[d.BlockOf(e)];
+    };
+    // A kept primitive at a slot of a part, if drawn and visible: its distance in pixels to
+    // (x, y) and its depth.
+    auto evalKept = [&](const Data::Part& part, std::size_t slot, const Box& leaf, Candidate& cand) -> bool {
+        const std::uint32_t tag = part.tags[slot];
+        const std::uint32_t e = tag & kElementMask;
+        if (!((tag >> 30) & want(e)))
             return false;
         const int kind = static_cast<int>((tag >> 28) & 3) + 1;
         double v[9];
-        const std::uint16_t* q = part->Quant(slot);
+        const std::uint16_t* q = part.Quant(slot);
         for (int j = 0; j < std::min(kind, 3); ++j)
             for (int k = 0; k < 3; ++k)
                 v[j * 3 + k] = leaf.lo[k] + (double(leaf.hi[k]) - leaf.lo[k]) * (q[j * 3 + k] / 65535.0);
         if (kind == kCircle)
             return evalCircle(camera, x, y, v, (tag & kDiscBit) != 0, static_cast<int>(e), cand);
-        double c[3][4];
-        for (int j = 0; j < kind; ++j)
-            camera.Clip(v[j * 3], v[j * 3 + 1], v[j * 3 + 2], c[j]);
-        cand = Candidate{static_cast<int>(e), 0.0, 0.0, kind, GPoint3d(), 0.0};
-        if (kind == 1) {
-            if (!(c[0][3] > 0) || c[0][2] < -c[0][3] || c[0][2] > c[0][3])
-                return false;
-            double sx, sy, sz;
-            camera.ToWindow(c[0], sx, sy, sz);
-            cand.distance = std::hypot(sx - x, sy - y);
-            cand.depth = sz;
-            cand.point = GPoint3d(v[0], v[1], v[2]);
-        } else if (kind == 2) {
-            double a[4], b[4], t0 = 0, t1 = 1;
-            std::copy(c[0], c[0] + 4, a);
-            std::copy(c[1], c[1] + 4, b);
-            if (!clipSegment(a, b, t0, t1))
-                return false;
-            ScreenPoint p{}, q{};
-            camera.ToWindow(a, p.x, p.y, p.depth);
-            camera.ToWindow(b, q.x, q.y, q.depth);
-            double t = 0;
-            cand.distance = segmentDistance(x, y, p, q, cand.depth, t);
-            // The screen parameter back to the segment (perspective-correct).
-            const double wt = (1 - t) / a[3] + t / b[3];
-            const double s = wt > 0 ? (t / b[3]) / wt : t;
-            const double u = t0 + (t1 - t0) * s;
-            cand.point =
-                GPoint3d(v[0] + (v[3] - v[0]) * u, v[1] + (v[4] - v[1]) * u, v[2] + (v[5] - v[2]) * u);
-        } else {
-            // Clip the triangle to the near and far planes, then test the fan.
-            double poly[8][4], next[8][4];
-            int np = 3;
-            for (int k = 0; k < 3; ++k)
-                std::copy(c[k], c[k] + 4, poly[k]);
-            for (int plane = 0; plane < 2 && np > 0; ++plane) {
-                int nn = 0;
-                for (int k = 0; k < np; ++k) {
-                    const double* P = poly[k];
-                    const double* Q = poly[(k + 1) % np];
-                    const double fp = plane == 0 ? P[2] + P[3] : P[3] - P[2];
-                    const double fq = plane == 0 ? Q[2] + Q[3] : Q[3] - Q[2];
-                    if (fp >= 0)
-                        std::copy(P, P + 4, next[nn++]);
-                    if ((fp >= 0) != (fq >= 0)) {
-                        const double tt = fp / (fp - fq);
-                        for (int j = 0; j < 4; ++j)
-                            next[nn][j] = P[j] + (Q[j] - P[j]) * tt;
-                        ++nn;
-                    }
-                }
-                np = nn;
-                for (int k = 0; k < np; ++k)
-                    std::copy(next[k], next[k] + 4, poly[k]);
-            }
-            if (np < 3)
-                return false;
-            ScreenPoint sp[8];
-            for (int k = 0; k < np; ++k) {
-                if (!(poly[k][3] > 0))
-                    return false;
-                camera.ToWindow(poly[k], sp[k].x, sp[k].y, sp[k].depth);
-            }
-            bool inside = false;
-            for (int k = 1; k + 1 < np && !inside; ++k) {
-                const ScreenPoint& A = sp[0];
-                const ScreenPoint& B = sp[k];
-                const ScreenPoint& C = sp[k + 1];
-                const double den = (B.y - C.y) * (A.x - C.x) + (C.x - B.x) * (A.y - C.y);
-                if (std::fabs(den) < 1e-12)
-                    continue;
-                const double l1 = ((B.y - C.y) * (x - C.x) + (C.x - B.x) * (y - C.y)) / den;
-                const double l2 = ((C.y - A.y) * (x - C.x) + (A.x - C.x) * (y - C.y)) / den;
-                const double l3 = 1 - l1 - l2;
-                if (l1 >= 0 && l2 >= 0 && l3 >= 0) {
-                    inside = true;
-                    cand.distance = 0;
-                    cand.depth = l1 * A.depth + l2 * B.depth + l3 * C.depth;
-                }
-            }
-            if (!inside) {
-                double best = std::numeric_limits<double>::max();
-                for (int k = 0; k < np; ++k) {
-                    double dep = 0, t = 0;
-                    const double dist = segmentDistance(x, y, sp[k], sp[(k + 1) % np], dep, t);
-                    if (dist < best) {
-                        best = dist;
-                        cand.depth = dep;
-                    }
-                }
-                cand.distance = best;
-            }
-            cand.point =
-                GPoint3d((v[0] + v[3] + v[6]) / 3, (v[1] + v[4] + v[7]) / 3, (v[2] + v[5] + v[8]) / 3);
-        }
-        cand.w = c[0][3];
-        for (int j = 1; j < kind; ++j)
-            cand.w = std::min(cand.w, c[j][3]);
-        return true;
+        return evalPrimitive(camera, x, y, kind, v, static_cast<int>(e), cand);
     };
+    Redraw redraw;
+    double planes[6][4];
+    // Every candidate within the planes of a part's trees: f(candidate). enter(box) says whether
+    // a node, an element's box or a primitive drawn again is worth a look.
     const double rw[4] = {camera.Row(3, 0), camera.Row(3, 1), camera.Row(3, 2), camera.Row(3, 3)};
     auto nearness = [&rw](const Box& b) { return planeMin(b, rw); };
+    auto search = [&](const Data::Part& part, auto&& enter, auto&& f) {
+        part.elements.Traverse(enter, nearness, [&](std::uint32_t e, std::size_t slot, const Box& leaf) {
+            const unsigned w = want(e);
+            if (!w || !enter(part.ElementBox(slot, leaf)))
+                return;
+            for (const CapturedPrim& pr : redraw.Of(d.shapes[e], e, w == kPeculiarMask)) {
+                if (Bvh::outside(primBox(pr.kind, pr.v.data()), planes))
+                    continue;
+                Candidate cand{};
+                if (evalCaptured(camera, x, y, pr, static_cast<int>(e), cand))
+                    f(cand);
+            }
+        });
+        part.prims.Traverse(enter, nearness, [&](std::uint32_t, std::size_t slot, const Box& leaf) {
+            Candidate cand{};
+            if (evalKept(part, slot, leaf, cand))
+                f(cand);
+        });
+    };
 
     // First the smallest distance, the search narrowing to it as it goes.
     double best = radius;
     bool any = false;
-    double planes[6][4];
     camera.PickPlanes(x, y, radius, planes);
-    for (const Data::Part& p : d.parts) {
-        part = &p;
-        p.prims.Traverse([&](const Box& b) { return !Bvh::outside(b, planes); }, nearness,
-                         [&](std::uint32_t, std::size_t slot, const Box& leaf) {
-                             Candidate cand{};
-                             if (!eval(slot, leaf, cand) || cand.distance > best ||
-                                 (any && cand.distance >= best))
-                                 return;
-                             any = true;
-                             best = cand.distance;
-                             camera.PickPlanes(x, y, std::max(best, 0.01), planes);
-                         });
-    }
+    for (const Data::Part& p : d.parts)
+        search(
+            p, [&](const Box& b) { return !Bvh::outside(b, planes); },
+            [&](const Candidate& cand) {
+                if (cand.distance > best || (any && cand.distance >= best))
+                    return;
+                any = true;
+                best = cand.distance;
+                camera.PickPlanes(x, y, std::max(best, 0.01), planes);
+            });
     if (!any)
         return hit;
     // Then, among what lies within a pixel of it, the one nearer the eye: nodes farther than
@@ -1837,18 +2135,15 @@ VelkoraPickHit VelkoraPickIndex::Pick(const VelkoraPickCamera& camera, double x,
     std::vector<Candidate> found;
     double nearest = std::numeric_limits<double>::max();
     camera.PickPlanes(x, y, best + 1.0, planes);
-    for (const Data::Part& p : d.parts) {
-        part = &p;
-        p.prims.Traverse([&](const Box& b) { return !Bvh::outside(b, planes) && planeMin(b, rw) <= nearest; },
-                         nearness,
-                         [&](std::uint32_t, std::size_t slot, const Box& leaf) {
-                             Candidate cand{};
-                             if (!eval(slot, leaf, cand) || cand.distance > best + 1.0)
-                                 return;
-                             found.push_back(cand);
-                             nearest = std::min(nearest, cand.w);
-                         });
-    }
+    for (const Data::Part& p : d.parts)
+        search(
+            p, [&](const Box& b) { return !Bvh::outside(b, planes) && planeMin(b, rw) <= nearest; },
+            [&](const Candidate& cand) {
+                if (cand.distance > best + 1.0)
+                    return;
+                found.push_back(cand);
+                nearest = std::min(nearest, cand.w);
+            });
     const int k = choose(found);
     if (k < 0)
         return hit;
@@ -1926,7 +2221,7 @@ std::size_t VelkoraPickIndex::PrimitiveCount() const
 {
     std::size_t n = 0;
     for (const Data::Part& p : m->parts)
-        n += p.tags.size();
+        n += p.drawn;
     return n;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// Picking: what every element draws, captured once per load in drawing coordinates and kept in
-// bounding volume trees, and the map's points beside it; the nearest visible element or map
-// point to a window pixel.
+// Picking: the bounds of what every element draws, captured once per load in drawing coordinates
+// and kept in bounding volume trees, and the map's points beside it; the nearest visible element
+// or map point to a window pixel, measured against what the elements near it draw. Elements that
+// take long to draw keep their primitives instead.
 
 #include <GPoint3d.h>
 
@@ -94,8 +95,9 @@ public:
                                                    const VelkoraFileData* tables, int count, int threads = 0,
                                                    const std::function<bool()>& cancelled = {});
     ~VelkoraPickIndex();
-    // A build keeps what it first captured, up to this many bytes (48 MB), and draws the
-    // elements again for each later step of a larger map. Returns the previous value.
+    // A build keeps the primitives that it first captured of the elements that keep theirs, up
+    // to this many bytes (48 MB), and draws those elements again for each later step beyond.
+    // Returns the previous value.
     static std::size_t SetKeptCapture(std::size_t bytes);
 
     // Adds the elements that a data block of the index got after the build (a block filled
@@ -129,6 +131,7 @@ public:
     // The map point of a point id, or -1.
     int FindMapPoint(int id) const;
 
+    // What the elements draw, a circle as one primitive.
     std::size_t PrimitiveCount() const;
     std::size_t MemoryBytes() const;
 
