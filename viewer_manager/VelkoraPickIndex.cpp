@@ -7,6 +7,7 @@
 #include <Figura.h>
 #include <Lumen.h>
 #include <VKShape.h>
+#include <VelkoraChangeParam.h>
 #include <VelkoraReaper.h>
 #include <VelkoraThreads.h>
 #include <VelkoraRoad.h>
@@ -968,16 +969,37 @@ struct VelkoraPickIndex::Data
         Bvh prims; // items dropped: the primitives are in tree order
     };
     std::vector<Part> parts;
-    std::vector<float> pointCoords; // 3 floats per map point
-    std::vector<int> pointIds;
-    // Lookups as sorted element and point numbers: map points by (id, number), elements by
-    // shape and by (file of their block, id, number).
+    // The map's points are the records of the point tables, read where they are: map point i
+    // is record i - first of the table whose run holds it.
+    struct PointTable
+    {
+        const VelkoraFileData* data;
+        std::size_t first;
+    };
+    std::vector<PointTable> pointTables;
+    std::size_t pointCount = 0;
+    ChangeParam param;
+    const VKPointObj* PointRecord(std::size_t i) const
+    {
+        const auto t = std::upper_bound(pointTables.begin(), pointTables.end(), i,
+                                        [](std::size_t v, const PointTable& pt) { return v < pt.first; }) -
+                       1;
+        return static_cast<const VKPointObj*>(t->data->Get(static_cast<int>(i - t->first)));
+    }
+    GPoint3d PointAt(std::size_t i) const
+    {
+        const VKPointObj* p = PointRecord(i);
+        return param.Convert(p->Bx(), p->Ly(), p->H());
+    }
+    // Lookups as sorted element and point numbers: map points by (id, number) unless their ids
+    // come in order, elements by shape and by (file of their block, id, number).
     std::vector<std::uint32_t> pointsById;
     std::vector<std::uint32_t> byShape;
     std::vector<std::uint32_t> byRecord;
-    std::vector<std::wstring> files;   // file names of the blocks
-    std::vector<std::uint32_t> fileOf; // per block, into files
-    Bvh points;
+    std::vector<std::wstring> files;       // file names of the blocks
+    std::vector<std::uint32_t> fileOf;     // per block, into files
+    Bvh points;                            // map point numbers in tree order
+    std::vector<std::uint16_t> pointQuant; // per slot x, y, z within its leaf's box
 
     std::size_t BlockOf(std::size_t element) const
     {
@@ -1137,8 +1159,9 @@ constexpr std::size_t kBatchElements = 2048;
 // kKeepMin (a circle as one) too long to measure: both keep their primitives.
 constexpr std::size_t kRedrawMax = 400;
 constexpr std::size_t kKeepMin = 128;
-// Elements drawn again per leaf of their tree.
+// Elements drawn again per leaf of their tree, and map points per leaf of theirs.
 constexpr std::size_t kElementLeaf = 16;
+constexpr std::size_t kPointLeaf = 16;
 
 // A bound within lo ... lo + ext in `steps` steps, rounded down for a low bound and up for a
 // high one.
@@ -1206,17 +1229,19 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
     // One capture of every element, in batches on the threads. An element that is drawn again
     // at a pick keeps its box, here 16 bits a bound within its batch's box; the primitives of
     // those that keep them are kept here while they fit (see SetKeptCapture), and drawn again
-    // for each later step otherwise.
+    // for each later step otherwise. What lasts beyond a batch is made here rather than in the
+    // threads' arenas, where it would hold the pages of their scratch.
     struct Batch
     {
-        Box box;                            // of the elements drawn again
-        std::vector<std::uint16_t> redrawn; // their places in the batch
-        std::vector<std::uint16_t> boxes;   // 6 bounds per element drawn again
-        std::vector<std::uint32_t> kept;    // the elements that keep their primitives
-        Chunk prims;                        // what they draw (while it fits)
+        Box box;                         // of the elements drawn again
+        std::vector<std::uint32_t> kept; // the elements that keep their primitives
+        Chunk prims;                     // what they draw (while it fits)
         std::size_t drawn = 0;
     };
     std::vector<Batch> batches(nb);
+    constexpr unsigned char kRedrawn = 1;
+    std::vector<unsigned char> how(n, 0);       // per element: kRedrawn, or 0
+    std::vector<std::uint16_t> bounds16(n * 6); // per element drawn again: its box in its batch's
     std::atomic<std::size_t> keptBytes{0};
     std::atomic<bool> keeping{true};
     {
@@ -1226,14 +1251,13 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
             t_capture = &capture;
             const BrushworkGL* previous = BrushworkGL::Install(&kCaptureTable);
             std::vector<CapturedPrim> plain, pec;
-            std::vector<Box> boxes;
+            std::vector<Box> boxes(kBatchElements);
             Chunk chunk;
             {
                 Brushwork draw(nullptr, QRect(0, 0, 1, 1));
                 for (std::size_t b = next++; b < nb && !stop.stopped; b = next++) {
                     Batch& out = batches[b];
                     const std::size_t from = b * kBatchElements, to = std::min(n, from + kBatchElements);
-                    boxes.clear();
                     for (std::size_t i = from; i < to; ++i) {
                         if ((i & 63) == 0 && stop()) // one element may take 100 us
                             break;
@@ -1259,27 +1283,22 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
                             }
                             continue;
                         }
-                        Box box;
+                        Box& box = boxes[i - from];
+                        box = Box();
                         for (const CapturedPrim& pr : chunk.prims)
                             box.Add(primBox(pr.kind, pr.v.data()));
-                        boxes.push_back(box);
                         out.box.Add(box);
-                        out.redrawn.push_back(static_cast<std::uint16_t>(i - from));
+                        how[i] = kRedrawn;
                     }
-                    out.boxes.resize(boxes.size() * 6);
-                    for (std::size_t j = 0; j < boxes.size(); ++j)
-                        for (int k = 0; k < 3; ++k) {
-                            const double lo = out.box.lo[k], ext = double(out.box.hi[k]) - lo;
-                            out.boxes[j * 6 + k] =
-                                static_cast<std::uint16_t>(quantize(boxes[j].lo[k], lo, ext, 65535, false));
-                            out.boxes[j * 6 + 3 + k] =
-                                static_cast<std::uint16_t>(quantize(boxes[j].hi[k], lo, ext, 65535, true));
-                        }
-                    out.redrawn.shrink_to_fit();
-                    out.kept.shrink_to_fit();
-                    out.prims.prims.shrink_to_fit();
-                    out.prims.masks.shrink_to_fit();
-                    out.prims.counts.shrink_to_fit();
+                    for (std::size_t i = from; i < to; ++i)
+                        if (how[i] == kRedrawn)
+                            for (int k = 0; k < 3; ++k) {
+                                const double lo = out.box.lo[k], ext = double(out.box.hi[k]) - lo;
+                                bounds16[i * 6 + k] = static_cast<std::uint16_t>(
+                                    quantize(boxes[i - from].lo[k], lo, ext, 65535, false));
+                                bounds16[i * 6 + 3 + k] = static_cast<std::uint16_t>(
+                                    quantize(boxes[i - from].hi[k], lo, ext, 65535, true));
+                            }
                 }
             }
             BrushworkGL::Install(previous);
@@ -1301,43 +1320,46 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
     // The elements drawn again: the code of every box, their order in the tree, then per leaf
     // its box, the boxes within it and the element numbers.
     {
-        std::vector<std::size_t> start(nb + 1, 0);
         Box all;
-        for (std::size_t b = 0; b < nb; ++b) {
-            start[b + 1] = start[b] + batches[b].redrawn.size();
-            all.Add(batches[b].box);
-        }
-        const std::size_t m = start[nb];
+        for (const Batch& b : batches)
+            all.Add(b.box);
         double scale[3];
         Bvh::Scale(all, scale);
-        auto boxOf = [&batches](std::size_t b, std::size_t j) {
-            const Batch& bt = batches[b];
+        auto boxOf = [&](std::size_t i) {
+            const Box& in = batches[i / kBatchElements].box;
             Box box;
             for (int k = 0; k < 3; ++k) {
-                const double lo = bt.box.lo[k], ext = double(bt.box.hi[k]) - lo;
+                const double lo = in.lo[k], ext = double(in.hi[k]) - lo;
                 box.lo[k] =
-                    std::nextafter(static_cast<float>(lo + ext * bt.boxes[j * 6 + k] / 65535.0), -kHuge);
+                    std::nextafter(static_cast<float>(lo + ext * bounds16[i * 6 + k] / 65535.0), -kHuge);
                 box.hi[k] =
-                    std::nextafter(static_cast<float>(lo + ext * bt.boxes[j * 6 + 3 + k] / 65535.0), kHuge);
+                    std::nextafter(static_cast<float>(lo + ext * bounds16[i * 6 + 3 + k] / 65535.0), kHuge);
             }
             return box;
         };
         Bvh& tree = part.elements;
         tree.leafSize = kElementLeaf;
         {
-            std::vector<std::uint64_t> codes(m);
+            // The others after them, then left out.
+            constexpr std::uint64_t kLast = (std::uint64_t(1) << 63) - 1;
+            std::vector<std::uint64_t> codes(n);
             VelkoraForEachOnThreads(nb, static_cast<int>(nt), [&](std::size_t b) {
                 if (stop())
                     return;
-                for (std::size_t j = 0; j < batches[b].redrawn.size(); ++j)
-                    codes[start[b] + j] = Bvh::code(boxOf(b, j), all, scale);
+                for (std::size_t i = b * kBatchElements; i < std::min(n, (b + 1) * kBatchElements); ++i)
+                    codes[i] = how[i] == kRedrawn ? Bvh::code(boxOf(i), all, scale) : kLast;
             });
             if (stop.stopped || !tree.Order(codes, nt, stop))
                 return false;
         }
+        std::vector<std::uint32_t>& items = tree.items; // element numbers from `first`, then elements
+        items.erase(std::remove_if(items.begin(), items.end(),
+                                   [&how](std::uint32_t i) { return how[i] != kRedrawn; }),
+                    items.end());
+        items.shrink_to_fit();
+        const std::size_t m = items.size();
         tree.Shape(m);
         part.elementBoxes.resize(m * 6);
-        std::vector<std::uint32_t>& items = tree.items; // numbers among those drawn again, then elements
         const unsigned lt = std::max(1u, std::min<unsigned>(nt, static_cast<unsigned>(m / 65536 + 1)));
         VelkoraForEachOnThreads(lt, static_cast<int>(lt), [&](std::size_t w) {
             Box boxes[kElementLeaf];
@@ -1347,13 +1369,9 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
                 const std::size_t s0 = l * kElementLeaf, s1 = std::min(m, s0 + kElementLeaf);
                 Box& leaf = tree.nodes[tree.LeafNode(l)];
                 for (std::size_t s = s0; s < s1; ++s) {
-                    const std::size_t k = items[s];
-                    const auto b = static_cast<std::size_t>(std::upper_bound(start.begin(), start.end(), k) -
-                                                            start.begin() - 1);
-                    boxes[s - s0] = boxOf(b, k - start[b]);
+                    boxes[s - s0] = boxOf(items[s]);
                     leaf.Add(boxes[s - s0]);
-                    items[s] = static_cast<std::uint32_t>(first + b * kBatchElements +
-                                                          batches[b].redrawn[k - start[b]]);
+                    items[s] = static_cast<std::uint32_t>(first + items[s]);
                 }
                 for (std::size_t s = s0; s < s1; ++s)
                     for (int k = 0; k < 3; ++k) {
@@ -1368,11 +1386,9 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
         if (stop.stopped)
             return false;
         tree.Close();
-        for (Batch& b : batches) {
-            b.redrawn = {};
-            b.boxes = {};
-        }
     }
+    how = {};
+    bounds16 = {};
 
     // The elements that keep their primitives: what they draw, batch by batch (f(thread,
     // batch, chunk)), as kept or drawn once more.
@@ -1552,6 +1568,9 @@ std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& ta
                                                           const VelkoraFileData* tables, int count,
                                                           int threads, const std::function<bool()>& cancel)
 {
+    // What the load and the first picture freed goes back to the system first, so that the
+    // build adds to less.
+    VelkoraReleaseFreeMemory();
     std::unique_ptr<VelkoraPickIndex> index(new VelkoraPickIndex);
     Data& d = *index->m;
     auto cancelled = [&cancel] { return cancel && cancel(); };
@@ -1587,47 +1606,77 @@ std::unique_ptr<VelkoraPickIndex> VelkoraPickIndex::Build(const GLShapeTable& ta
     // system before anything else grows.
     VelkoraReleaseFreeMemory();
 
-    // The map's points.
+    // The map's points: the records of the point tables up to the first that is no point.
+    d.param = param;
     for (int ti = 0; tables && ti < count; ++ti) {
         const VelkoraFileData& td = tables[ti];
         if (td.ID() != 1)
             continue;
-        d.pointCoords.reserve(d.pointCoords.size() + static_cast<std::size_t>(td.Count()) * 3);
-        d.pointIds.reserve(d.pointIds.size() + static_cast<std::size_t>(td.Count()));
-        for (int j = 0; j < td.Count(); ++j) {
+        int j = 0;
+        for (; j < td.Count(); ++j) {
             if ((j & 4095) == 0 && cancelled())
                 return dropped();
-            const auto* p = dynamic_cast<const VKPointObj*>(td.Get(j));
-            if (!p)
+            if (!dynamic_cast<const VKPointObj*>(td.Get(j)))
                 break;
-            const GPoint3d q = param.Convert(p->Bx(), p->Ly(), p->H());
-            d.pointCoords.push_back(static_cast<float>(q.x));
-            d.pointCoords.push_back(static_cast<float>(q.y));
-            d.pointCoords.push_back(static_cast<float>(q.z));
-            d.pointIds.push_back(p->ID());
+        }
+        if (j > 0) {
+            d.pointTables.push_back(Data::PointTable{&td, d.pointCount});
+            d.pointCount += static_cast<std::size_t>(j);
         }
     }
-    d.pointsById.resize(d.pointIds.size());
-    for (std::size_t i = 0; i < d.pointsById.size(); ++i)
-        d.pointsById[i] = static_cast<std::uint32_t>(i);
-    const bool sorted = sortOrStop(
-        d.pointsById.begin(), d.pointsById.begin(), d.pointsById.end(),
-        [&d](std::uint32_t a, std::uint32_t b) {
-            return d.pointIds[a] != d.pointIds[b] ? d.pointIds[a] < d.pointIds[b] : a < b;
-        },
-        cancelled);
-    if (!sorted)
-        return dropped();
+    d.pointTables.shrink_to_fit();
+    auto idOf = [&d](std::size_t i) { return d.PointRecord(i)->ID(); };
+    bool idsInOrder = true;
+    for (std::size_t i = 1; i < d.pointCount && idsInOrder; ++i)
+        idsInOrder = idOf(i - 1) <= idOf(i);
+    if (!idsInOrder) {
+        std::vector<int> ids(d.pointCount);
+        for (std::size_t i = 0; i < d.pointCount; ++i)
+            ids[i] = idOf(i);
+        d.pointsById.resize(d.pointCount);
+        for (std::size_t i = 0; i < d.pointsById.size(); ++i)
+            d.pointsById[i] = static_cast<std::uint32_t>(i);
+        const bool sorted = sortOrStop(
+            d.pointsById.begin(), d.pointsById.begin(), d.pointsById.end(),
+            [&ids](std::uint32_t a, std::uint32_t b) { return ids[a] != ids[b] ? ids[a] < ids[b] : a < b; },
+            cancelled);
+        if (!sorted)
+            return dropped();
+    }
     const unsigned nt =
         threads > 0 ? static_cast<unsigned>(threads) : std::max(1u, std::thread::hardware_concurrency());
+    d.points.leafSize = kPointLeaf;
+    std::vector<float> coords(d.pointCount * 3);
+    for (std::size_t i = 0; i < d.pointCount; ++i) {
+        if ((i & 65535) == 0 && cancelled())
+            return dropped();
+        const GPoint3d q = d.PointAt(i);
+        coords[i * 3] = static_cast<float>(q.x);
+        coords[i * 3 + 1] = static_cast<float>(q.y);
+        coords[i * 3 + 2] = static_cast<float>(q.z);
+    }
     const bool indexed = d.points.Build(
-        d.pointIds.size(),
-        [&d](std::size_t i) {
+        d.pointCount,
+        [&coords](std::size_t i) {
             Box b;
-            b.Add(&d.pointCoords[i * 3]);
+            b.Add(&coords[i * 3]);
             return b;
         },
         cancel, std::min(nt, 8u));
+    if (indexed) {
+        d.pointQuant.resize(d.pointCount * 3);
+        for (std::size_t slot = 0; slot < d.pointCount; ++slot) {
+            const Box& leaf = d.points.nodes[d.points.LeafNode(slot / kPointLeaf)];
+            const float* v = &coords[std::size_t(d.points.items[slot]) * 3];
+            for (int k = 0; k < 3; ++k) {
+                const double ext = double(leaf.hi[k]) - leaf.lo[k];
+                const double t = ext > 0 ? (v[k] - leaf.lo[k]) / ext : 0.0;
+                d.pointQuant[slot * 3 + k] =
+                    static_cast<std::uint16_t>(std::lround(std::clamp(t, 0.0, 1.0) * 65535.0));
+            }
+        }
+    }
+    coords = {};
     if (!indexed || cancelled())
         return dropped();
     return index;
@@ -2159,7 +2208,7 @@ VelkoraPickHit VelkoraPickIndex::NearestPoint(const VelkoraPickCamera& camera, d
                                               double radius) const
 {
     VelkoraPickHit hit;
-    if (!camera.Valid() || m->pointIds.empty())
+    if (!camera.Valid() || m->pointCount == 0)
         return hit;
     double planes[6][4];
     camera.PickPlanes(x, y, radius, planes);
@@ -2167,27 +2216,30 @@ VelkoraPickHit VelkoraPickIndex::NearestPoint(const VelkoraPickCamera& camera, d
     const Data& d = *m;
     const double rw[4] = {camera.Row(3, 0), camera.Row(3, 1), camera.Row(3, 2), camera.Row(3, 3)};
     // Front to back, the search narrowing to the nearest so far.
-    d.points.Traverse([&](const Box& b) { return !Bvh::outside(b, planes); },
-                      [&rw](const Box& b) { return planeMin(b, rw); },
-                      [&](std::uint32_t i, std::size_t, const Box&) {
-                          const float* v = &d.pointCoords[static_cast<std::size_t>(i) * 3];
-                          double c[4];
-                          camera.Clip(v[0], v[1], v[2], c);
-                          if (!(c[3] > 0) || c[2] < -c[3] || c[2] > c[3])
-                              return;
-                          double sx, sy, sz;
-                          camera.ToWindow(c, sx, sy, sz);
-                          const double dist = std::hypot(sx - x, sy - y);
-                          if (dist > radius)
-                              return;
-                          if (hit.index < 0 || dist < bestD - 1e-9 ||
-                              (std::fabs(dist - bestD) <= 1e-9 && sz < bestZ)) {
-                              hit.index = static_cast<int>(i);
-                              bestD = dist;
-                              bestZ = sz;
-                              camera.PickPlanes(x, y, std::max(bestD, 0.01) + 1e-6, planes);
-                          }
-                      });
+    d.points.Traverse(
+        [&](const Box& b) { return !Bvh::outside(b, planes); },
+        [&rw](const Box& b) { return planeMin(b, rw); },
+        [&](std::uint32_t i, std::size_t slot, const Box& leaf) {
+            double v[3];
+            for (int k = 0; k < 3; ++k)
+                v[k] = leaf.lo[k] + (double(leaf.hi[k]) - leaf.lo[k]) *
+                                        (d.pointQuant[slot * 3 + static_cast<std::size_t>(k)] / 65535.0);
+            double c[4];
+            camera.Clip(v[0], v[1], v[2], c);
+            if (!(c[3] > 0) || c[2] < -c[3] || c[2] > c[3])
+                return;
+            double sx, sy, sz;
+            camera.ToWindow(c, sx, sy, sz);
+            const double dist = std::hypot(sx - x, sy - y);
+            if (dist > radius)
+                return;
+            if (hit.index < 0 || dist < bestD - 1e-9 || (std::fabs(dist - bestD) <= 1e-9 && sz < bestZ)) {
+                hit.index = static_cast<int>(i);
+                bestD = dist;
+                bestZ = sz;
+                camera.PickPlanes(x, y, std::max(bestD, 0.01) + 1e-6, planes);
+            }
+        });
     if (hit.index >= 0) {
         hit.distance = bestD;
         hit.depth = bestZ;
@@ -2196,25 +2248,40 @@ VelkoraPickHit VelkoraPickIndex::NearestPoint(const VelkoraPickCamera& camera, d
     return hit;
 }
 
-int VelkoraPickIndex::MapPointCount() const { return static_cast<int>(m->pointIds.size()); }
+int VelkoraPickIndex::MapPointCount() const { return static_cast<int>(m->pointCount); }
 
 GPoint3d VelkoraPickIndex::MapPoint(int i, int* id) const
 {
     if (i < 0 || i >= MapPointCount())
         return GPoint3d();
+    const auto at = static_cast<std::size_t>(i);
     if (id)
-        *id = m->pointIds[static_cast<std::size_t>(i)];
-    const float* v = &m->pointCoords[static_cast<std::size_t>(i) * 3];
-    return GPoint3d(v[0], v[1], v[2]);
+        *id = m->PointRecord(at)->ID();
+    return m->PointAt(at);
 }
 
 int VelkoraPickIndex::FindMapPoint(int id) const
 {
     // A repeated id names the first point.
     const Data& d = *m;
-    const auto f = std::lower_bound(d.pointsById.begin(), d.pointsById.end(), id,
-                                    [&d](std::uint32_t i, int v) { return d.pointIds[i] < v; });
-    return f != d.pointsById.end() && d.pointIds[*f] == id ? static_cast<int>(*f) : -1;
+    auto idOf = [&d](std::size_t i) { return d.PointRecord(i)->ID(); };
+    std::size_t found = d.pointCount;
+    if (d.pointsById.empty()) {
+        std::size_t lo = 0, hi = d.pointCount;
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (idOf(mid) < id)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        found = lo;
+    } else {
+        const auto f = std::lower_bound(d.pointsById.begin(), d.pointsById.end(), id,
+                                        [&idOf](std::uint32_t i, int v) { return idOf(i) < v; });
+        found = f != d.pointsById.end() ? *f : d.pointCount;
+    }
+    return found < d.pointCount && idOf(found) == id ? static_cast<int>(found) : -1;
 }
 
 std::size_t VelkoraPickIndex::PrimitiveCount() const
@@ -2246,7 +2313,9 @@ std::size_t VelkoraPickIndex::MemoryBytes() const
          d.blocks.capacity() * sizeof(void*);
     for (const Data::Part& p : d.parts)
         b += p.tags.capacity() * 4 + p.quant.capacity() * 2 + p.leafQuant.capacity() * 4 + p.prims.Bytes();
-    b += d.pointCoords.capacity() * 4 + d.pointIds.capacity() * 4;
+    b += d.pointTables.capacity() * sizeof(Data::PointTable) + d.pointQuant.capacity() * 2;
+    for (const Data::Part& p : d.parts)
+        b += p.elements.Bytes() + p.elementBoxes.capacity();
     b += (d.pointsById.capacity() + d.byShape.capacity() + d.byRecord.capacity() + d.fileOf.capacity()) * 4;
     for (const std::wstring& f : d.files)
         b += sizeof(f) + f.capacity() * sizeof(wchar_t);

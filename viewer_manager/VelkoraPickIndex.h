@@ -89,8 +89,9 @@ public:
 
     // Captures every element of the table's folders by drawing a copy of it with and without
     // feature-specific rendering, and indexes the points of every point table (converted by
-    // param). Runs on `threads` threads (0: all cores, up to 8), which poll `cancelled` (it must
-    // be safe to call from any thread). Null when cancelled.
+    // param; the index reads their records, so the tables must outlive it). Runs on `threads`
+    // threads (0: all cores, up to 8), which poll `cancelled` (it must be safe to call from any
+    // thread). Null when cancelled.
     static std::unique_ptr<VelkoraPickIndex> Build(const GLShapeTable& table, const ChangeParam& param,
                                                    const VelkoraFileData* tables, int count, int threads = 0,
                                                    const std::function<bool()>& cancelled = {});
