@@ -19,6 +19,8 @@
 #include <optional>
 #include <utility>
 #include <thread>
+#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 
 namespace {
@@ -80,6 +82,10 @@ struct Capture
     std::vector<CapturedPrim> prims;
 
     std::vector<std::array<double, 9>> exact; // the vertices of prims at full precision
+    // Scratch of the circle search, kept from element to element.
+    std::vector<CapturedPrim> collapsed;
+    std::vector<std::pair<std::array<double, 3>, std::array<double, 3>>> edges;
+    std::vector<std::array<double, 3>> points;
 
     void point(const std::array<double, 3>& a)
     {
@@ -276,11 +282,11 @@ bool touches(const std::pair<Vec3, Vec3>& e, const std::pair<Vec3, Vec3>& f)
 // fans, either way round): the test of ellipseOf without sorting the points. 0: no ring,
 // 1: a ring (out), 2: not such a cycle.
 int orderedEllipseOf(const std::vector<std::pair<Vec3, Vec3>>& edges, const Vec3* centre, unsigned char kind,
-                     CapturedPrim& out)
+                     CapturedPrim& out, std::vector<Vec3>& pts)
 {
     const std::size_t m = edges.size();
     // The point after each edge: the end it shares with the next one.
-    std::vector<Vec3> pts(m);
+    pts.resize(m);
     for (std::size_t k = 0; k < m; ++k) {
         const auto& e = edges[k];
         const auto& f = edges[(k + 1) % m];
@@ -318,9 +324,10 @@ void collapseCircles(Capture& cap)
     const std::vector<std::array<double, 9>>& ex = cap.exact;
     if (ex.size() != prims.size() || prims.size() < kCircleMin)
         return;
-    std::vector<CapturedPrim> out;
+    std::vector<CapturedPrim>& out = cap.collapsed;
+    out.clear();
     out.reserve(prims.size());
-    std::vector<std::pair<Vec3, Vec3>> edges;
+    std::vector<std::pair<Vec3, Vec3>>& edges = cap.edges;
     auto v3 = [&ex](std::size_t i, int j) { return Vec3{ex[i][j * 3], ex[i][j * 3 + 1], ex[i][j * 3 + 2]}; };
     std::size_t i = 0;
     const std::size_t n = prims.size();
@@ -350,7 +357,7 @@ void collapseCircles(Capture& cap)
             const Vec3* c = kind == 3 ? &centre : nullptr;
             // A run whose last edge leaves its first one is an open line, no ring.
             if (touches(edges.back(), edges.front())) {
-                const int ordered = orderedEllipseOf(edges, c, as, circle);
+                const int ordered = orderedEllipseOf(edges, c, as, circle, cap.points);
                 found = ordered == 1 || (ordered == 2 && ellipseOf(edges, c, as, circle));
             }
         }
@@ -1065,6 +1072,30 @@ bool laneSegment(GLShape* shape, Capture& cap, bool& isLane)
     return true;
 }
 
+// Copies of elements to draw, one per class, made once and then overwritten with each element
+// of the class: a copy of its own would take element memory, whose blocks a thread only gets
+// back whole, for every element drawn.
+class Copies
+{
+public:
+    // A copy of the element, valid until the next call for the same class.
+    VKVFigura* Of(const GLShape& shape)
+    {
+        const std::type_index type(typeid(shape));
+        for (auto& [t, copy] : m_copies)
+            if (t == type) {
+                if (!shape.CopyTo(*copy))
+                    copy.reset(shape.Clone());
+                return dynamic_cast<VKVFigura*>(copy.get());
+            }
+        m_copies.emplace_back(type, std::unique_ptr<GLShape>(shape.Clone()));
+        return dynamic_cast<VKVFigura*>(m_copies.back().second.get());
+    }
+
+private:
+    std::vector<std::pair<std::type_index, std::unique_ptr<GLShape>>> m_copies;
+};
+
 // What a copy of an element draws in one rendering into cap.prims; the primitives sent before
 // circles became one each.
 std::size_t drawCopy(VKVFigura& fig, bool peculiar, Capture& cap, Brushwork& draw)
@@ -1085,8 +1116,8 @@ std::size_t drawCopy(VKVFigura& fig, bool peculiar, Capture& cap, Brushwork& dra
 // `draw` may serve every element of a thread: what an element sends does not depend on the
 // state a drawing before it left. Returns how many primitives the element sent in both
 // renderings before circles became one each.
-std::size_t captureElement(GLShape* shape, Capture& cap, Brushwork& draw, std::vector<CapturedPrim>& plain,
-                           std::vector<CapturedPrim>& pec, Chunk& out)
+std::size_t captureElement(GLShape* shape, Capture& cap, Brushwork& draw, Copies& copies,
+                           std::vector<CapturedPrim>& plain, std::vector<CapturedPrim>& pec, Chunk& out)
 {
     plain.clear();
     pec.clear();
@@ -1098,8 +1129,7 @@ std::size_t captureElement(GLShape* shape, Capture& cap, Brushwork& draw, std::v
         out.masks.push_back(kPlain | kPeculiarMask);
         sent = 2;
     } else if (!isLane) {
-        std::unique_ptr<GLShape> copy(shape->Clone());
-        if (auto* fig = dynamic_cast<VKVFigura*>(copy.get())) {
+        if (VKVFigura* fig = copies.Of(*shape)) {
             sent += drawCopy(*fig, false, cap, draw);
             plain.swap(cap.prims);
             sent += drawCopy(*fig, true, cap, draw);
@@ -1253,6 +1283,7 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
             std::vector<CapturedPrim> plain, pec;
             std::vector<Box> boxes(kBatchElements);
             Chunk chunk;
+            Copies copies;
             {
                 Brushwork draw(nullptr, QRect(0, 0, 1, 1));
                 for (std::size_t b = next++; b < nb && !stop.stopped; b = next++) {
@@ -1265,7 +1296,7 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
                         chunk.masks.clear();
                         chunk.counts.clear();
                         const std::size_t sent =
-                            captureElement(d.shapes[first + i], capture, draw, plain, pec, chunk);
+                            captureElement(d.shapes[first + i], capture, draw, copies, plain, pec, chunk);
                         const std::size_t count = chunk.prims.size();
                         if (count == 0)
                             continue;
@@ -1405,6 +1436,7 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
             const BrushworkGL* previous = BrushworkGL::Install(&kCaptureTable);
             std::vector<CapturedPrim> plain, pec;
             Chunk chunk;
+            Copies copies;
             {
                 Brushwork draw(nullptr, QRect(0, 0, 1, 1));
                 for (std::size_t b = next++; b < nb && !stop.stopped; b = next++) {
@@ -1415,7 +1447,7 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
                     for (std::size_t k = 0; k < kept.size(); ++k) {
                         if ((k & 63) == 0 && stop())
                             break;
-                        captureElement(d.shapes[kept[k]], capture, draw, plain, pec, chunk);
+                        captureElement(d.shapes[kept[k]], capture, draw, copies, plain, pec, chunk);
                     }
                     if (stop.stopped)
                         break;
@@ -1695,9 +1727,10 @@ Chunk captureAgain(GLShape* shape, bool circles)
     const BrushworkGL* previous = BrushworkGL::Install(&kCaptureTable);
     Chunk chunk;
     std::vector<CapturedPrim> plain, pec;
+    Copies copies;
     {
         Brushwork draw(nullptr, QRect(0, 0, 1, 1));
-        captureElement(shape, cap, draw, plain, pec, chunk);
+        captureElement(shape, cap, draw, copies, plain, pec, chunk);
     }
     BrushworkGL::Install(previous);
     t_capture = previousCapture;
@@ -2077,8 +2110,7 @@ public:
         if (laneSegment(shape, m_cap, isLane)) {
             at->second = m_cap.prims;
         } else if (!isLane) {
-            std::unique_ptr<GLShape> copy(shape->Clone());
-            if (auto* fig = dynamic_cast<VKVFigura*>(copy.get())) {
+            if (VKVFigura* fig = m_copies.Of(*shape)) {
                 drawCopy(*fig, peculiar, m_cap, *m_draw);
                 at->second = m_cap.prims;
             }
@@ -2091,6 +2123,7 @@ private:
     Capture* m_previousCapture;
     const BrushworkGL* m_previous;
     std::optional<Brushwork> m_draw;
+    Copies m_copies;
     std::unordered_map<std::uint32_t, std::vector<CapturedPrim>> m_drawn;
 };
 
