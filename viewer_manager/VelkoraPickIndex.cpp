@@ -1002,7 +1002,8 @@ struct VelkoraPickIndex::Data
     // come in order, elements by shape and by (file of their block, id, number).
     std::vector<std::uint32_t> pointsById;
     std::vector<std::uint32_t> byShape;
-    std::vector<std::uint32_t> byRecord;
+    std::vector<std::uint32_t> byRecord;   // empty while the ids of every run come in order
+    bool recordsInRuns = true;             // then a run is searched itself
     std::vector<std::wstring> files;       // file names of the blocks
     std::vector<std::uint32_t> fileOf;     // per block, into files
     Bvh points;                            // map point numbers in tree order
@@ -1015,6 +1016,10 @@ struct VelkoraPickIndex::Data
         return r == runs.begin() ? 0 : (r - 1)->block;
     }
     std::uint32_t FileOf(std::size_t element) const { return fileOf[BlockOf(element)]; }
+    std::size_t RunEnd(std::size_t r) const
+    {
+        return r + 1 < runs.size() ? runs[r + 1].first : shapes.size();
+    }
     static int IdOf(const GLShape* shape)
     {
         const auto* base = dynamic_cast<const ElmRDXBase*>(shape);
@@ -1572,26 +1577,41 @@ bool VelkoraPickIndex::Data::IndexElements(std::size_t first, const std::functio
 {
     while (fileOf.size() < blocks.size())
         fileOf.push_back(FileNumber(blocks[fileOf.size()]->GetFileName()));
-    auto merge = [&](std::vector<std::uint32_t>& order, auto less) {
+    auto merge = [&](std::vector<std::uint32_t>& order, std::size_t from, auto less) {
         const std::size_t before = order.size();
         order.reserve(shapes.size());
-        for (std::size_t i = first; i < shapes.size(); ++i)
+        for (std::size_t i = from; i < shapes.size(); ++i)
             order.push_back(static_cast<std::uint32_t>(i));
         return sortOrStop(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(before), order.end(),
                           less, cancelled);
     };
-    if (!merge(byShape, [this](std::uint32_t a, std::uint32_t b) {
+    if (!merge(byShape, first, [this](std::uint32_t a, std::uint32_t b) {
             return std::less<const GLShape*>()(shapes[a], shapes[b]);
         }))
         return false;
+    std::size_t from = first;
+    if (recordsInRuns) {
+        // Records as a map lists them come in the order of their ids, run by run.
+        bool inOrder = true;
+        for (std::size_t r = 0; r < runs.size() && inOrder; ++r) {
+            const std::size_t end = RunEnd(r);
+            for (std::size_t e = std::max<std::size_t>(runs[r].first, first) + 1; e < end && inOrder; ++e) {
+                if ((e & 65535) == 0 && cancelled())
+                    return false;
+                inOrder = IdOf(shapes[e - 1]) <= IdOf(shapes[e]);
+            }
+        }
+        if (inOrder)
+            return true;
+        recordsInRuns = false;
+        from = 0;
+    }
     // (file, id) of every element while they are sorted.
     std::vector<std::pair<std::uint32_t, int>> key(shapes.size());
-    for (const Run& r : runs) {
-        const std::size_t end = &r + 1 == runs.data() + runs.size() ? shapes.size() : (&r + 1)->first;
-        for (std::size_t e = r.first; e < end; ++e)
-            key[e] = {fileOf[r.block], IdOf(shapes[e])};
-    }
-    return merge(byRecord, [&key](std::uint32_t a, std::uint32_t b) {
+    for (std::size_t r = 0; r < runs.size(); ++r)
+        for (std::size_t e = runs[r].first; e < RunEnd(r); ++e)
+            key[e] = {fileOf[runs[r].block], IdOf(shapes[e])};
+    return merge(byRecord, from, [&key](std::uint32_t a, std::uint32_t b) {
         return key[a] != key[b] ? key[a] < key[b] : a < b;
     });
 }
@@ -1780,6 +1800,23 @@ int VelkoraPickIndex::FindElement(const std::wstring& fileName, int id) const
         return -1;
     const auto f = static_cast<std::uint32_t>(file - d.files.begin());
     // A repeated id names the last element, as the reader registers the last record.
+    if (d.recordsInRuns) {
+        for (std::size_t r = d.runs.size(); r-- > 0;) {
+            if (d.fileOf[d.runs[r].block] != f)
+                continue;
+            std::size_t lo = d.runs[r].first, hi = d.RunEnd(r);
+            while (lo < hi) {
+                const std::size_t mid = lo + (hi - lo) / 2;
+                if (Data::IdOf(d.shapes[mid]) <= id)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            if (lo > d.runs[r].first && Data::IdOf(d.shapes[lo - 1]) == id)
+                return static_cast<int>(lo - 1);
+        }
+        return -1;
+    }
     const auto after = std::upper_bound(d.byRecord.begin(), d.byRecord.end(), std::pair{f, id},
                                         [&d](const std::pair<std::uint32_t, int>& key, std::uint32_t e) {
                                             return key < std::pair{d.FileOf(e), Data::IdOf(d.shapes[e])};

@@ -2,6 +2,7 @@
 // capture batches): its rows against the element tree, its bounds against what the elements
 // draw, and its picks against a search over every drawn primitive.
 
+#include <VelkoraFixture.h>
 #include <VelkoraLoadedMap.h>
 #include <VelkoraPickIndex.h>
 #include <VelkoraViewerManager.h>
@@ -339,4 +340,55 @@ TEST_F(PickIndexTown, PicksAgreeWithEveryDrawnPrimitive)
             for (ElementRDXDataBlock* b : blockOf)
                 b->ClearFlag(kPeculiarFlag);
     }
+}
+
+// Lookups by record id and by point id when a table's ids do not come in order (white lines
+// 9, 4, 9, 6 in one block) and when they do with a repeat (points 1, 2, 2, 3, 5): a repeated
+// record id names the last element, a repeated point id the first point, as a scan finds them.
+TEST(PickIndexLookups, IdsInAndOutOfOrder)
+{
+    VelkoraFixture f;
+    f.Write("point.csv", "ID,B,L,H,Bx,Ly,Ref,MCode1,MCode2,MCode3",
+            {"1,0,0,0,0,0,0,0,0,0", "2,0,0,0,0,50,0,0,0,0", "2,0,0,0,10,0,0,0,0,0", "3,0,0,0,10,50,0,0,0,0",
+             "5,0,0,0,20,0,0,0,0,0"});
+    f.Write("line.csv", "ID,BPID,FPID,BLID,FLID", {"1,1,2,0,0", "2,3,5,0,0"});
+    f.Write("whiteline.csv", "ID,LID,Width,Color,Type,LinkID",
+            {"9,1,0.15,W,0,0", "4,2,0.15,W,0,0", "9,2,0.15,W,0,0", "6,1,0.15,W,0,0"});
+    f.Write("idx.csv", "No,Code,FileName", {"1,P001,whiteline.csv"});
+    VistaDocItemVKV doc;
+    ASSERT_TRUE(VelkoraLoadMap(doc, f.Folder(), VelkoraFormat110));
+    const std::shared_ptr<VelkoraLoadedMap> map = doc.LoadedMap();
+    ASSERT_TRUE(map);
+    const std::unique_ptr<VelkoraPickIndex> index =
+        VelkoraPickIndex::Build(doc.GetRDXElmDB(), map->param, map->tables.get(), map->count, 1);
+    ASSERT_TRUE(index);
+
+    for (const int id : {9, 4, 6, 5, 1}) {
+        int last = -1;
+        for (int i = 0; i < index->ElementCount(); ++i) {
+            const VelkoraPickIndex::Element e = index->GetElement(i);
+            if (e.block->GetFileName() == L"whiteline.csv" && e.id == id)
+                last = i;
+        }
+        EXPECT_EQ(last < 0, id == 5 || id == 1) << "white line " << id;
+        EXPECT_EQ(index->FindElement(L"whiteline.csv", id), last) << "white line " << id;
+    }
+    ASSERT_EQ(index->MapPointCount(), 5);
+    for (const int id : {1, 2, 3, 4, 5, 0}) {
+        int first = -1;
+        for (int i = index->MapPointCount(); i-- > 0;) {
+            int got = 0;
+            index->MapPoint(i, &got);
+            if (got == id)
+                first = i;
+        }
+        EXPECT_EQ(first < 0, id == 4 || id == 0) << "point " << id;
+        EXPECT_EQ(index->FindMapPoint(id), first) << "point " << id;
+    }
+    // A map point is where its record puts it.
+    const GPoint3d p = index->MapPoint(3);
+    const GPoint3d want = map->param.Convert(10, 50, 0); // Bx, Ly, H of point 3
+    EXPECT_NEAR(p.x, want.x, 1e-9);
+    EXPECT_NEAR(p.y, want.y, 1e-9);
+    EXPECT_NEAR(p.z, want.z, 1e-9);
 }
