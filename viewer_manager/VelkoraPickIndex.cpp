@@ -1353,79 +1353,6 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
     for (const Batch& b : batches)
         part.drawn += b.drawn;
 
-    // The elements drawn again: the code of every box, their order in the tree, then per leaf
-    // its box, the boxes within it and the element numbers.
-    {
-        Box all;
-        for (const Batch& b : batches)
-            all.Add(b.box);
-        double scale[3];
-        Bvh::Scale(all, scale);
-        auto boxOf = [&](std::size_t i) {
-            const Box& in = batches[i / kBatchElements].box;
-            Box box;
-            for (int k = 0; k < 3; ++k) {
-                const double lo = in.lo[k], ext = double(in.hi[k]) - lo;
-                box.lo[k] =
-                    std::nextafter(static_cast<float>(lo + ext * bounds16[i * 6 + k] / 65535.0), -kHuge);
-                box.hi[k] =
-                    std::nextafter(static_cast<float>(lo + ext * bounds16[i * 6 + 3 + k] / 65535.0), kHuge);
-            }
-            return box;
-        };
-        Bvh& tree = part.elements;
-        tree.leafSize = kElementLeaf;
-        {
-            // The others after them, then left out.
-            constexpr std::uint64_t kLast = (std::uint64_t(1) << 63) - 1;
-            std::vector<std::uint64_t> codes(n);
-            VelkoraForEachOnThreads(nb, static_cast<int>(nt), [&](std::size_t b) {
-                if (stop())
-                    return;
-                for (std::size_t i = b * kBatchElements; i < std::min(n, (b + 1) * kBatchElements); ++i)
-                    codes[i] = how[i] == kRedrawn ? Bvh::code(boxOf(i), all, scale) : kLast;
-            });
-            if (stop.stopped || !tree.Order(codes, nt, stop))
-                return false;
-        }
-        std::vector<std::uint32_t>& items = tree.items; // element numbers from `first`, then elements
-        items.erase(std::remove_if(items.begin(), items.end(),
-                                   [&how](std::uint32_t i) { return how[i] != kRedrawn; }),
-                    items.end());
-        items.shrink_to_fit();
-        const std::size_t m = items.size();
-        tree.Shape(m);
-        part.elementBoxes.resize(m * 6);
-        const unsigned lt = std::max(1u, std::min<unsigned>(nt, static_cast<unsigned>(m / 65536 + 1)));
-        VelkoraForEachOnThreads(lt, static_cast<int>(lt), [&](std::size_t w) {
-            Box boxes[kElementLeaf];
-            for (std::size_t l = tree.leaves * w / lt; l < tree.leaves * (w + 1) / lt; ++l) {
-                if ((l & 4095) == 0 && stop())
-                    return;
-                const std::size_t s0 = l * kElementLeaf, s1 = std::min(m, s0 + kElementLeaf);
-                Box& leaf = tree.nodes[tree.LeafNode(l)];
-                for (std::size_t s = s0; s < s1; ++s) {
-                    boxes[s - s0] = boxOf(items[s]);
-                    leaf.Add(boxes[s - s0]);
-                    items[s] = static_cast<std::uint32_t>(first + items[s]);
-                }
-                for (std::size_t s = s0; s < s1; ++s)
-                    for (int k = 0; k < 3; ++k) {
-                        const double lo = leaf.lo[k], ext = double(leaf.hi[k]) - lo;
-                        part.elementBoxes[s * 6 + k] =
-                            static_cast<std::uint8_t>(quantize(boxes[s - s0].lo[k], lo, ext, 255, false));
-                        part.elementBoxes[s * 6 + 3 + k] =
-                            static_cast<std::uint8_t>(quantize(boxes[s - s0].hi[k], lo, ext, 255, true));
-                    }
-            }
-        });
-        if (stop.stopped)
-            return false;
-        tree.Close();
-    }
-    how = {};
-    bounds16 = {};
-
     // The elements that keep their primitives: what they draw, batch by batch (f(thread,
     // batch, chunk)), as kept or drawn once more.
     auto pass = [&](auto&& f) {
@@ -1563,9 +1490,87 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
         }))
         return false;
     slotOf = {};
+    // The kept primitives, in the threads' arenas, go back before the tree over the others grows.
+    std::vector<Box> batchBoxes(nb);
+    for (std::size_t b = 0; b < nb; ++b)
+        batchBoxes[b] = batches[b].box;
     batches = {};
+    VelkoraReleaseFreeMemory();
     if (stop())
         return false;
+
+    // The elements drawn again: the code of every box, their order in the tree, then per leaf
+    // its box, the boxes within it and the element numbers.
+    {
+        Box all;
+        for (const Box& b : batchBoxes)
+            all.Add(b);
+        double scale[3];
+        Bvh::Scale(all, scale);
+        auto boxOf = [&](std::size_t i) {
+            const Box& in = batchBoxes[i / kBatchElements];
+            Box box;
+            for (int k = 0; k < 3; ++k) {
+                const double lo = in.lo[k], ext = double(in.hi[k]) - lo;
+                box.lo[k] =
+                    std::nextafter(static_cast<float>(lo + ext * bounds16[i * 6 + k] / 65535.0), -kHuge);
+                box.hi[k] =
+                    std::nextafter(static_cast<float>(lo + ext * bounds16[i * 6 + 3 + k] / 65535.0), kHuge);
+            }
+            return box;
+        };
+        Bvh& tree = part.elements;
+        tree.leafSize = kElementLeaf;
+        {
+            // The others after them, then left out.
+            constexpr std::uint64_t kLast = (std::uint64_t(1) << 63) - 1;
+            std::vector<std::uint64_t> codes(n);
+            VelkoraForEachOnThreads(nb, static_cast<int>(nt), [&](std::size_t b) {
+                if (stop())
+                    return;
+                for (std::size_t i = b * kBatchElements; i < std::min(n, (b + 1) * kBatchElements); ++i)
+                    codes[i] = how[i] == kRedrawn ? Bvh::code(boxOf(i), all, scale) : kLast;
+            });
+            if (stop.stopped || !tree.Order(codes, nt, stop))
+                return false;
+        }
+        std::vector<std::uint32_t>& items = tree.items; // element numbers from `first`, then elements
+        items.erase(std::remove_if(items.begin(), items.end(),
+                                   [&how](std::uint32_t i) { return how[i] != kRedrawn; }),
+                    items.end());
+        items.shrink_to_fit();
+        const std::size_t m = items.size();
+        tree.Shape(m);
+        part.elementBoxes.resize(m * 6);
+        const unsigned lt = std::max(1u, std::min<unsigned>(nt, static_cast<unsigned>(m / 65536 + 1)));
+        VelkoraForEachOnThreads(lt, static_cast<int>(lt), [&](std::size_t w) {
+            Box boxes[kElementLeaf];
+            for (std::size_t l = tree.leaves * w / lt; l < tree.leaves * (w + 1) / lt; ++l) {
+                if ((l & 4095) == 0 && stop())
+                    return;
+                const std::size_t s0 = l * kElementLeaf, s1 = std::min(m, s0 + kElementLeaf);
+                Box& leaf = tree.nodes[tree.LeafNode(l)];
+                for (std::size_t s = s0; s < s1; ++s) {
+                    boxes[s - s0] = boxOf(items[s]);
+                    leaf.Add(boxes[s - s0]);
+                    items[s] = static_cast<std::uint32_t>(first + items[s]);
+                }
+                for (std::size_t s = s0; s < s1; ++s)
+                    for (int k = 0; k < 3; ++k) {
+                        const double lo = leaf.lo[k], ext = double(leaf.hi[k]) - lo;
+                        part.elementBoxes[s * 6 + k] =
+                            static_cast<std::uint8_t>(quantize(boxes[s - s0].lo[k], lo, ext, 255, false));
+                        part.elementBoxes[s * 6 + 3 + k] =
+                            static_cast<std::uint8_t>(quantize(boxes[s - s0].hi[k], lo, ext, 255, true));
+                    }
+            }
+        });
+        if (stop.stopped)
+            return false;
+        tree.Close();
+    }
+    how = {};
+    bounds16 = {};
 
     if (!d.IndexElements(first, [&stop] { return stop(); }))
         return false;
