@@ -1101,6 +1101,36 @@ private:
     std::vector<std::pair<std::type_index, std::unique_ptr<GLShape>>> m_copies;
 };
 
+// While it lives, what the calling thread draws goes into its capture: the capture table is
+// installed and `draw` draws through it; what was installed before comes back after.
+class CaptureScope
+{
+public:
+    explicit CaptureScope(bool circles = true)
+        : m_previousCapture(std::exchange(t_capture, &cap)), m_previous(BrushworkGL::Install(&kCaptureTable))
+    {
+        cap.circles = circles;
+        m_draw.emplace(nullptr, QRect(0, 0, 1, 1));
+    }
+    ~CaptureScope()
+    {
+        m_draw.reset();
+        BrushworkGL::Install(m_previous);
+        t_capture = m_previousCapture;
+    }
+    CaptureScope(const CaptureScope&) = delete;
+    CaptureScope& operator=(const CaptureScope&) = delete;
+
+    Brushwork& Draw() { return *m_draw; }
+
+    Capture cap;
+
+private:
+    Capture* m_previousCapture;
+    const BrushworkGL* m_previous;
+    std::optional<Brushwork> m_draw;
+};
+
 // What a copy of an element draws in one rendering into cap.prims; the primitives sent before
 // circles became one each.
 std::size_t drawCopy(VKVFigura& fig, bool peculiar, Capture& cap, Brushwork& draw)
@@ -1282,15 +1312,14 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
     {
         std::atomic<std::size_t> next{0};
         VelkoraForEachOnThreads(nt, static_cast<int>(nt), [&](std::size_t) {
-            Capture capture;
-            t_capture = &capture;
-            const BrushworkGL* previous = BrushworkGL::Install(&kCaptureTable);
             std::vector<CapturedPrim> plain, pec;
             std::vector<Box> boxes(kBatchElements);
             Chunk chunk;
             Copies copies;
             {
-                Brushwork draw(nullptr, QRect(0, 0, 1, 1));
+                CaptureScope scope;
+                Capture& capture = scope.cap;
+                Brushwork& draw = scope.Draw();
                 for (std::size_t b = next++; b < nb && !stop.stopped; b = next++) {
                     Batch& out = batches[b];
                     const std::size_t from = b * kBatchElements, to = std::min(n, from + kBatchElements);
@@ -1337,8 +1366,6 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
                             }
                 }
             }
-            BrushworkGL::Install(previous);
-            t_capture = nullptr;
         });
     }
     if (stop.stopped)
@@ -1363,14 +1390,13 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
                     f(w, b, batches[b].prims);
                 return;
             }
-            Capture capture;
-            t_capture = &capture;
-            const BrushworkGL* previous = BrushworkGL::Install(&kCaptureTable);
             std::vector<CapturedPrim> plain, pec;
             Chunk chunk;
             Copies copies;
             {
-                Brushwork draw(nullptr, QRect(0, 0, 1, 1));
+                CaptureScope scope;
+                Capture& capture = scope.cap;
+                Brushwork& draw = scope.Draw();
                 for (std::size_t b = next++; b < nb && !stop.stopped; b = next++) {
                     chunk.prims.clear();
                     chunk.masks.clear();
@@ -1386,8 +1412,6 @@ bool VelkoraPickIndex::Data::AddPart(std::size_t first, int threads, const std::
                     f(w, b, chunk);
                 }
             }
-            BrushworkGL::Install(previous);
-            t_capture = nullptr;
         });
         return !stop.stopped;
     };
@@ -1745,20 +1769,11 @@ namespace {
 // a circle as one primitive).
 Chunk captureAgain(GLShape* shape, bool circles)
 {
-    Capture cap;
-    cap.circles = circles;
-    Capture* previousCapture = t_capture;
-    t_capture = &cap;
-    const BrushworkGL* previous = BrushworkGL::Install(&kCaptureTable);
     Chunk chunk;
     std::vector<CapturedPrim> plain, pec;
     Copies copies;
-    {
-        Brushwork draw(nullptr, QRect(0, 0, 1, 1));
-        captureElement(shape, cap, draw, copies, plain, pec, chunk);
-    }
-    BrushworkGL::Install(previous);
-    t_capture = previousCapture;
+    CaptureScope scope(circles);
+    captureElement(shape, scope.cap, scope.Draw(), copies, plain, pec, chunk);
     return chunk;
 }
 
@@ -2127,21 +2142,6 @@ bool evalCaptured(const VelkoraPickCamera& camera, double x, double y, const Cap
 class Redraw
 {
 public:
-    Redraw()
-        : m_previousCapture(std::exchange(t_capture, &m_cap)),
-          m_previous(BrushworkGL::Install(&kCaptureTable))
-    {
-        m_draw.emplace(nullptr, QRect(0, 0, 1, 1));
-    }
-    ~Redraw()
-    {
-        m_draw.reset();
-        BrushworkGL::Install(m_previous);
-        t_capture = m_previousCapture;
-    }
-    Redraw(const Redraw&) = delete;
-    Redraw& operator=(const Redraw&) = delete;
-
     // What the element draws in the given rendering (a circle as one primitive).
     const std::vector<CapturedPrim>& Of(GLShape* shape, std::uint32_t element, bool peculiar)
     {
@@ -2149,22 +2149,19 @@ public:
         if (!added)
             return at->second;
         bool isLane = false;
-        if (laneSegment(shape, m_cap, isLane)) {
-            at->second = m_cap.prims;
+        if (laneSegment(shape, m_scope.cap, isLane)) {
+            at->second = m_scope.cap.prims;
         } else if (!isLane) {
             if (VKVFigura* fig = m_copies.Of(*shape)) {
-                drawCopy(*fig, peculiar, m_cap, *m_draw);
-                at->second = m_cap.prims;
+                drawCopy(*fig, peculiar, m_scope.cap, m_scope.Draw());
+                at->second = m_scope.cap.prims;
             }
         }
         return at->second;
     }
 
 private:
-    Capture m_cap;
-    Capture* m_previousCapture;
-    const BrushworkGL* m_previous;
-    std::optional<Brushwork> m_draw;
+    CaptureScope m_scope;
     Copies m_copies;
     std::unordered_map<std::uint32_t, std::vector<CapturedPrim>> m_drawn;
 };
